@@ -1,0 +1,13 @@
+#pragma once
+
+// The device's unique identifier: a stable string of 40 lowercase hex digits derived from the
+// machine id (/etc/machine-id, else the host name). It names the vault's per-folder files.
+// QUELVARIN_DEVICE_ID or setOverride() replaces it in tests.
+
+#include <string>
+
+class DeviceIdentifier {
+public:
+    static std::string uniqueIdentifier();
+    static void setOverride(const std::string& identifier);
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+// File operations the rest of the system builds on. Every failure logs a plain line and
+// answers false / nullopt; nothing throws.
+//
+// writeAtomically is the protected write: a temporary file in the same folder, write, fsync,
+// rename over the target, fsync of the folder. The file gets mode 0600 and the extended
+// attribute "user.quelvarin.protection" naming its protection class ("complete" or "none").
+// This is not encryption; it records the class so it can be checked. A failed write leaves the
+// old file whole.
+//
+// moveItem never replaces an existing file (renameat2 with RENAME_NOREPLACE; across file
+// systems a copy and a remove).
+
+#include "platform/core/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class FileSystem {
+public:
+    enum class Protection { None, Complete };
+
+    static bool writeAtomically(const std::string& path, const Value::Data& bytes, Protection protection = Protection::None);
+    static bool writeAtomically(const std::string& path, const std::string& bytes, Protection protection = Protection::None);
+    // The protection class recorded for a file, or nullopt when none is recorded.
+    static std::optional<Protection> protectionOf(const std::string& path);
+
+    static std::optional<Value::Data> readFile(const std::string& path);
+    static std::optional<std::string> readTextFile(const std::string& path);
+
+    // Fails when the destination exists.
+    static bool moveItem(const std::string& from, const std::string& to);
+    // Copies a file or a folder tree; fails when the destination exists.
+    static bool copyItem(const std::string& from, const std::string& to);
+    // Removes a file, or a folder with everything in it, without following symbolic links.
+    static bool removeItem(const std::string& path);
+    // Creates the folder and its missing parents.
+    static bool createDirectory(const std::string& path, unsigned mode = 0755);
+
+    static bool exists(const std::string& path);
+    static bool isDirectory(const std::string& path);    // does not follow symbolic links
+    static bool isSymbolicLink(const std::string& path);
+    static std::optional<uint64_t> fileSize(const std::string& path);
+    // Modification time in seconds since the Unix epoch.
+    static std::optional<double> modificationTime(const std::string& path);
+
+    // Names in the folder (no "." and ".."), sorted by name (byte order).
+    static std::vector<std::string> listDirectory(const std::string& path);
+
+    struct WalkEntry {
+        std::string path;
+        bool isDirectory { false };
+        bool isSymbolicLink { false };
+    };
+    // Every entry below `root`, depth first, in name order; symbolic links are reported, never
+    // followed. The visitor answers false to stop the walk.
+    static void walk(const std::string& root, const std::function<bool(const WalkEntry&)>& visitor);
+
+    // Path helpers on plain strings.
+    static std::string join(const std::string& folder, const std::string& name);
+    static std::string lastPathComponent(const std::string& path);
+    static std::string deletingLastPathComponent(const std::string& path);
+    // Extension without the dot ("" when none); "archive.tar.gz" -> "gz".
+    static std::string pathExtension(const std::string& path);
+    static std::string deletingPathExtension(const std::string& path);
+};

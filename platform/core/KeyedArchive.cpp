@@ -15,8 +15,9 @@ constexpr int64_t kArchiveVersion = 100000;
 // recursion, a few frames per level, far from the stack's end whatever the input.
 constexpr size_t kMaxNestingDepth = 128;
 // Values the reader may produce in all. Objects can be shared, so a small archive could
-// otherwise expand into an exponential number of copies.
-constexpr uint64_t kMaxDecodedValues = 1 << 20;
+// otherwise expand into an exponential number of copies. A quarter of a million values is
+// far beyond any archive of this system (settings hold dozens).
+constexpr uint64_t kMaxDecodedValues = 1 << 18;
 
 const std::vector<std::string> kArrayClasses { "NSMutableArray", "NSArray", "NSObject" };
 const std::vector<std::string> kDictionaryClasses { "NSMutableDictionary", "NSDictionary", "NSObject" };
@@ -123,22 +124,37 @@ public:
             return fail("nested too deeply");
         if (++m_decoded > kMaxDecodedValues)
             return fail("too many objects");
-        auto uid = reference.asUid();
-        if (!uid)
+        auto index = referencedIndex(reference);
+        if (!index)
             return decodeObject(reference, depth);
-        if (uid->value == 0)
+        if (*index == 0)
             return Value();
-        if (uid->value >= m_objects.size())
+        if (*index >= m_objects.size())
             return fail("a reference points past the object table");
-        if (m_onPath[uid->value])
+        if (m_onPath[*index])
             return fail("an object contains itself");
-        m_onPath[uid->value] = true;
-        auto decoded = decodeObject(m_objects[uid->value], depth);
-        m_onPath[uid->value] = false;
+        m_onPath[*index] = true;
+        auto decoded = decodeObject(m_objects[*index], depth);
+        m_onPath[*index] = false;
         return decoded;
     }
 
 private:
+    // A UID, or its XML form {"CF$UID": n} (what converters such as plistutil write).
+    static std::optional<uint64_t> referencedIndex(const Value& reference)
+    {
+        if (auto uid = reference.asUid())
+            return uid->value;
+        auto dictionary = reference.asDictionary();
+        if (!dictionary || dictionary->size() != 1)
+            return std::nullopt;
+        auto index = reference.find("CF$UID");
+        auto value = index && index->isInteger() ? index->asInteger() : std::nullopt;
+        if (!value || *value < 0)
+            return std::nullopt;
+        return uint64_t(*value);
+    }
+
     std::optional<Value> decodeObject(const Value& object, size_t depth)
     {
         switch (object.type()) {
@@ -238,10 +254,10 @@ private:
         if (!reference)
             return fail("an object has no class");
         const Value* description = reference;
-        if (auto uid = reference->asUid()) {
-            if (uid->value == 0 || uid->value >= m_objects.size())
+        if (auto index = referencedIndex(*reference)) {
+            if (*index == 0 || *index >= m_objects.size())
                 return fail("a class reference points past the object table");
-            description = &m_objects[uid->value];
+            description = &m_objects[*index];
         }
         auto name = description->find("$classname");
         if (!name || !name->isString())

@@ -111,11 +111,6 @@ void moveDerivedFile(const std::string& from, const std::string& to)
     FileManager::moveItemFromPath(from, to);
 }
 
-QImage bundleImage(const std::string& name)
-{
-    return QImage(QString::fromStdString(Paths::resourcePath("images/" + name)));
-}
-
 std::optional<Value::Dictionary> readArchive(const std::string& path)
 {
     if (!FileSystem::exists(path))
@@ -568,7 +563,7 @@ bool FileManager::deleteThumbnailsForEntity(const std::shared_ptr<BaseEntity>& e
     return removeIfPresent(pathForThumbnailForEntity(entity, false));
 }
 
-QImage FileManager::thumbnailForItem(const std::shared_ptr<BaseEntity>& item)
+Image FileManager::thumbnailForItem(const std::shared_ptr<BaseEntity>& item)
 {
     if (auto directory = std::dynamic_pointer_cast<Directory>(item))
         return thumbnailForDirectory(directory);
@@ -577,7 +572,7 @@ QImage FileManager::thumbnailForItem(const std::shared_ptr<BaseEntity>& item)
     return {};
 }
 
-QImage FileManager::thumbnailForFile(const std::shared_ptr<File>& file)
+Image FileManager::thumbnailForFile(const std::shared_ptr<File>& file)
 {
     if (!file)
         return {};
@@ -585,7 +580,7 @@ QImage FileManager::thumbnailForFile(const std::shared_ptr<File>& file)
     switch (onMainThread([&] { return file->type(); })) {
     case FileTypePicture:
     case FileTypeVideo: {
-        QImage image = ImageDecoder::decode(pathForThumbnailForEntity(file, false));
+        Image image = Image::fromFile(pathForThumbnailForEntity(file, false));
         if (!image.isNull())
             return image;
         break;
@@ -611,10 +606,10 @@ QImage FileManager::thumbnailForFile(const std::shared_ptr<File>& file)
     default:
         break;
     }
-    return bundleImage(icon);
+    return Image::named(icon);
 }
 
-QImage FileManager::thumbnailForDirectory(const std::shared_ptr<Directory>& directory)
+Image FileManager::thumbnailForDirectory(const std::shared_ptr<Directory>& directory)
 {
     if (!directory)
         return {};
@@ -630,10 +625,10 @@ QImage FileManager::thumbnailForDirectory(const std::shared_ptr<Directory>& dire
     } };
     for (const auto& [type, icon] : folderIcons) {
         if (getDefaultDirectoryForFileType(type) == directory)
-            return bundleImage(icon);
+            return Image::named(icon);
     }
-    QImage cover = ImageDecoder::decode(pathForThumbnailForEntity(directory, false));
-    return cover.isNull() ? bundleImage("HP-Documents-Folder-icon.png") : cover;
+    Image cover = Image::fromFile(pathForThumbnailForEntity(directory, false));
+    return cover.isNull() ? Image::named("HP-Documents-Folder-icon.png") : cover;
 }
 
 // MARK: Duration files

@@ -22,7 +22,7 @@
 
 #include "platform/core/Value.h"
 
-#include <QImage>
+#include "platform/ui/Image.h"
 
 #include <functional>
 #include <memory>
@@ -72,9 +72,10 @@ public:
         const std::shared_ptr<File>& fromFile);
     static bool deleteThumbnailsForDirectory(const std::shared_ptr<Directory>& directory);
     static bool deleteThumbnailsForEntity(const std::shared_ptr<BaseEntity>& entity);
-    static QImage thumbnailForItem(const std::shared_ptr<BaseEntity>& item);
-    static QImage thumbnailForFile(const std::shared_ptr<File>& file);
-    static QImage thumbnailForDirectory(const std::shared_ptr<Directory>& directory);
+    // The thumbnail, cover or bundle icon the browser shows for an entity.
+    static Image thumbnailForItem(const std::shared_ptr<BaseEntity>& item);
+    static Image thumbnailForFile(const std::shared_ptr<File>& file);
+    static Image thumbnailForDirectory(const std::shared_ptr<Directory>& directory);
 
     // Duration files.
     static bool loadDurationPropertyForVideo(const std::shared_ptr<File>& file);

@@ -2,7 +2,7 @@
 
 #include "Classes/Common/FileManager.h"
 
-QImage BaseEntity::getThumbnail()
+Image BaseEntity::getThumbnail()
 {
     if (m_thumbnail.isNull())
         m_thumbnail = FileManager::thumbnailForItem(shared_from_this());
@@ -17,5 +17,5 @@ void BaseEntity::initWithEntity(const BaseEntity& other)
     m_canMove = other.m_canMove;
     m_canDelete = other.m_canDelete;
     m_canRename = false;
-    m_thumbnail = QImage();
+    m_thumbnail = Image();
 }

@@ -7,7 +7,7 @@
 // A folder owns its children; parentDirectory is a weak back reference, so a node taken out
 // of its folder becomes detached (no parent) rather than dangling.
 
-#include <QImage>
+#include "platform/ui/Image.h"
 
 #include <memory>
 #include <string>
@@ -38,13 +38,13 @@ public:
 
     // The cached thumbnail; on an empty cache it asks the store and keeps a non-null answer,
     // so every later call returns the same image until the cache is emptied.
-    QImage getThumbnail();
+    Image getThumbnail();
 
 protected:
     // Copies what a clone keeps of another entity: name, path, parent and the move and
     // delete flags. A clone is never renamable and starts without a thumbnail.
     void initWithEntity(const BaseEntity& other);
-    void clearThumbnail() { m_thumbnail = QImage(); }
+    void clearThumbnail() { m_thumbnail = Image(); }
 
 private:
     std::string m_name;
@@ -52,6 +52,6 @@ private:
     bool m_canMove { true };
     bool m_canDelete { true };
     bool m_canRename { true };
-    QImage m_thumbnail;
+    Image m_thumbnail;
     std::weak_ptr<Directory> m_parentDirectory;
 };

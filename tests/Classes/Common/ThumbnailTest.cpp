@@ -80,7 +80,7 @@ TEST_F(StoreThumbnails, pictureThumbnailHonoursTheExifOrientation)
     ASSERT_EQ(thumbnail.size(), QSize(100, 100));
     EXPECT_TRUE(similarColours(thumbnail.pixelColor(50, 10), Qt::red)) << thumbnail.pixelColor(50, 10).name().toStdString();
     EXPECT_TRUE(similarColours(thumbnail.pixelColor(50, 90), Qt::blue)) << thumbnail.pixelColor(50, 90).name().toStdString();
-    EXPECT_EQ(FileManager::thumbnailForFile(photo), thumbnail);
+    EXPECT_EQ(FileManager::thumbnailForFile(photo).qimage(), thumbnail);
 }
 
 TEST_F(StoreThumbnails, videoThumbnailShowsTheFrameAtTwoSecondsAndRecordsTheLength)
@@ -121,8 +121,7 @@ TEST_F(StoreThumbnails, undecodableVideoGetsNoThumbnail)
     FileManager::createThumbnailsForFile(broken);
     EXPECT_FALSE(FileManager::haveThubnailDirectory(broken));
     EXPECT_EQ(broken->duration(), 0);
-    QImage fileIcon(QString::fromStdString(Paths::resourcePath("images/file-icon.png")));
-    EXPECT_EQ(FileManager::thumbnailForFile(broken), fileIcon);
+    EXPECT_EQ(FileManager::thumbnailForFile(broken), Image::named("file-icon.png"));
 }
 
 TEST_F(StoreThumbnails, loadRebuildsAVideoWhoseDurationFileIsCorrupt)

@@ -232,9 +232,7 @@ TEST_F(VaultLoad, protectedWriteFollowsTheSettingAtWriteTime)
 
 TEST_F(VaultLoad, thumbnailLookupFallsBackToIcons)
 {
-    auto icon = [](const char* name) {
-        return QImage(QString::fromStdString(Paths::resourcePath(std::string("images/") + name)));
-    };
+    auto icon = [](const char* name) { return Image::named(name); };
     auto root = FileManager::getRootDirectory();
     auto trip = userFolder("Trip");
     const struct {
@@ -264,7 +262,7 @@ TEST_F(VaultLoad, thumbnailLookupFallsBackToIcons)
     FileManager::createThumbnailsForFile(picture);
     ASSERT_TRUE(FileManager::createThumbnailsForDirectory(trip, picture));
     EXPECT_TRUE(FileManager::haveThubnailDirectory(trip));
-    EXPECT_TRUE(similarColours(centreColour(FileManager::thumbnailForDirectory(trip)), Qt::red));
+    EXPECT_TRUE(similarColours(centreColour(FileManager::thumbnailForDirectory(trip).qimage()), Qt::red));
     EXPECT_FALSE(FileManager::createThumbnailsForDirectory(trip, fileIn(trip, "b.txt")));
     EXPECT_TRUE(FileManager::deleteThumbnailsForDirectory(trip));
     EXPECT_FALSE(FileManager::haveThubnailDirectory(trip));

@@ -62,18 +62,18 @@ TEST_F(TreeModel, clonesKeepIdentityButNeverRename)
 TEST_F(TreeModel, thumbnailIsCachedUntilTheFolderUpdatesItsImage)
 {
     auto folder = userFolder("Trip");
-    QImage first = folder->getThumbnail();
+    QImage first = folder->getThumbnail().qimage();
     ASSERT_FALSE(first.isNull());
-    EXPECT_EQ(folder->getThumbnail().cacheKey(), first.cacheKey());
+    EXPECT_EQ(folder->getThumbnail().qimage().cacheKey(), first.cacheKey());
 
     // A new cover shows only after updateImage.
     QImage cover(100, 100, QImage::Format_RGB32);
     cover.fill(Qt::red);
     std::string coverPath = FileManager::pathForThumbnailForEntity(folder, true);
     ASSERT_TRUE(cover.save(QString::fromStdString(coverPath), "png"));
-    EXPECT_EQ(folder->getThumbnail().cacheKey(), first.cacheKey());
+    EXPECT_EQ(folder->getThumbnail().qimage().cacheKey(), first.cacheKey());
     folder->updateImage();
-    EXPECT_EQ(folder->getThumbnail().pixelColor(50, 50), QColor(Qt::red));
+    EXPECT_EQ(folder->getThumbnail().qimage().pixelColor(50, 50), QColor(Qt::red));
 }
 
 }

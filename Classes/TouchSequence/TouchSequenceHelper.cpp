@@ -79,13 +79,10 @@ std::string archivePath()
 }
 
 // Until the vault store offers its protected write, the archive goes through the same atomic
-// write with the protection class the file-protection switch asks for, into a Library folder
-// that only the owner may enter.
+// write (mode 0600, in the owner-only Library folder) with the protection class that the
+// file-protection switch asks for.
 bool writeSettingsArchive(const Value::Data& bytes)
 {
-    auto folder = Paths::libraryDirectory();
-    if (!FileSystem::isDirectory(folder) && !FileSystem::createDirectory(folder, 0700))
-        return false;
     auto protection = TouchSequenceHelper::isEncrypted() ? FileSystem::Protection::Complete : FileSystem::Protection::None;
     return FileSystem::writeAtomically(archivePath(), bytes, protection);
 }

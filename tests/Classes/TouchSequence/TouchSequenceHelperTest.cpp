@@ -103,8 +103,9 @@ TEST_F(TouchSequenceHelperTest, firstStartWritesOneDefaultSequenceAndTheDefaults
     EXPECT_EQ(archive["IsProtected"], Value(false));
     EXPECT_EQ(archive["isEncrypted"], Value(false));
     for (auto& key : AlwaysWrittenKeys) {
-        if (key.starts_with("isFirstStart"))
+        if (key.starts_with("isFirstStart")) {
             EXPECT_EQ(archive[key], Value(true)) << key;
+        }
     }
 
     auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence();

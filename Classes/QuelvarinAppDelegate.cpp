@@ -5,7 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 std::shared_ptr<QuelvarinAppDelegate> QuelvarinAppDelegate::createWithMainInterface()
@@ -13,8 +13,7 @@ std::shared_ptr<QuelvarinAppDelegate> QuelvarinAppDelegate::createWithMainInterf
     auto delegate = std::make_shared<QuelvarinAppDelegate>();
     auto window = std::make_shared<Window>();
     window->setBackgroundColor(Qt::white);
-    auto root = std::make_shared<ViewController>();
-    root->view()->setFrame(window->bounds());
+    auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     window->addSubview(root->view());
     delegate->setWindow(window);
     delegate->setRootNavigationController(root);

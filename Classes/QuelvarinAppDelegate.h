@@ -13,7 +13,7 @@
 #include <memory>
 
 class EnterTouchSequenceHelper;
-class ViewController;
+class NavigationController;
 class Window;
 
 class QuelvarinAppDelegate : public ApplicationDelegate,
@@ -27,8 +27,8 @@ public:
     std::shared_ptr<Window> window() const override { return m_window; }
     void setWindow(std::shared_ptr<Window> window) { m_window = std::move(window); }
     std::shared_ptr<EnterTouchSequenceHelper> enterTouchSequenceHelper();
-    std::shared_ptr<ViewController> rootNavigationController() const { return m_rootNavigationController; }
-    void setRootNavigationController(std::shared_ptr<ViewController> controller) { m_rootNavigationController = std::move(controller); }
+    std::shared_ptr<NavigationController> rootNavigationController() const { return m_rootNavigationController; }
+    void setRootNavigationController(std::shared_ptr<NavigationController> controller) { m_rootNavigationController = std::move(controller); }
 
     // Launch: the interface's first screen leaves the window, the window shows, and the lock
     // screen goes over it in lock mode. The settings archive is read by the lock screen's first
@@ -44,5 +44,5 @@ public:
 private:
     std::shared_ptr<Window> m_window;
     std::shared_ptr<EnterTouchSequenceHelper> m_enterTouchSequenceHelper;
-    std::shared_ptr<ViewController> m_rootNavigationController;
+    std::shared_ptr<NavigationController> m_rootNavigationController;
 };

@@ -5,7 +5,7 @@
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
 #include "platform/core/FileSystem.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/NavigationController.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
 namespace {

@@ -59,6 +59,7 @@ ScrollView::ScrollView(const QRectF& frame)
         bool horizontal = std::abs(movement.x()) > std::abs(movement.y());
         return horizontal ? canScrollHorizontally() : canScrollVertically();
     });
+    pan->setReceiveTest([this](const Touch& touch) { return touchMayScroll(touch); });
     pan->setDelaysTouchesBegan(true);
     pan->setDelayedBeganInterval(contentTouchDelay);
     m_pan = pan;
@@ -71,6 +72,7 @@ ScrollView::~ScrollView()
         m_motionTimer->invalidate();
     m_pan->removeAllTargets();
     m_pan->setBeginTest(nullptr);
+    m_pan->setReceiveTest(nullptr);
     static_cast<ScrollPanRecognizer&>(*m_pan).forget();
 }
 

@@ -89,6 +89,8 @@ public:
 protected:
     // Every change of the offset ends here; subclasses (tables) lay out what became visible.
     virtual void contentOffsetDidChange();
+    // Whether a touch may become a drag of this view (a table's reorder handles answer no).
+    virtual bool touchMayScroll(const Touch&) const { return true; }
 
 private:
     void handlePan(PanGestureRecognizer& pan);

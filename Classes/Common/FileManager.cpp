@@ -290,8 +290,6 @@ std::optional<std::vector<ListedEntry>> listFolder(const std::string& path)
 std::unordered_set<std::string> namesIn(const std::string& folder)
 {
     std::unordered_set<std::string> names;
-    if (!FileSystem::isDirectory(folder))
-        return names;
     if (auto entries = listFolder(folder)) {
         for (auto& entry : *entries)
             names.insert(std::move(entry.name));
@@ -359,8 +357,10 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
             if (!duration || !applyDuration(*file, *duration))
                 FileManager::createThumbnailsForFile(file);
         } else if (file->type() == FileTypePicture) {
-            if (!thumbnails)
-                thumbnails = namesIn(FileSystem::join(path, thumbnailsName));
+            if (!thumbnails) {
+                thumbnails = isListed(thumbnailsName) ? namesIn(FileSystem::join(path, thumbnailsName))
+                                                      : std::unordered_set<std::string>();
+            }
             if (!thumbnails->contains(entry.name))
                 thumbnailJobs.push_back({ childPath, FileManager::pathForThumbnailForEntity(file, true) });
         }

@@ -754,15 +754,13 @@ void FileManager::saveDurationPropertyForVideo(const std::shared_ptr<File>& file
 {
     if (!file)
         return;
-    std::shared_ptr<Directory> parent;
-    std::string name;
+    std::string path;
     KeyedArchiver archiver;
     onMainThread([&] {
-        parent = file->parentDirectory();
-        name = file->name();
+        path = durationPathFor(folderOfFile(file), file->name());
         archiver.encode("Duration", static_cast<int64_t>(std::clamp(file->duration(), 0.0, double(INT32_MAX))));
     });
-    writeData(archiver.finish(), parent, name + durationSuffix);
+    writeData(archiver.finish(), path);
 }
 
 bool FileManager::deleteDurationPropertyForFile(const std::shared_ptr<File>& file)

@@ -1,0 +1,176 @@
+#include "platform/core/Paths.h"
+
+#include "platform/core/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_home, g_caches, g_runtime, g_resources;
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string userHome()
+{
+    auto home = environment("HOME");
+    return home.empty() ? "/tmp" : home;
+}
+
+void ensureDirectory(const std::string& path, fs::perms perms)
+{
+    std::error_code error;
+    fs::create_directories(path, error);
+    fs::permissions(path, perms, error);
+}
+
+// A private folder must belong to us and be closed to others: a folder in /tmp made by
+// another user beforehand would let that user read or replace our sockets.
+bool isPrivateFolder(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return info.st_uid == getuid() && (info.st_mode & 077) == 0;
+}
+
+std::string privateFolder(const std::string& path)
+{
+    ensureDirectory(path, fs::perms::owner_all);
+    if (!isPrivateFolder(path))
+        logLine("Paths: " + path + " is not a private folder of this user");
+    return path;
+}
+
+}
+
+std::string Paths::homeDirectory()
+{
+    std::string home;
+    {
+        std::lock_guard lock(g_mutex);
+        home = g_home;
+    }
+    if (home.empty())
+        home = environment("QUELVARIN_HOME");
+    if (home.empty())
+        home = userHome() + "/.local/share/Quelvarin";
+    ensureDirectory(home, fs::perms::owner_all);
+    return home;
+}
+
+std::string Paths::libraryDirectory()
+{
+    auto path = homeDirectory() + "/Library";
+    ensureDirectory(path, fs::perms::owner_all);
+    return path;
+}
+
+std::string Paths::documentsDirectory()
+{
+    auto path = homeDirectory() + "/Documents";
+    ensureDirectory(path, fs::perms::owner_all);
+    return path;
+}
+
+std::string Paths::temporaryDirectory()
+{
+    auto path = homeDirectory() + "/tmp";
+    ensureDirectory(path, fs::perms::owner_all);
+    return path;
+}
+
+std::string Paths::sharedCachesDirectory()
+{
+    std::string path;
+    {
+        std::lock_guard lock(g_mutex);
+        path = g_caches;
+    }
+    if (path.empty())
+        path = environment("QUELVARIN_CACHES");
+    if (path.empty())
+        path = userHome() + "/.cache/Quelvarin";
+    return privateFolder(path);
+}
+
+std::string Paths::runtimeDirectory()
+{
+    std::string path;
+    {
+        std::lock_guard lock(g_mutex);
+        path = g_runtime;
+    }
+    if (path.empty())
+        path = environment("QUELVARIN_RUNTIME");
+    if (path.empty()) {
+        auto xdg = environment("XDG_RUNTIME_DIR");
+        path = xdg.empty() ? "/tmp/quelvarin-" + std::to_string(getuid()) : xdg + "/quelvarin";
+    }
+    return privateFolder(path);
+}
+
+std::string Paths::resourcesDirectory()
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_resources.empty())
+            return g_resources;
+    }
+    auto configured = environment("QUELVARIN_RESOURCES");
+    if (!configured.empty())
+        return configured;
+    std::vector<fs::path> candidates;
+    std::error_code error;
+    auto exe = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        auto dir = exe.parent_path();
+        candidates = { dir / "Resources", dir / "../share/quelvarin/Resources" };
+    }
+    // Running from the build tree: the sources' resources.
+    candidates.push_back(fs::path(QV_SOURCE_DIR) / "Resources");
+    for (auto& candidate : candidates) {
+        if (fs::is_directory(candidate, error))
+            return fs::weakly_canonical(candidate, error).string();
+    }
+    return (fs::path(QV_SOURCE_DIR) / "Resources").string();
+}
+
+std::string Paths::resourcePath(const std::string& name)
+{
+    return resourcesDirectory() + "/" + name;
+}
+
+void Paths::setHomeDirectory(const std::string& path)
+{
+    std::lock_guard lock(g_mutex);
+    g_home = path;
+}
+
+void Paths::setSharedCachesDirectory(const std::string& path)
+{
+    std::lock_guard lock(g_mutex);
+    g_caches = path;
+}
+
+void Paths::setRuntimeDirectory(const std::string& path)
+{
+    std::lock_guard lock(g_mutex);
+    g_runtime = path;
+}
+
+void Paths::setResourcesDirectory(const std::string& path)
+{
+    std::lock_guard lock(g_mutex);
+    g_resources = path;
+}

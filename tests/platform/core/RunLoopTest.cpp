@@ -1,0 +1,119 @@
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/core/WorkQueue.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+class ManualClockTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::useManualClock(); }
+    void TearDown() override { Clock::useRealClock(); }
+};
+
+TEST_F(ManualClockTest, timersFireInFireDateOrderAtTheirOwnTime)
+{
+    std::vector<std::pair<int, double>> fired;
+    double start = Clock::now();
+    auto late = Timer::singleShot(2.0, [&] { fired.push_back({ 2, Clock::now() - start }); });
+    auto early = Timer::singleShot(0.5, [&] { fired.push_back({ 1, Clock::now() - start }); });
+    Clock::advance(0.4);
+    EXPECT_TRUE(fired.empty());
+    Clock::advance(5.0);
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired[0], std::make_pair(1, 0.5));
+    EXPECT_EQ(fired[1], std::make_pair(2, 2.0));
+    EXPECT_FALSE(early->isValid()) << "a one-shot timer invalidates itself after firing";
+}
+
+TEST_F(ManualClockTest, repeatingTimerKeepsItsScheduleUntilInvalidatedFromItsCallback)
+{
+    int count = 0;
+    auto timer = Timer::scheduled(1.0, true, [&](Timer& t) {
+        EXPECT_EQ(t.userInfo().stringFor("tag"), "x");
+        if (++count == 3)
+            t.invalidate();
+    }, Value::Dictionary { { "tag", "x" } });
+    Clock::advance(10.0);
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(ManualClockTest, invalidatedTimerNeverFiresAndReleasesItsCapture)
+{
+    auto capture = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = capture;
+    bool fired = false;
+    auto timer = Timer::singleShot(1.0, [&fired, capture] { fired = true; });
+    capture.reset();
+    timer->invalidate();
+    EXPECT_TRUE(watch.expired());
+    Clock::advance(2.0);
+    EXPECT_FALSE(fired);
+}
+
+TEST(RunLoop, realClockTimerFiresThroughTheEventLoop)
+{
+    bool fired = false;
+    auto timer = Timer::singleShot(0.01, [&] { fired = true; });
+    EXPECT_TRUE(RunLoop::runUntil([&] { return fired; }, 5.0));
+}
+
+TEST(RunLoop, dispatchSyncMainRunsInlineOnTheMainThread)
+{
+    bool ran = false;
+    dispatchSyncMain([&] { ran = true; });
+    EXPECT_TRUE(ran) << "a blocking hop to the own thread would deadlock";
+}
+
+TEST(RunLoop, backgroundWorkReachesTheMainThreadInOrder)
+{
+    std::vector<int> order;
+    std::atomic<bool> syncDone { false };
+    std::thread worker([&] {
+        dispatchAsyncMain([&] { order.push_back(1); });
+        dispatchAsyncMain([&] { order.push_back(2); });
+        dispatchSyncMain([&] {
+            EXPECT_TRUE(isMainThread());
+            order.push_back(3);
+        });
+        syncDone = true;
+    });
+    EXPECT_TRUE(RunLoop::runUntil([&] { return syncDone.load(); }, 5.0));
+    worker.join();
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
+}
+
+TEST(WorkQueue, runsHigherPrioritiesFirstAndAtMostTheLimitAtOnce)
+{
+    WorkQueue queue(2);
+    std::atomic<int> running { 0 }, maxRunning { 0 };
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<bool> release { false };
+    // Two blockers occupy both workers while the rest queue up.
+    for (int i = 0; i < 2; ++i)
+        queue.enqueue([&] { while (!release) std::this_thread::yield(); });
+    while (queue.pendingCount() != 0)
+        std::this_thread::yield();
+    auto item = [&](int id) {
+        return [&, id] {
+            int now = ++running;
+            maxRunning = std::max(maxRunning.load(), now);
+            { std::lock_guard lock(mutex); order.push_back(id); }
+            --running;
+        };
+    };
+    queue.enqueue(item(1), WorkQueue::Priority::Low);
+    queue.enqueue(item(2), WorkQueue::Priority::High);
+    release = true;
+    queue.waitUntilAllDone();
+    EXPECT_LE(maxRunning.load(), 2);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order.front(), 2);
+    queue.shutdown();
+    EXPECT_FALSE(queue.enqueue([] { }));
+}

@@ -1,6 +1,5 @@
 #include "platform/ipc/MessageCenterServer.h"
 
-#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/ipc/MessageCenterClient.h"
 #include "platform/ipc/MessageFrame.h"
@@ -31,7 +30,6 @@ bool MessageCenterServer::start()
 {
     if (m_server)
         return true;
-    FileSystem::createDirectory(FileSystem::deletingLastPathComponent(m_socketPath), 0700);
     if (MessageCenterClient::isServerListening(m_socketPath)) {
         logFormat("%@: another server is already running", m_centerName);
         return false;

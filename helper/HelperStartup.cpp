@@ -16,8 +16,7 @@ const TweakStartupFunction tweakStartupFunctions[] = { startHelperServer, instal
 void startHelperServer()
 {
     static std::once_flag once;
-    // Serves for the life of the home-screen process.
-    std::call_once(once, [] { new QuelvarinHelper; });
+    std::call_once(once, [] { HelperState::shared().server = std::make_unique<QuelvarinHelper>(); });
 }
 
 void installHooks()

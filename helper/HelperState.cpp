@@ -1,5 +1,10 @@
 #include "helper/HelperState.h"
 
+#include "helper/QuelvarinHelper.h"
+
+HelperState::HelperState() = default;
+HelperState::~HelperState() = default;
+
 HelperState& HelperState::shared()
 {
     // Never destroyed: replacements may run while the home screen tears itself down.

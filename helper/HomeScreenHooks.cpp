@@ -35,8 +35,8 @@ RuntimeValue gatherIdentifier(const Implementation& previous, RuntimeObject* sel
     if (isSystemApplication) {
         if (contains(state.excludedSystemIdentifiers, identifier))
             return application;
-        auto executable = sendMessage(argumentAt(arguments, 3), "executablePath").asString();
-        if (!executable || !FileSystem::exists(*executable))
+        auto executable = sendMessage(argumentAt(arguments, 3), "executablePath");
+        if (!executable.asString() || !FileSystem::exists(*executable.asString()))
             return application;
     }
     if (!identifier.empty() && !contains(state.installedAppIdentifiers, identifier))

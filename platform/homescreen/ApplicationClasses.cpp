@@ -138,6 +138,8 @@ RuntimeValue createApplication(const std::string& bundlePath, bool isSystemAppli
 
 void addApplicationsIn(const std::string& folder, bool isSystemApplication, const std::string& initializer, ObjectList& applications)
 {
+    if (!FileSystem::isDirectory(folder))
+        return;
     for (auto& name : FileSystem::listDirectory(folder)) {
         auto path = FileSystem::join(folder, name);
         if (!name.ends_with(".app") || !FileSystem::isDirectory(path))

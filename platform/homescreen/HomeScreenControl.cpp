@@ -33,8 +33,10 @@ HomeScreenControl::HomeScreenControl(HomeScreen& screen, int inputDescriptor, in
     : m_screen(screen)
     , m_input(inputDescriptor)
     , m_output(outputDescriptor)
-    , m_notifier(std::make_unique<QSocketNotifier>(inputDescriptor, QSocketNotifier::Read))
 {
+    if (inputDescriptor < 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(inputDescriptor, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readInput(); });
 }
 

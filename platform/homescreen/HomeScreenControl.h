@@ -23,6 +23,7 @@ class HomeScreen;
 
 class HomeScreenControl {
 public:
+    // A negative input descriptor reads nothing: commands then come only through handleCommand.
     HomeScreenControl(HomeScreen& screen, int inputDescriptor, int outputDescriptor);
 
     std::string handleCommand(const std::string& line);

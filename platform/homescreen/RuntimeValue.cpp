@@ -48,6 +48,12 @@ std::optional<double> RuntimeValue::asReal() const
     return std::nullopt;
 }
 
+std::optional<Size> RuntimeValue::asSize() const
+{
+    auto size = std::get_if<Size>(&m_storage);
+    return size ? std::optional<Size>(*size) : std::nullopt;
+}
+
 std::string RuntimeValue::stringOrEmpty() const
 {
     auto s = asString();

@@ -51,12 +51,18 @@ public:
     std::optional<bool> asBool() const;
     std::optional<int64_t> asInteger() const;
     std::optional<double> asReal() const;
-    const std::string* asString() const { return std::get_if<std::string>(&m_storage); }
-    const Value* asValue() const { return std::get_if<Value>(&m_storage); }
-    const Size* asSize() const { return std::get_if<Size>(&m_storage); }
-    const QImage* asImage() const { return std::get_if<QImage>(&m_storage); }
-    const ObjectList* asObjectList() const { return std::get_if<ObjectList>(&m_storage); }
-    ObjectList* asObjectList() { return std::get_if<ObjectList>(&m_storage); }
+    std::optional<Size> asSize() const;
+    // Pointers into the value: only on a value that outlives their use, never on the
+    // temporary a send answers (store the answer first).
+    const std::string* asString() const& { return std::get_if<std::string>(&m_storage); }
+    const Value* asValue() const& { return std::get_if<Value>(&m_storage); }
+    const QImage* asImage() const& { return std::get_if<QImage>(&m_storage); }
+    const ObjectList* asObjectList() const& { return std::get_if<ObjectList>(&m_storage); }
+    ObjectList* asObjectList() & { return std::get_if<ObjectList>(&m_storage); }
+    const std::string* asString() const&& = delete;
+    const Value* asValue() const&& = delete;
+    const QImage* asImage() const&& = delete;
+    const ObjectList* asObjectList() const&& = delete;
 
     // The string, or "" for nil and other types: for places where nil and empty mean the same.
     std::string stringOrEmpty() const;

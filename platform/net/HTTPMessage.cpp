@@ -179,8 +179,11 @@ std::optional<std::string> HTTPMessage::headerField(std::string_view name) const
     return joined;
 }
 
-void HTTPMessage::setHeaderField(const std::string& name, const std::string& value)
+void HTTPMessage::setHeaderField(const std::string& name, const std::string& rawValue)
 {
+    // A line break inside a value would start a field (or a body) of the caller's choosing.
+    std::string value = rawValue;
+    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     auto sameName = [&](auto& field) { return equalsIgnoringCase(field.first, name); };
     auto first = std::find_if(m_fields.begin(), m_fields.end(), sameName);
     if (first == m_fields.end()) {

@@ -53,7 +53,7 @@ public:
 
     // Response side.
     int statusCode() const { return m_statusCode; }
-    // Replaces every field of that name.
+    // Replaces every field of that name. Line breaks in the value become spaces.
     void setHeaderField(const std::string& name, const std::string& value);
     // Status line, fields and the empty line that ends the header.
     std::string serialize() const;

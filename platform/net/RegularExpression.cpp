@@ -1,35 +1,11 @@
 #include "platform/net/RegularExpression.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/UTF8.h"
 
 #include <unicode/uregex.h>
+#include <climits>
 #include <unicode/utext.h>
-#include <unicode/utf8.h>
-
-namespace {
-
-// ICU would read ill-formed UTF-8 as replacement characters; such text is no valid input here.
-bool isValidUTF8(std::string_view text)
-{
-    if (text.size() > size_t(INT32_MAX))
-        return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = int32_t(text.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        if (bytes[offset] < 0x80) {
-            ++offset;
-            continue;
-        }
-        UChar32 codePoint;
-        U8_NEXT(bytes, offset, length, codePoint);
-        if (codePoint < 0)
-            return false;
-    }
-    return true;
-}
-
-}
 
 RegularExpression::RegularExpression(std::string_view pattern, Options options, int timeLimitSteps)
     : m_source(pattern)
@@ -57,7 +33,8 @@ RegularExpression::~RegularExpression()
 
 std::optional<RegularExpression::Captures> RegularExpression::firstMatch(std::string_view text) const
 {
-    if (!m_pattern || !isValidUTF8(text))
+    // ICU would read ill-formed UTF-8 as replacement characters; such text is no valid input.
+    if (!m_pattern || text.size() > size_t(INT32_MAX) || !isValidUTF8(text))
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<URegularExpression, decltype(&uregex_close)> matcher(uregex_clone(m_pattern, &status), uregex_close);

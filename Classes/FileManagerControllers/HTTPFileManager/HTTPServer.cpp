@@ -78,6 +78,7 @@ bool HTTPServer::start(std::string* error)
         m_netService->setDelegate(weak_from_this());
         if (!m_txtRecordDictionary.empty())
             m_netService->setTXTRecordData(NetService::dataFromTXTRecordDictionary(m_txtRecordDictionary));
+        m_publication = Publication::Publishing;
         m_netService->publish();
     }
     return true;
@@ -89,6 +90,7 @@ bool HTTPServer::stop()
         m_netService->stop();
         m_netService.reset();
     }
+    m_publication = Publication::None;
     if (m_socket) {
         m_socket->disconnect();
         m_socket.reset();
@@ -131,11 +133,13 @@ void HTTPServer::connectionDidDie(const Notification& notification)
 
 void HTTPServer::netServiceDidPublish(NetService& service)
 {
+    m_publication = Publication::Published;
     logFormat("Bonjour Service Published: domain(%@) type(%@) name(%@)", service.domain(), service.type(), service.name());
 }
 
 void HTTPServer::netServiceDidNotPublish(NetService& service, const Value::Dictionary& errorDict)
 {
+    m_publication = Publication::Failed;
     logFormat("Failed to Publish Service: domain(%@) type(%@) name(%@)", service.domain(), service.type(), service.name());
     logFormat("Error Dict: %@", Value(errorDict).description());
 }

@@ -63,6 +63,10 @@ public:
     bool stop();
     bool isRunning() const { return m_socket != nullptr; }
 
+    enum class Publication { None, Publishing, Published, Failed };
+    // Where the Bonjour publication stands; a failed one leaves the server serving.
+    Publication publication() const { return m_publication; }
+
     // The IPv4 address of the Wi-Fi interface, or nullopt.
     std::optional<std::string> hostName() const;
     size_t numberOfHTTPConnections() const { return m_connections.size(); }
@@ -87,6 +91,7 @@ private:
     ConnectionClass m_connectionClass;
     HTTPResourceClass m_resourceClass;
     std::shared_ptr<NetService> m_netService;
+    Publication m_publication { Publication::None };
     std::string m_domain { "local." };
     std::string m_type;
     std::string m_name;

@@ -19,10 +19,10 @@ namespace {
 constexpr const char* kInsideVariable = "QV_BONJOUR_NAMESPACE";
 constexpr const char* kServiceName = "Quelvarin Test";
 
+// Beside this source file.
 std::string daemonsScript()
 {
-    auto source = qEnvironmentVariable("QUELVARIN_SOURCE_DIR");
-    return source.toStdString() + "/tests/Classes/FileManagerControllers/HTTPFileManager/bonjour_daemons.sh";
+    return (std::filesystem::path(__FILE__).parent_path() / "bonjour_daemons.sh").string();
 }
 
 struct ProcessResult {
@@ -89,7 +89,7 @@ TEST(HTTPServerBonjour, publishedServiceIsSeenByAvahiBrowseInAPrivateNetwork)
     for (const char* tool : { "unshare", "ip", "mount", "dbus-daemon", "avahi-daemon", "avahi-browse" })
         ASSERT_FALSE(QStandardPaths::findExecutable(tool, { "/usr/sbin", "/usr/bin", "/sbin", "/bin" }).isEmpty())
             << tool << " is missing (scripts/setup installs it)";
-    ASSERT_TRUE(std::filesystem::exists(daemonsScript())) << "QUELVARIN_SOURCE_DIR must name the source tree";
+    ASSERT_TRUE(std::filesystem::exists(daemonsScript())) << daemonsScript() << " is missing";
     auto probe = run("unshare", { "--net", "--mount", "true" });
     if (probe.exitCode != 0)
         GTEST_SKIP() << "unshare --net --mount is not permitted here, so no private network can be made: " << probe.output;

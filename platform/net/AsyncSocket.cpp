@@ -311,10 +311,7 @@ void AsyncSocket::processReads()
         long tag = operation.tag;
         m_reads.pop_front();
         ++m_completions;
-        if (m_readTimer) {
-            m_readTimer->invalidate();
-            m_readTimer.reset();
-        }
+        cancelTimer(m_readTimer);
         // The data stays in the buffer during the call (a callback may only queue work or
         // close, which leaves the buffer alone) and is consumed afterwards.
         if (auto target = delegate())
@@ -402,10 +399,7 @@ void AsyncSocket::processWrites()
         long tag = operation.tag;
         m_writes.pop_front();
         ++m_completions;
-        if (m_writeTimer) {
-            m_writeTimer->invalidate();
-            m_writeTimer.reset();
-        }
+        cancelTimer(m_writeTimer);
         if (auto target = delegate())
             target->socketDidWriteData(*this, tag);
     }
@@ -470,6 +464,14 @@ void AsyncSocket::armTimer(std::shared_ptr<Timer>& timer, double timeout, const 
     });
 }
 
+void AsyncSocket::cancelTimer(std::shared_ptr<Timer>& timer)
+{
+    if (timer) {
+        timer->invalidate();
+        timer.reset();
+    }
+}
+
 void AsyncSocket::failWithError(const std::string& error)
 {
     if (m_fd < 0)
@@ -492,12 +494,8 @@ void AsyncSocket::closeNow()
     m_fd = -1;
     m_reads.clear();
     m_writes.clear();
-    for (auto* timer : { &m_readTimer, &m_writeTimer }) {
-        if (*timer) {
-            (*timer)->invalidate();
-            timer->reset();
-        }
-    }
+    cancelTimer(m_readTimer);
+    cancelTimer(m_writeTimer);
     if (!wasConnected)
         return;
     // From the destructor there is nobody left to tell.

@@ -115,6 +115,7 @@ private:
     Step performWrite(WriteOperation& operation);
     void updateWatchers();
     void armTimer(std::shared_ptr<Timer>& timer, double timeout, const char* what);
+    static void cancelTimer(std::shared_ptr<Timer>& timer);
     void failWithError(const std::string& error);
     void closeNow();
     std::shared_ptr<AsyncSocketDelegate> delegate() const { return m_delegate.lock(); }

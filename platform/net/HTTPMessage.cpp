@@ -1,5 +1,7 @@
 #include "platform/net/HTTPMessage.h"
 
+#include "platform/net/HeaderText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -26,22 +28,6 @@ bool isFieldValueCharacter(unsigned char c)
 bool isTargetCharacter(unsigned char c)
 {
     return c > 0x20 && c < 0x7f;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool isHTTPVersion(std::string_view text)
@@ -154,7 +140,7 @@ bool HTTPMessage::parseField(std::string_view line)
         return false;
     if (!std::all_of(value.begin(), value.end(), [](char c) { return isFieldValueCharacter(c); }))
         return false;
-    m_fields.emplace_back(std::string(name), std::string(trimmed(value)));
+    m_fields.emplace_back(std::string(name), std::string(trimmedWhitespace(value)));
     return true;
 }
 

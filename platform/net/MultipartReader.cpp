@@ -1,6 +1,7 @@
 #include "platform/net/MultipartReader.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/HeaderText.h"
 #include "platform/net/RegularExpression.h"
 
 #include <algorithm>
@@ -9,21 +10,6 @@
 namespace {
 
 using Options = RegularExpression::Options;
-
-std::string_view asText(std::span<const uint8_t> bytes)
-{
-    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
-}
-
-std::string trimmedCopy(std::string_view text)
-{
-    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 const RegularExpression& boundaryPattern()
 {
@@ -116,7 +102,7 @@ std::optional<MultipartReader::PartHeader> MultipartReader::readPartHeader(
     if (auto quoted = capture(fileNameMatch, 1))
         part.fileName = *quoted;
     else if (auto unquoted = capture(fileNameMatch, 2))
-        part.fileName = trimmedCopy(*unquoted);
+        part.fileName = std::string(trimmedWhitespace(*unquoted));
     else
         return badBody();
 

@@ -1,7 +1,7 @@
 #include "platform/net/RegularExpression.h"
 
 #include "platform/core/Log.h"
-#include "platform/net/UTF8.h"
+#include "platform/net/HeaderText.h"
 
 #include <unicode/uregex.h>
 #include <climits>

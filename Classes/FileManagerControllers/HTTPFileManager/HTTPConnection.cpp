@@ -8,7 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/MultipartReader.h"
-#include "platform/net/UTF8.h"
+#include "platform/net/HeaderText.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -26,40 +26,6 @@ namespace {
 // Once the parameter that named the upload's temporary file; the path now lives only in the
 // connection, and no body may set this name, so code that still reads it finds nothing.
 constexpr const char* kRetiredUploadPathParameter = "tmpfilename";
-
-std::string_view asText(std::span<const uint8_t> bytes)
-{
-    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
-}
-
-std::string trimmed(std::string_view text)
-{
-    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-std::string lowercased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::vector<std::string> split(std::string_view text, char separator)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find(separator, start);
-        pieces.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return pieces;
-        start = end + 1;
-    }
-}
 
 // A decimal number without sign or other characters, or nullopt; `limit` caps it.
 std::optional<uint64_t> parseUnsigned(std::string_view text, uint64_t limit = UINT64_MAX)
@@ -211,8 +177,8 @@ void HTTPConnection::handleRequestHeaderComplete()
     std::optional<uint64_t> length;
     bool tooLarge = false;
     for (auto& value : m_parsingRequest->headerFieldValues("Content-Length")) {
-        for (auto& piece : split(value, ',')) {
-            auto parsed = parseUnsigned(trimmed(piece));
+        for (auto& piece : splitText(value, ',')) {
+            auto parsed = parseUnsigned(trimmedWhitespace(piece));
             if (!parsed || (length && *length != *parsed))
                 return refuseRequest(400, "HTTP Server: Error 400 - Bad Request");
             length = parsed;
@@ -285,10 +251,10 @@ void HTTPConnection::parsePostBody(std::span<const uint8_t> data)
     if (!isValidUTF8(text))
         return;
     std::lock_guard lock(m_mutex);
-    for (auto& piece : split(text, '&')) {
-        auto parts = split(piece, '=');
+    for (auto& piece : splitText(text, '&')) {
+        auto parts = splitText(piece, '=');
         if (parts.size() == 2) {
-            auto key = lowercased(parts[0]);
+            auto key = lowercasedASCII(parts[0]);
             if (key != kRetiredUploadPathParameter)
                 m_params[key] = parts[1];
         } else
@@ -416,11 +382,11 @@ std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForURI(const std::stri
 std::optional<std::vector<HTTPConnection::ByteRange>> HTTPConnection::parseRangeRequest(const std::string& value, uint64_t contentLength)
 {
     size_t equals = value.find('=');
-    if (equals == std::string::npos || lowercased(trimmed(value.substr(0, equals))) != "bytes")
+    if (equals == std::string::npos || lowercasedASCII(trimmedWhitespace(value.substr(0, equals))) != "bytes")
         return std::nullopt;
     std::vector<ByteRange> ranges;
-    for (auto& item : split(trimmed(value.substr(equals + 1)), ',')) {
-        std::string piece = trimmed(item);
+    for (auto& item : splitText(trimmedWhitespace(value.substr(equals + 1)), ',')) {
+        std::string piece(trimmedWhitespace(item));
         size_t dash = piece.find('-');
         uint64_t first = 0;
         uint64_t last = 0;

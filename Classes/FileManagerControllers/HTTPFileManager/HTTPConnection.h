@@ -12,6 +12,13 @@
 // marked thread-safe, which a resource's handler thread may call while the connection waits
 // for its reply.
 //
+// Notifications on the default centre, posted on the main thread:
+//   "UploadingProgress"     std::string "%f" of the body fraction read, before each body chunk
+//                           and once more when the body is complete
+//   "UploadingStarted"      std::string, the uploaded file's name, once its part header is read
+//   "HTTPConnectionDidDie"  the HTTPConnection, when the client has gone (not when the server
+//                           stops); an unfinished upload's file is already removed by then
+//
 // What a client sends is hostile: the header has a deadline, a line limit and a size limit;
 // bodies have a stall time-out and (unless they are uploads) a size limit; Content-Length must
 // be one plain number; Transfer-Encoding is not served. The upload's temporary path lives only

@@ -1,4 +1,5 @@
 #include "Classes/Common/FileManager.h"
+#include "Classes/TouchSequence/TouchSequenceHelper.h"
 
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
@@ -35,8 +36,6 @@ constexpr const char* strayTextFileName = ".text.txt";
 std::shared_ptr<Directory> g_rootDirectory;
 std::shared_ptr<Directory> g_documentsDirectory;
 
-std::mutex g_settingMutex;
-std::function<bool()> g_isEncrypted;
 
 constexpr std::array fixedDirectoryNames { cstrPicturesDirectoryName, cstrVideoDirectoryName,
     cstrAudioDirectoryName, cstrTextDirectoryName, cstrPDFDirectoryName, cstrMSWordDirectoryName,
@@ -117,14 +116,11 @@ void moveDerivedFile(const std::string& from, const std::string& to)
     FileManager::moveItemFromPath(from, to);
 }
 
+// The settings store belongs to the main thread; background writers ask it there.
 FileSystem::Protection currentProtection()
 {
-    std::function<bool()> setting;
-    {
-        std::lock_guard lock(g_settingMutex);
-        setting = g_isEncrypted;
-    }
-    return setting && onMainThread(setting) ? FileSystem::Protection::Complete : FileSystem::Protection::None;
+    return onMainThread([] { return TouchSequenceHelper::isEncrypted(); }) ? FileSystem::Protection::Complete
+                                                                           : FileSystem::Protection::None;
 }
 
 // A picture thumbnail to make, with the paths taken beforehand on the main thread: the work
@@ -771,12 +767,6 @@ bool FileManager::deleteDurationPropertyForFile(const std::shared_ptr<File>& fil
 }
 
 // MARK: The protected write
-
-void FileManager::setFileProtectionSetting(std::function<bool()> isEncrypted)
-{
-    std::lock_guard lock(g_settingMutex);
-    g_isEncrypted = std::move(isEncrypted);
-}
 
 bool FileManager::writeData(const Value::Data& data, const std::string& toPath)
 {

@@ -175,7 +175,8 @@ void DirectoryManagerController::updateContent()
         m_currentDMControl = m_listControl;
         break;
     }
-    view()->addSubview(m_currentDMControl);
+    // Under everything else: a tip sliding in stays visible when the screen shows again.
+    view()->insertSubview(m_currentDMControl, 0);
     m_currentDMControl->setFrame(view()->bounds());
     setControlMode();
     m_currentDMControl->reloadData();
@@ -344,25 +345,26 @@ void DirectoryManagerController::btnManage_Pressed()
     hideBottomTip();
 }
 
-void DirectoryManagerController::btnViewMode_Pressed()
+void DirectoryManagerController::hideTipsAndBrowse()
 {
     hideTip();
     hideBottomTip();
     resetToDefaultMode();
+}
+
+void DirectoryManagerController::btnViewMode_Pressed()
+{
+    hideTipsAndBrowse();
 }
 
 void DirectoryManagerController::btnSort_Pressed()
 {
-    hideTip();
-    hideBottomTip();
-    resetToDefaultMode();
+    hideTipsAndBrowse();
 }
 
 void DirectoryManagerController::btnSearch_Pressed()
 {
-    hideTip();
-    hideBottomTip();
-    resetToDefaultMode();
+    hideTipsAndBrowse();
 }
 
 void DirectoryManagerController::btnVault_Pressed()
@@ -370,34 +372,36 @@ void DirectoryManagerController::btnVault_Pressed()
     hideTip();
     hideBottomTip();
     // Without an answer from the home-screen helper there are no applications to vault.
-    auto alert = std::make_shared<AlertView>(kMobileSubstrateErrorTitle, kMobileSubstrateErrorMessage,
-        std::weak_ptr<AlertViewDelegate>(), localizedString("OK"));
+    showMessage(kMobileSubstrateErrorMessage, kMobileSubstrateErrorTitle);
+}
+
+void DirectoryManagerController::showMessage(const std::string& message, const std::string& title)
+{
+    auto alert = std::make_shared<AlertView>(title, message, std::weak_ptr<AlertViewDelegate>(), localizedString("OK"));
     alert->show();
 }
 
-bool DirectoryManagerController::selectionIsEmptyAlert()
+bool DirectoryManagerController::alertIfSelectionIsEmpty()
 {
     if (m_currentDMControl && !m_currentDMControl->selectedItems().empty())
         return false;
-    auto alert = std::make_shared<AlertView>(std::string(), localizedString("NoSelectedFilesMsg"), std::weak_ptr<AlertViewDelegate>(),
-        localizedString("OK"));
-    alert->show();
+    showMessage(localizedString("NoSelectedFilesMsg"), {});
     return true;
 }
 
 void DirectoryManagerController::btnEmail_Pressed()
 {
-    selectionIsEmptyAlert();
+    alertIfSelectionIsEmpty();
 }
 
 void DirectoryManagerController::btnMove_Pressed()
 {
-    selectionIsEmptyAlert();
+    alertIfSelectionIsEmpty();
 }
 
 void DirectoryManagerController::btnDelete_Pressed()
 {
-    selectionIsEmptyAlert();
+    alertIfSelectionIsEmpty();
 }
 
 void DirectoryManagerController::importDidFinished()

@@ -125,7 +125,12 @@ private:
     // Runs a member function on this screen if it still exists; for button actions.
     std::function<void()> weakAction(void (DirectoryManagerController::*action)());
     BarButtonItem::Action barAction(void (DirectoryManagerController::*action)());
-    bool selectionIsEmptyAlert();
+    // A one-button alert ("OK") without delegate.
+    static void showMessage(const std::string& message, const std::string& title);
+    // The select tools need a selection: without one they say so and do nothing.
+    bool alertIfSelectionIsEmpty();
+    // What the view-mode, sort and search buttons do first: tips away, back to browsing.
+    void hideTipsAndBrowse();
 
     int m_currentState { DirectoryManagerStateBrowse };
     std::shared_ptr<BaseDMControl> m_currentDMControl;

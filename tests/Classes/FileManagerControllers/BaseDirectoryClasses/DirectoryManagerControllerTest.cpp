@@ -260,6 +260,10 @@ TEST_F(DirectoryManagerControllerTest, openingAnItemLeavesTheBottomTipSlidingIn)
     driver().advance(1.0);
     EXPECT_EQ(root->bottomTipView()->superview(), root->view());
     EXPECT_EQ(root->bottomTipView()->frame().topLeft(), QPointF(320 - 225, root->view()->frame().height() - 42));
+    // Coming back from the item shows the content again, under the tip.
+    root->viewWillAppear(false);
+    EXPECT_EQ(root->view()->subviews().front(), root->currentDMControl());
+    EXPECT_EQ(root->view()->subviews().back(), root->bottomTipView());
 }
 
 TEST_F(DirectoryManagerControllerTest, tileExchangeReordersTheFolderAndSavesItWithoutRebuildingUnderTheFinger)

@@ -7,6 +7,7 @@
 #include "Classes/Common/Utils.h"
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
@@ -371,8 +372,10 @@ void DirectoryManagerController::btnVault_Pressed()
 {
     hideTip();
     hideBottomTip();
-    // Without an answer from the home-screen helper there are no applications to vault.
-    showMessage(kMobileSubstrateErrorMessage, kMobileSubstrateErrorTitle);
+    // The App Vault needs the home-screen helper; it answers with the installed applications.
+    auto applications = AppsDataCache::sharedInstance().appList();
+    if (!applications || applications->empty())
+        showMessage(kMobileSubstrateErrorMessage, kMobileSubstrateErrorTitle);
 }
 
 void DirectoryManagerController::showMessage(const std::string& message, const std::string& title)

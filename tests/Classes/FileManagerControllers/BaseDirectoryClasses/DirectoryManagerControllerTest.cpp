@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         VaultTest::SetUp();
+        // No home-screen helper answers in this folder.
+        Paths::setRuntimeDirectory(FileSystem::join(home(), "run"));
         if (const char* source = std::getenv("QUELVARIN_SOURCE_DIR"))
             Paths::setResourcesDirectory(std::string(source) + "/Resources");
         LocalizedStrings::reload();
@@ -48,6 +50,7 @@ protected:
         navigation.reset();
         m_driver.reset();
         TouchSequenceHelper::remove();
+        Paths::setRuntimeDirectory({});
         VaultTest::TearDown();
     }
 

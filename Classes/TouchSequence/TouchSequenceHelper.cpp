@@ -186,17 +186,31 @@ void readArchive(const Value::Dictionary& archive, TouchSequenceHelper::TouchSeq
     }
 }
 
-void setFirstStart(FirstStart which, bool value)
+// Getters load first when no default is known. Setters load first as well, so the archive they
+// write always holds the stored sequences, then save at once.
+template<typename Read>
+auto loadedValue(Read read)
 {
     loadIfNeeded();
-    store().firstStart[which].value = value;
+    return read(store());
+}
+
+template<typename Change>
+void changeAndSave(Change change)
+{
+    loadIfNeeded();
+    change(store());
     TouchSequenceHelper::saveTouchSequences();
 }
 
 bool firstStart(FirstStart which)
 {
-    loadIfNeeded();
-    return store().firstStart[which].value;
+    return loadedValue([which](Store& s) { return s.firstStart[which].value; });
+}
+
+void setFirstStart(FirstStart which, bool value)
+{
+    changeAndSave([which, value](Store& s) { s.firstStart[which].value = value; });
 }
 
 }
@@ -281,54 +295,42 @@ std::shared_ptr<TouchSequence> TouchSequenceHelper::createDefaultTouchSequence()
 
 std::optional<std::string> TouchSequenceHelper::getResetPassword()
 {
-    loadIfNeeded();
-    return store().resetPassword;
+    return loadedValue([](Store& s) { return s.resetPassword; });
 }
 
 void TouchSequenceHelper::setResetPassword(const std::optional<std::string>& resetPassword)
 {
-    loadIfNeeded();
-    store().resetPassword = resetPassword && !resetPassword->empty() ? resetPassword : std::nullopt;
-    saveTouchSequences();
+    changeAndSave([&](Store& s) { s.resetPassword = resetPassword && !resetPassword->empty() ? resetPassword : std::nullopt; });
 }
 
 int TouchSequenceHelper::getTimeSpanForEntering()
 {
-    loadIfNeeded();
-    return store().timeSpanForEntering;
+    return loadedValue([](Store& s) { return s.timeSpanForEntering; });
 }
 
 void TouchSequenceHelper::setTimeSpanForEntering(int seconds)
 {
-    loadIfNeeded();
-    store().timeSpanForEntering = timeSpanInRange(seconds);
-    saveTouchSequences();
+    changeAndSave([seconds](Store& s) { s.timeSpanForEntering = timeSpanInRange(seconds); });
 }
 
 int TouchSequenceHelper::getTimeSpanForSlideShow()
 {
-    loadIfNeeded();
-    return store().timeSpanForSlideShow;
+    return loadedValue([](Store& s) { return s.timeSpanForSlideShow; });
 }
 
 void TouchSequenceHelper::setTimeSpanForSlideShow(int seconds)
 {
-    loadIfNeeded();
-    store().timeSpanForSlideShow = timeSpanInRange(seconds);
-    saveTouchSequences();
+    changeAndSave([seconds](Store& s) { s.timeSpanForSlideShow = timeSpanInRange(seconds); });
 }
 
 bool TouchSequenceHelper::isProtected()
 {
-    loadIfNeeded();
-    return store().isProtected;
+    return loadedValue([](Store& s) { return s.isProtected; });
 }
 
 void TouchSequenceHelper::setIsProtected(bool isProtected)
 {
-    loadIfNeeded();
-    store().isProtected = isProtected;
-    saveTouchSequences();
+    changeAndSave([isProtected](Store& s) { s.isProtected = isProtected; });
 }
 
 bool TouchSequenceHelper::isEncrypted()
@@ -339,9 +341,7 @@ bool TouchSequenceHelper::isEncrypted()
 
 void TouchSequenceHelper::setIsEncrypted(bool isEncrypted)
 {
-    loadIfNeeded();
-    store().isEncrypted = isEncrypted;
-    saveTouchSequences();
+    changeAndSave([isEncrypted](Store& s) { s.isEncrypted = isEncrypted; });
 }
 
 bool TouchSequenceHelper::isFirstStartSettings() { return firstStart(Settings); }
@@ -428,15 +428,14 @@ void TouchSequenceHelper::saveTouchSequences()
 
 void TouchSequenceHelper::resetSettings()
 {
-    loadIfNeeded();
-    auto& s = store();
-    if (auto defaultSequence = s.defaultSequence.lock())
-        defaultSequence->setPassword(std::nullopt);
-    s.timeSpanForEntering = DefaultTimeSpan;
-    s.timeSpanForSlideShow = DefaultTimeSpan;
-    s.isProtected = false;
-    s.resetPassword.reset();
-    saveTouchSequences();
+    changeAndSave([](Store& s) {
+        if (auto defaultSequence = s.defaultSequence.lock())
+            defaultSequence->setPassword(std::nullopt);
+        s.timeSpanForEntering = DefaultTimeSpan;
+        s.timeSpanForSlideShow = DefaultTimeSpan;
+        s.isProtected = false;
+        s.resetPassword.reset();
+    });
 }
 
 void TouchSequenceHelper::remove()

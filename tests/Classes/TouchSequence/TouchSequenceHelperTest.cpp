@@ -5,6 +5,7 @@
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Paths.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -158,8 +159,11 @@ def plain(value):
 print(json.dumps({'archiver': archive['$archiver'], 'keys': list(archive['$top'].keys()),
                   'top': {k: plain(v) for k, v in archive['$top'].items()}}))
 )";
+    // The Debian interpreter that scripts/setup installs; a shim found first on PATH can take
+    // seconds to start.
+    QString interpreter = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     QProcess python;
-    python.start("python3", { "-c", script, QString::fromStdString(archivePath()) });
+    python.start(interpreter, { "-c", script, QString::fromStdString(archivePath()) });
     ASSERT_TRUE(python.waitForFinished(20000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     auto reply = QJsonDocument::fromJson(python.readAllStandardOutput()).object();

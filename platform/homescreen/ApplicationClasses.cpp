@@ -64,11 +64,6 @@ RuntimeValue initializeApplication(RuntimeObject* self, const std::string&, cons
     return self->ref();
 }
 
-Implementation ivarGetter(const std::string& ivar)
-{
-    return [ivar](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue { return self->ivarNamed(ivar); };
-}
-
 // setXSetting:flag: keeps the flag per setting number; xSetting: reads it back.
 void addSettingMethods(RuntimeClass* cls, const std::string& kind)
 {
@@ -164,10 +159,7 @@ RuntimeObject* applicationWithIdentifier(RuntimeObject* controller, const std::s
 void registerApplicationController()
 {
     auto cls = RuntimeClass::define("SBApplicationController", RuntimeClass::named("NSObject"), { { "_applications", "@\"NSMutableArray\"" } });
-    cls->addClassMethod("sharedInstance", [](RuntimeClass*, const std::string&, const Arguments&) -> RuntimeValue {
-        auto screen = HomeScreen::current();
-        return screen ? screen->sharedInstance("SBApplicationController") : RuntimeValue();
-    });
+    cls->addClassMethod("sharedInstance", sharedInstanceOf("SBApplicationController"));
     // Systems from 6 on create their applications with a role instead of a web clip.
     cls->addMethod("init", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
         ObjectList applications;

@@ -50,18 +50,13 @@ void registerDisplayStack()
         auto displays = self->ivarNamed("_displays").asObjectList();
         return displays && !displays->empty() ? RuntimeValue(displays->back()) : RuntimeValue();
     }, "@@:");
-    cls->addMethod("displays", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
-        return self->ivarNamed("_displays");
-    }, "@@:");
+    cls->addMethod("displays", ivarGetter("_displays"), "@@:");
 }
 
 void registerUIController()
 {
     auto cls = RuntimeClass::define("SBUIController", RuntimeClass::named("NSObject"));
-    cls->addClassMethod("sharedInstance", [](RuntimeClass*, const std::string&, const Arguments&) -> RuntimeValue {
-        auto screen = HomeScreen::current();
-        return screen ? screen->sharedInstance("SBUIController") : RuntimeValue();
-    });
+    cls->addClassMethod("sharedInstance", sharedInstanceOf("SBUIController"));
     Implementation activate = [](RuntimeObject*, const std::string&, const Arguments& arguments) -> RuntimeValue {
         if (auto screen = HomeScreen::current())
             screen->activateApplication(argumentAt(arguments, 0).object());

@@ -1,4 +1,5 @@
 #include "platform/core/FileSystem.h"
+#include "platform/homescreen/HomeScreen.h"
 #include "platform/homescreen/HomeScreenClasses.h"
 #include "platform/homescreen/MessageSend.h"
 #include "platform/homescreen/RuntimeObject.h"
@@ -6,6 +7,19 @@
 RuntimeValue allocInit(const std::string& className)
 {
     return sendMessage(sendClassMessage(className, "alloc"), "init");
+}
+
+ClassImplementation sharedInstanceOf(const std::string& className)
+{
+    return [className](RuntimeClass*, const std::string&, const Arguments&) -> RuntimeValue {
+        auto screen = HomeScreen::current();
+        return screen ? screen->sharedInstance(className) : RuntimeValue();
+    };
+}
+
+Implementation ivarGetter(const std::string& ivar)
+{
+    return [ivar](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue { return self->ivarNamed(ivar); };
 }
 
 namespace {
@@ -34,12 +48,8 @@ void registerNSBundle()
         self->setIvarNamed("_infoDictionary", argumentAt(arguments, 1));
         return self->ref();
     }, "@@:@@");
-    cls->addMethod("bundlePath", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
-        return self->ivarNamed("_bundlePath");
-    }, "@@:");
-    cls->addMethod("infoDictionary", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
-        return self->ivarNamed("_infoDictionary");
-    }, "@@:");
+    cls->addMethod("bundlePath", ivarGetter("_bundlePath"), "@@:");
+    cls->addMethod("infoDictionary", ivarGetter("_infoDictionary"), "@@:");
     cls->addMethod("bundleIdentifier", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
         auto info = self->ivarNamed("_infoDictionary").asValue();
         auto identifier = info ? info->find("CFBundleIdentifier") : nullptr;

@@ -3,6 +3,7 @@
 // Registration of the home screen's runtime classes, grouped by the framework each stood in
 // on the phone. HomeScreen::registerClasses() runs them once, superclasses first.
 
+#include "platform/homescreen/RuntimeClass.h"
 #include "platform/homescreen/RuntimeValue.h"
 
 #include <string>
@@ -22,3 +23,7 @@ void registerSearchClasses();
 
 // A new instance of `className` sent "init"; nil when the class is unknown.
 RuntimeValue allocInit(const std::string& className);
+// A class method answering the current home screen's shared instance of `className`.
+ClassImplementation sharedInstanceOf(const std::string& className);
+// A method answering the receiver's instance variable `ivar`.
+Implementation ivarGetter(const std::string& ivar);

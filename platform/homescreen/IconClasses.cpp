@@ -24,9 +24,7 @@ void registerIcons()
     icon->addMethod("getIconImage:", [](RuntimeObject*, const std::string&, const Arguments&) -> RuntimeValue { return {}; }, "@@:i");
 
     auto leaf = RuntimeClass::define("SBLeafIcon", icon, { { "_leafIdentifier", "@\"NSString\"" } });
-    leaf->addMethod("leafIdentifier", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
-        return self->ivarNamed("_leafIdentifier");
-    }, "@@:");
+    leaf->addMethod("leafIdentifier", ivarGetter("_leafIdentifier"), "@@:");
 
     auto applicationIcon = RuntimeClass::define("SBApplicationIcon", leaf, { { "_application", "@\"SBApplication\"" } });
     applicationIcon->addMethod("initWithApplication:", [](RuntimeObject* self, const std::string&, const Arguments& arguments) -> RuntimeValue {
@@ -34,9 +32,7 @@ void registerIcons()
         self->setIvarNamed("_leafIdentifier", sendMessage(argumentAt(arguments, 0), "displayIdentifier"));
         return self->ref();
     }, "@@:@");
-    applicationIcon->addMethod("application", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
-        return self->ivarNamed("_application");
-    }, "@@:");
+    applicationIcon->addMethod("application", ivarGetter("_application"), "@@:");
     applicationIcon->addMethod("getIconImage:", [](RuntimeObject* self, const std::string&, const Arguments& arguments) -> RuntimeValue {
         auto kind = argumentAt(arguments, 0).asInteger().value_or(-1);
         if (kind < 0 || kind >= int64_t(iconFilesByKind.size()))
@@ -82,10 +78,7 @@ void registerIconModel()
     auto cls = RuntimeClass::define("SBIconModel", RuntimeClass::named("NSObject"),
         { { "_visibleIconTags", "@\"NSSet\"" }, { "_hiddenIconTags", "@\"NSSet\"" }, { "_leafIcons", "@\"NSMutableArray\"" },
             { "_visibleIdentifiers", "@\"NSArray\"" } });
-    cls->addClassMethod("sharedInstance", [](RuntimeClass*, const std::string&, const Arguments&) -> RuntimeValue {
-        auto screen = HomeScreen::current();
-        return screen ? screen->sharedInstance("SBIconModel") : RuntimeValue();
-    });
+    cls->addClassMethod("sharedInstance", sharedInstanceOf("SBIconModel"));
     // One icon per identifier, in the application controller's order.
     cls->addMethod("init", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
         ObjectList icons;
@@ -158,9 +151,7 @@ void registerIconModel()
         self->setIvarNamed("_visibleIdentifiers", Value(std::move(visible)));
         return {};
     }, "v@:@");
-    cls->addMethod("visibleIconIdentifiers", [](RuntimeObject* self, const std::string&, const Arguments&) -> RuntimeValue {
-        return self->ivarNamed("_visibleIdentifiers");
-    }, "@@:");
+    cls->addMethod("visibleIconIdentifiers", ivarGetter("_visibleIdentifiers"), "@@:");
 }
 
 }

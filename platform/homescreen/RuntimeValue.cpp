@@ -21,31 +21,34 @@ ObjectRef RuntimeValue::objectRef() const
     return ref ? *ref : nullptr;
 }
 
+RuntimeValue::RuntimeValue(Value v)
+{
+    if (!v.isNull())
+        m_storage = std::move(v);
+}
+
 std::optional<bool> RuntimeValue::asBool() const
 {
-    if (auto b = std::get_if<bool>(&m_storage))
-        return *b;
-    if (auto i = std::get_if<int64_t>(&m_storage))
-        return *i != 0;
-    return std::nullopt;
+    auto value = asValue();
+    return value ? value->asBool() : std::nullopt;
 }
 
 std::optional<int64_t> RuntimeValue::asInteger() const
 {
-    if (auto i = std::get_if<int64_t>(&m_storage))
-        return *i;
-    if (auto b = std::get_if<bool>(&m_storage))
-        return *b ? 1 : 0;
-    return std::nullopt;
+    auto value = asValue();
+    return value ? value->asInteger() : std::nullopt;
 }
 
 std::optional<double> RuntimeValue::asReal() const
 {
-    if (auto d = std::get_if<double>(&m_storage))
-        return *d;
-    if (auto i = std::get_if<int64_t>(&m_storage))
-        return double(*i);
-    return std::nullopt;
+    auto value = asValue();
+    return value ? value->asReal() : std::nullopt;
+}
+
+const std::string* RuntimeValue::asString() const&
+{
+    auto value = asValue();
+    return value ? value->asString() : nullptr;
 }
 
 std::optional<Size> RuntimeValue::asSize() const

@@ -32,13 +32,14 @@ public:
     RuntimeValue() = default;
     RuntimeValue(std::nullptr_t) { }
     RuntimeValue(ObjectRef object);
-    RuntimeValue(bool b) : m_storage(b) { }
-    RuntimeValue(int i) : m_storage(int64_t(i)) { }
-    RuntimeValue(int64_t i) : m_storage(i) { }
-    RuntimeValue(double d) : m_storage(d) { }
-    RuntimeValue(const char* s) : m_storage(std::string(s)) { }
-    RuntimeValue(std::string s) : m_storage(std::move(s)) { }
-    RuntimeValue(Value v) : m_storage(std::move(v)) { }
+    // Plain values (BOOL, numbers, strings, property-list collections) are kept as a Value.
+    RuntimeValue(bool b) : m_storage(Value(b)) { }
+    RuntimeValue(int i) : m_storage(Value(i)) { }
+    RuntimeValue(int64_t i) : m_storage(Value(i)) { }
+    RuntimeValue(double d) : m_storage(Value(d)) { }
+    RuntimeValue(const char* s) : m_storage(Value(s)) { }
+    RuntimeValue(std::string s) : m_storage(Value(std::move(s))) { }
+    RuntimeValue(Value v);
     RuntimeValue(Size s) : m_storage(s) { }
     RuntimeValue(QImage image) : m_storage(std::move(image)) { }
     RuntimeValue(ObjectList list) : m_storage(std::move(list)) { }
@@ -54,7 +55,7 @@ public:
     std::optional<Size> asSize() const;
     // Pointers into the value: only on a value that outlives their use, never on the
     // temporary a send answers (store the answer first).
-    const std::string* asString() const& { return std::get_if<std::string>(&m_storage); }
+    const std::string* asString() const&;
     const Value* asValue() const& { return std::get_if<Value>(&m_storage); }
     const QImage* asImage() const& { return std::get_if<QImage>(&m_storage); }
     const ObjectList* asObjectList() const& { return std::get_if<ObjectList>(&m_storage); }
@@ -68,7 +69,7 @@ public:
     std::string stringOrEmpty() const;
 
 private:
-    std::variant<std::monostate, ObjectRef, bool, int64_t, double, std::string, Value, Size, QImage, ObjectList> m_storage;
+    std::variant<std::monostate, ObjectRef, Value, Size, QImage, ObjectList> m_storage;
 };
 
 using Arguments = std::vector<RuntimeValue>;

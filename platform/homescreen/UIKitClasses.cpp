@@ -83,10 +83,7 @@ void registerUIImage()
 void registerApplicationObject()
 {
     auto application = RuntimeClass::define("UIApplication", RuntimeClass::named("NSObject"));
-    application->addClassMethod("sharedApplication", [](RuntimeClass*, const std::string&, const Arguments&) -> RuntimeValue {
-        auto screen = HomeScreen::current();
-        return screen ? screen->sharedInstance("SpringBoard") : RuntimeValue();
-    });
+    application->addClassMethod("sharedApplication", sharedInstanceOf("SpringBoard"));
     auto springBoard = RuntimeClass::define("SpringBoard", application);
     springBoard->addMethod("_accessibilityFrontMostApplication", [](RuntimeObject*, const std::string&, const Arguments&) -> RuntimeValue {
         auto screen = HomeScreen::current();
@@ -97,10 +94,7 @@ void registerApplicationObject()
 void registerDevice()
 {
     auto cls = RuntimeClass::define("UIDevice", RuntimeClass::named("NSObject"));
-    cls->addClassMethod("currentDevice", [](RuntimeClass*, const std::string&, const Arguments&) -> RuntimeValue {
-        auto screen = HomeScreen::current();
-        return screen ? screen->sharedInstance("UIDevice") : RuntimeValue();
-    });
+    cls->addClassMethod("currentDevice", sharedInstanceOf("UIDevice"));
     cls->addMethod("systemVersion", [](RuntimeObject*, const std::string&, const Arguments&) -> RuntimeValue {
         auto screen = HomeScreen::current();
         return screen ? RuntimeValue(screen->configuration().systemVersion) : RuntimeValue();

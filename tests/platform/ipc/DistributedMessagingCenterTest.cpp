@@ -331,3 +331,42 @@ TEST_F(MessageCenterTest, namesThatCannotBeFileNamesGiveACentreThatNeverConnects
         EXPECT_EQ(center->sendMessageAndReceiveReplyName("echo:"), std::nullopt) << name;
     }
 }
+
+TEST_F(MessageCenterTest, repliesThatAreNotWellFormedReadAsNil)
+{
+    auto center = client();
+    center->setReplyTimeout(5.0);
+    auto frameWith = [](const Value& body) { return MessageFrame::encode(body); };
+    struct Case {
+        const char* name;
+        Value::Data reply;
+    };
+    auto oversized = MessageFrame::maximumReplySize + 1;
+    const Case cases[] = {
+        { "a body that is no property list", Value::Data { 0, 0, 0, 3, 'a', 'b', 'c' } },
+        { "a length over the cap", Value::Data { uint8_t(oversized >> 24), uint8_t(oversized >> 16), uint8_t(oversized >> 8), uint8_t(oversized) } },
+        { "a body cut short", Value::Data { 0, 0, 1, 0, 'b', 'p' } },
+        { "a header cut short", Value::Data { 0, 0 } },
+        { "a reply that is no dictionary", frameWith(Value(Value::Dictionary { { "reply", "text" } })) },
+    };
+    for (auto& c : cases) {
+        // A server of our own making that answers whatever the row says, then hangs up.
+        int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, center->socketPath().c_str(), sizeof address.sun_path - 1);
+        ::unlink(address.sun_path);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << c.name;
+        ASSERT_EQ(::listen(listener, 1), 0) << c.name;
+        std::thread server([&] {
+            int peer = ::accept(listener, nullptr, nullptr);
+            char request[4096];
+            (void)::recv(peer, request, sizeof request, 0);
+            (void)::send(peer, c.reply.data(), c.reply.size(), MSG_NOSIGNAL);
+            ::close(peer);
+        });
+        EXPECT_EQ(center->sendMessageAndReceiveReplyName("echo:", withObject("x")), std::nullopt) << c.name;
+        server.join();
+        ::close(listener);
+    }
+}

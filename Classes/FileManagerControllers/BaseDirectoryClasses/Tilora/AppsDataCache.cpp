@@ -15,9 +15,11 @@ Value argumentsWith(const std::string& object)
     return arguments;
 }
 
-const Value* resultOf(const std::optional<Value>& reply)
+// The reply's "result"; nil for no reply and for a reply without one.
+std::optional<Value> resultOf(const std::optional<Value>& reply)
 {
-    return reply ? reply->find("result") : nullptr;
+    auto result = reply ? reply->find("result") : nullptr;
+    return result ? std::optional<Value>(*result) : std::nullopt;
 }
 
 QImage imageFromData(const Value::Data& bytes)
@@ -27,7 +29,7 @@ QImage imageFromData(const Value::Data& bytes)
 
 // The entries of an "appList" answer; an answer that is no array is no answer, and an entry
 // that is no dictionary with an identifier is left out.
-std::optional<Value::Array> applicationEntries(const Value* result)
+std::optional<Value::Array> applicationEntries(const std::optional<Value>& result)
 {
     auto list = result ? result->asArray() : nullptr;
     if (!list)

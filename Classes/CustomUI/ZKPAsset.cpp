@@ -1,6 +1,5 @@
 #include "Classes/CustomUI/ZKPAsset.h"
 
-#include "Classes/Common/ShowAlertMessage.h"
 #include "Classes/Common/Utils.h"
 #include "Classes/CustomUI/ZKPAssetTablePicker.h"
 

@@ -2,7 +2,6 @@
 
 #include "Classes/Common/CaseInsensitiveSearch.h"
 #include "Classes/Common/FileManager.h"
-#include "Classes/Common/ShowAlertMessage.h"
 #include "Classes/Common/Utils.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 

@@ -13,7 +13,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -52,20 +51,6 @@ AssetsFilter filterFor(const std::optional<AssetType>& mediaType)
 std::shared_ptr<ZKPAlbumPickerController> ZKPAlbumPickerController::self()
 {
     return std::static_pointer_cast<ZKPAlbumPickerController>(sharedController());
-}
-
-std::shared_ptr<TableView> ZKPAlbumPickerController::tableView() const
-{
-    return std::dynamic_pointer_cast<TableView>(viewIfLoaded());
-}
-
-void ZKPAlbumPickerController::loadView()
-{
-    auto table = std::make_shared<TableView>(Screen::applicationFrame(), TableViewStyle::Plain);
-    table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    table->setDataSource(self());
-    table->setDelegate(self());
-    setView(table);
 }
 
 void ZKPAlbumPickerController::viewDidLoad()

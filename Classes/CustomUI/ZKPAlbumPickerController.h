@@ -7,9 +7,7 @@
 
 #include "platform/media/Asset.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
+#include "Classes/CustomUI/ZKPTableViewController.h"
 
 #include <memory>
 #include <optional>
@@ -17,13 +15,9 @@
 
 class AssetsGroup;
 class AssetsLibrary;
-class TableView;
 class ZKPImagePickerController;
 
-class ZKPAlbumPickerController : public ViewController,
-                                 public TableViewDataSource,
-                                 public TableViewDelegate,
-                                 public AlertViewDelegate {
+class ZKPAlbumPickerController : public ZKPTableViewController, public AlertViewDelegate {
 public:
     // The tags of the refusal alerts, in the order they show.
     enum AlertTag {
@@ -43,9 +37,7 @@ public:
 
     void selectedAssets(const std::vector<std::shared_ptr<Asset>>& assets);
     void reloadTableView();
-    std::shared_ptr<TableView> tableView() const;
 
-    void loadView() override;
     void viewDidLoad() override;
     void didReceiveMemoryWarning() override;
 

@@ -11,7 +11,6 @@
 #include "platform/media/AssetsGroup.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
@@ -39,20 +38,6 @@ ZKPAssetTablePicker::~ZKPAssetTablePicker()
 std::shared_ptr<ZKPAssetTablePicker> ZKPAssetTablePicker::self()
 {
     return std::static_pointer_cast<ZKPAssetTablePicker>(sharedController());
-}
-
-std::shared_ptr<TableView> ZKPAssetTablePicker::tableView() const
-{
-    return std::dynamic_pointer_cast<TableView>(viewIfLoaded());
-}
-
-void ZKPAssetTablePicker::loadView()
-{
-    auto table = std::make_shared<TableView>(Screen::applicationFrame(), TableViewStyle::Plain);
-    table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    table->setDataSource(self());
-    table->setDelegate(self());
-    setView(table);
 }
 
 void ZKPAssetTablePicker::viewDidLoad()

@@ -6,21 +6,18 @@
 // and made on the main thread; a grid that has gone away stops that preparation and is never
 // reached by it.
 
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
+#include "Classes/CustomUI/ZKPTableViewController.h"
 
 #include <memory>
 #include <vector>
 
 class AssetsGroup;
 class BarButtonItem;
-class TableView;
 class Timer;
 class ZKPAlbumPickerController;
 class ZKPAsset;
 
-class ZKPAssetTablePicker : public ViewController, public TableViewDataSource, public TableViewDelegate {
+class ZKPAssetTablePicker : public ZKPTableViewController {
 public:
     static constexpr int MaxPickedAssets = 50;
     static constexpr int tilesPerRow = 4;
@@ -42,9 +39,7 @@ public:
     std::vector<std::shared_ptr<ZKPAsset>> assetsForIndexPath(const IndexPath& indexPath) const;
     // A tile was ticked or unticked.
     void selectionDidChange();
-    std::shared_ptr<TableView> tableView() const;
 
-    void loadView() override;
     void viewDidLoad() override;
 
     int numberOfRowsInSection(TableView&, int section) override;

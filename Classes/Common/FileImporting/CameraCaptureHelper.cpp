@@ -15,9 +15,9 @@
 
 void CameraCaptureHelper::start()
 {
-    auto presenter = baseController();
-    if (!m_destinationDirectory || !presenter || !delegate())
+    if (!isReadyToStart())
         return;
+    auto presenter = baseController();
     using Picker = ImagePickerController;
     auto picker = std::make_shared<Picker>();
     picker->setSourceType(Picker::SourceType::Camera);
@@ -68,7 +68,7 @@ void CameraCaptureHelper::importPhoto(const Image& photo)
         logLine("UIImageJPEGRepresentation problem");
         return;
     }
-    importData(jpeg, FileTypePicture, "jpg", m_destinationDirectory);
+    importData(jpeg, FileTypePicture, "jpg", destinationDirectory());
 }
 
 void CameraCaptureHelper::importMovie(const std::string& mediaURL)
@@ -77,7 +77,7 @@ void CameraCaptureHelper::importMovie(const std::string& mediaURL)
     auto bytes = recording.empty() ? std::nullopt : FileSystem::readFile(recording);
     if (!bytes)
         return;
-    importData(*bytes, FileTypeVideo, lowercasedExtension(recording), m_destinationDirectory);
+    importData(*bytes, FileTypeVideo, lowercasedExtension(recording), destinationDirectory());
 }
 
 void CameraCaptureHelper::finishPicking(const std::shared_ptr<ImagePickerController>& picker)

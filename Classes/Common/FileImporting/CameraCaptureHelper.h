@@ -15,15 +15,9 @@
 
 #include <memory>
 
-class Directory;
-class ViewController;
 
 class CameraCaptureHelper : public FileImportHelper, public ImagePickerControllerDelegate {
 public:
-    std::shared_ptr<Directory> destinationDirectory() const { return m_destinationDirectory; }
-    void setDestinationDirectory(const std::shared_ptr<Directory>& directory) { m_destinationDirectory = directory; }
-    std::shared_ptr<ViewController> baseController() const { return m_baseController.lock(); }
-    void setBaseController(const std::weak_ptr<ViewController>& controller) { m_baseController = controller; }
     int fileType() const { return m_fileType; }
     void setFileType(int type) { m_fileType = type; }
 
@@ -39,9 +33,5 @@ private:
     void importMovie(const std::string& mediaURL);
     void finishPicking(const std::shared_ptr<ImagePickerController>& picker);
 
-    std::shared_ptr<Directory> m_destinationDirectory;
-    // The presenting screen usually owns this importer: a weak link keeps them from owning
-    // each other.
-    std::weak_ptr<ViewController> m_baseController;
     int m_fileType { 0 };
 };

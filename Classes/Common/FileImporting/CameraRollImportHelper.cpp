@@ -84,10 +84,10 @@ void runExport(const std::shared_ptr<AssetExportSession>& session)
 
 void CameraRollImportHelper::start()
 {
-    auto presenter = baseController();
-    if (!m_destinationDirectory || !presenter || !delegate())
+    if (!isReadyToStart())
         return;
-    auto top = FileManager::findRootParentForDirectory(m_destinationDirectory);
+    auto presenter = baseController();
+    auto top = FileManager::findRootParentForDirectory(destinationDirectory());
     std::optional<AssetType> mediaType;
     if (top && top == FileManager::getDefaultDirectoryForFileType(FileTypeVideo))
         mediaType = AssetType::Video;
@@ -158,8 +158,8 @@ void CameraRollImportHelper::pickingItemsFromCameraRollThread(const std::vector<
 std::shared_ptr<Directory> CameraRollImportHelper::targetForType(int type)
 {
     return onMainThread([&]() -> std::shared_ptr<Directory> {
-        if (m_destinationDirectory != FileManager::getRootDirectory())
-            return m_destinationDirectory;
+        if (destinationDirectory() != FileManager::getRootDirectory())
+            return destinationDirectory();
         auto fixed = FileManager::getDefaultDirectoryForFileType(type);
         return fixed ? fixed : FileManager::createDefaultDirectoryForFileType(type);
     });

@@ -22,15 +22,9 @@
 #include <vector>
 
 class Asset;
-class Directory;
-class ViewController;
 
 class CameraRollImportHelper : public FileImportHelper, public ZKPImagePickerControllerDelegate {
 public:
-    std::shared_ptr<Directory> destinationDirectory() const { return m_destinationDirectory; }
-    void setDestinationDirectory(const std::shared_ptr<Directory>& directory) { m_destinationDirectory = directory; }
-    std::shared_ptr<ViewController> baseController() const { return m_baseController.lock(); }
-    void setBaseController(const std::weak_ptr<ViewController>& controller) { m_baseController = controller; }
     // Assets handled so far in the running import.
     int exportCount() const { return m_exportCount; }
 
@@ -52,10 +46,6 @@ private:
     std::shared_ptr<Directory> targetForType(int type);
     void finishPickingMediaFiles();
 
-    std::shared_ptr<Directory> m_destinationDirectory;
-    // The presenting screen usually owns this importer: a weak link keeps them from owning
-    // each other.
-    std::weak_ptr<ViewController> m_baseController;
     std::atomic<int> m_exportCount { 0 };
     std::set<std::shared_ptr<Directory>> m_receivingFolders;
 };

@@ -17,6 +17,7 @@
 
 class Directory;
 class File;
+class ViewController;
 
 class FileImportHelper : public std::enable_shared_from_this<FileImportHelper> {
 public:
@@ -28,10 +29,18 @@ public:
 
     std::shared_ptr<FileImportHelperDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::weak_ptr<FileImportHelperDelegate>& delegate) { m_delegate = delegate; }
+    // The folder that receives the media, and the screen that presents the importer's picker.
+    std::shared_ptr<Directory> destinationDirectory() const { return m_destinationDirectory; }
+    void setDestinationDirectory(const std::shared_ptr<Directory>& directory) { m_destinationDirectory = directory; }
+    std::shared_ptr<ViewController> baseController() const { return m_baseController.lock(); }
+    void setBaseController(const std::weak_ptr<ViewController>& controller) { m_baseController = controller; }
 
     virtual void start() { }
 
 protected:
+    // Importers with a picker start only with a destination, a presenting screen and a delegate.
+    bool isReadyToStart() const { return m_destinationDirectory && baseController() && delegate(); }
+
     // Tells the delegate, if it is still there.
     void reportImportDidFinished();
     // While an import runs the device must not go to sleep; these keep and give back the
@@ -55,4 +64,8 @@ protected:
 
 private:
     std::weak_ptr<FileImportHelperDelegate> m_delegate;
+    std::shared_ptr<Directory> m_destinationDirectory;
+    // The presenting screen usually owns the importer: a weak link keeps them from owning
+    // each other.
+    std::weak_ptr<ViewController> m_baseController;
 };

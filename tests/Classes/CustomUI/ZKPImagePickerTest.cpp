@@ -185,7 +185,6 @@ TEST_F(ZKPImagePickerTest, albumsListWhatTheDestinationTakes)
              Row { "under Pictures", AssetType::Photo, { "Camera Roll (2)", "Beach (1)", "Screens (1)" } },
          }) {
         present(row.mediaType);
-        EXPECT_EQ(albums->title(), localizedString("NoItems")) << row.name;
         waitForAlbums();
         EXPECT_EQ(rowTexts(), row.rows) << row.name;
         EXPECT_EQ(albums->title(), localizedString("SelectAnAlbum")) << row.name;

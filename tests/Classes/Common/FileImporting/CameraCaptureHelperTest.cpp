@@ -40,13 +40,13 @@ TEST_F(CameraCaptureHelperTest, aPortraitPhotoLandsUprightUnderTheNextFreeName)
 {
     QImage sensor(40, 20, QImage::Format_RGB32);
     sensor.fill(Qt::darkGreen);
-    std::string source = folder() + "/sensor.jpg";
+    std::string source = home() + "/sensor.jpg";
     ASSERT_TRUE(writeJpegWithOrientation(source, sensor, 6));
     ImagePickerController::setCaptureSourcePath(source);
 
     auto trip = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Trip");
-    addFile(trip, "IMG_0.jpg");
-    addFile(trip, "IMG_1.jpg");
+    fileIn(trip, "IMG_0.jpg");
+    fileIn(trip, "IMG_1.jpg");
     auto picker = startCamera(trip, FileTypePicture);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->cameraCaptureMode(), ImagePickerController::CameraCaptureMode::Photo);
@@ -69,7 +69,7 @@ TEST_F(CameraCaptureHelperTest, aPortraitPhotoLandsUprightUnderTheNextFreeName)
 
 TEST_F(CameraCaptureHelperTest, aRecordingBecomesTheNextVideoWithItsLength)
 {
-    std::string source = folder() + "/sensor.MOV";
+    std::string source = home() + "/sensor.MOV";
     ASSERT_TRUE(makeTestVideo(source, { "red" }, 1.0));
     ImagePickerController::setCaptureSourcePath(source);
     auto videos = FileManager::getDefaultDirectoryForFileType(FileTypeVideo);
@@ -93,8 +93,8 @@ TEST_F(CameraCaptureHelperTest, aCancelledCameraReportsNothing)
 {
     QImage sensor(8, 8, QImage::Format_RGB32);
     sensor.fill(Qt::gray);
-    ASSERT_TRUE(sensor.save(QString::fromStdString(folder() + "/sensor.png")));
-    ImagePickerController::setCaptureSourcePath(folder() + "/sensor.png");
+    ASSERT_TRUE(sensor.save(QString::fromStdString(home() + "/sensor.png")));
+    ImagePickerController::setCaptureSourcePath(home() + "/sensor.png");
     auto pictures = FileManager::getDefaultDirectoryForFileType(FileTypePicture);
     auto picker = startCamera(pictures, FileTypePicture);
     ASSERT_TRUE(picker);
@@ -123,8 +123,8 @@ TEST_F(CameraCaptureHelperTest, aPhotoThatCannotBeWrittenLeavesNoEntry)
 {
     QImage sensor(8, 8, QImage::Format_RGB32);
     sensor.fill(Qt::gray);
-    ASSERT_TRUE(sensor.save(QString::fromStdString(folder() + "/sensor.png")));
-    ImagePickerController::setCaptureSourcePath(folder() + "/sensor.png");
+    ASSERT_TRUE(sensor.save(QString::fromStdString(home() + "/sensor.png")));
+    ImagePickerController::setCaptureSourcePath(home() + "/sensor.png");
     auto trip = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Trip");
     auto picker = startCamera(trip, FileTypePicture);
     ASSERT_TRUE(picker);

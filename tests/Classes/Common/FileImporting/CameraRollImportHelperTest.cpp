@@ -56,9 +56,9 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        roll = folder() + "/Photos/Camera Roll";
+        roll = home() + "/Photos/Camera Roll";
         FileSystem::createDirectory(roll);
-        PhotoLibrary::setRootDirectory(folder() + "/Photos");
+        PhotoLibrary::setRootDirectory(home() + "/Photos");
     }
 
     void TearDown() override
@@ -80,7 +80,7 @@ protected:
     std::vector<std::shared_ptr<Asset>> cameraRoll()
     {
         std::vector<std::shared_ptr<Asset>> assets;
-        auto groups = AssetsLibrary::readGroups(folder() + "/Photos");
+        auto groups = AssetsLibrary::readGroups(home() + "/Photos");
         if (!groups || groups->empty())
             return assets;
         groups->front()->enumerateAssetsUsingBlock([&](const std::shared_ptr<Asset>& asset, int, bool&) {
@@ -180,8 +180,8 @@ TEST_F(CameraRollImportHelperTest, intoAUserFolderEverythingStaysThereUnderFresh
     video("b.mov");
     photo("c.jpg");
     auto trip = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Trip");
-    addFile(trip, "IMG_0.jpg");
-    addFile(trip, "video_0.mov");
+    fileIn(trip, "IMG_0.jpg");
+    fileIn(trip, "video_0.mov");
     importInto(trip, cameraRoll());
     EXPECT_EQ(namesOf(trip), (std::vector<std::string> { "IMG_0.jpg", "video_0.mov", "IMG_1.jpg", "video_1.mov", "IMG_2.jpg" }));
     EXPECT_EQ(importer->texts().back(), "3 of 3");

@@ -4,21 +4,19 @@
 // delegate whose window carries the loading overlay, a presenting screen for the pickers, and
 // a recorder of importDidFinished.
 
-#include "Classes/Common/DataModel/Directory.h"
-#include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileImporting/FileImportHelperDelegate.h"
-#include "Classes/Common/FileManager.h"
 #include "Classes/CustomUI/LoadingView.h"
 
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/Classes/Common/VaultTestFixture.h"
 
-#include "platform/core/DeviceIdentifier.h"
-#include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
-#include <algorithm>
+#include <memory>
 
 class ImportRecorder : public FileImportHelperDelegate {
 public:
@@ -40,13 +38,14 @@ private:
     std::shared_ptr<Window> m_window;
 };
 
-class ImportTest : public UiTest {
+class ImportTest : public VaultTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        DeviceIdentifier::setOverride("0123456789abcdef0123456789abcdef01234567");
-        FileManager::remove();
+        VaultTest::SetUp();
+        m_driver = std::make_unique<TestDriver>();
+        window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
         Application::shared().setDelegate(std::make_shared<WindowDelegate>(window));
         presenter = std::make_shared<ViewController>();
         window->setRootViewController(presenter);
@@ -57,9 +56,12 @@ protected:
     {
         window->setRootViewController(nullptr);
         presenter.reset();
-        FileManager::remove();
-        UiTest::TearDown();
+        window.reset();
+        m_driver.reset();
+        VaultTest::TearDown();
     }
+
+    TestDriver& driver() { return *m_driver; }
 
     // Runs the loop until the import has reported, then lets the picker's dismissal finish.
     void waitForImport(int reports = 1)
@@ -77,31 +79,15 @@ protected:
         return nullptr;
     }
 
-    static std::vector<std::string> namesOf(const std::shared_ptr<Directory>& directory)
-    {
-        std::vector<std::string> names;
-        for (const auto& child : directory->subelements())
-            names.push_back(child->name());
-        return names;
-    }
-
-    // A file written into the folder and listed, as the vault loads it.
-    static void addFile(const std::shared_ptr<Directory>& directory, const std::string& name)
-    {
-        std::string path = FileSystem::join(directory->path(), name);
-        ASSERT_TRUE(FileSystem::writeAtomically(path, std::string("x")));
-        auto file = std::make_shared<File>();
-        file->setName(name);
-        file->setPath(path);
-        file->setParentDirectory(directory);
-        directory->subelements().push_back(file);
-    }
-
     static bool hasThumbnail(const std::shared_ptr<Directory>& directory, const std::string& name)
     {
-        return FileSystem::exists(FileSystem::join(FileSystem::join(directory->path(), FileManager::thumbnailsFolderName()), name));
+        return FileSystem::exists(thumbnailIn(directory->path(), name));
     }
 
+    std::shared_ptr<Window> window;
     std::shared_ptr<ViewController> presenter;
     std::shared_ptr<ImportRecorder> recorder { std::make_shared<ImportRecorder>() };
+
+private:
+    std::unique_ptr<TestDriver> m_driver;
 };

@@ -73,6 +73,13 @@ protected:
         return result;
     }
 
+    static std::shared_ptr<Asset> onlyAsset(const AssetsGroup& group)
+    {
+        std::vector<std::shared_ptr<Asset>> assets;
+        group.enumerateAssetsUsingBlock([&](const auto& each, int, bool&) { if (each) assets.push_back(each); });
+        return assets.size() == 1 ? assets.front() : nullptr;
+    }
+
     QTemporaryDir dir;
     std::string root;
 };
@@ -175,8 +182,7 @@ TEST_F(AssetsLibraryTest, picturesKeepTheirStoredPixelsAndOrientation)
 
     Answer answer = enumerate();
     ASSERT_EQ(answer.groups.size(), 1u);
-    std::shared_ptr<Asset> asset;
-    answer.groups[0]->enumerateAssetsUsingBlock([&](const auto& each, int, bool&) { if (each) asset = each; });
+    auto asset = onlyAsset(*answer.groups[0]);
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->type(), AssetType::Photo);
     EXPECT_FALSE(asset->duration());
@@ -225,8 +231,7 @@ TEST_F(AssetsLibraryTest, videosHaveALengthAndAFrame)
     ASSERT_TRUE(makeTestVideo(FileSystem::join(roll, "clip.mov"), { "green" }, 2.0));
     Answer answer = enumerate();
     ASSERT_EQ(answer.groups.size(), 1u);
-    std::shared_ptr<Asset> asset;
-    answer.groups[0]->enumerateAssetsUsingBlock([&](const auto& each, int, bool&) { if (each) asset = each; });
+    auto asset = onlyAsset(*answer.groups[0]);
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->type(), AssetType::Video);
     ASSERT_TRUE(asset->duration());

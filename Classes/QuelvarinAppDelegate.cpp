@@ -1,12 +1,46 @@
 #include "Classes/QuelvarinAppDelegate.h"
 
+#include "Classes/Common/Constants.h"
+#include "Classes/Common/FileImporting/ITunesFileSharingImportHelper.h"
+#include "Classes/Common/FileManager.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
+#include "Classes/TextEditor/NotesViewController.h"
 #include "Classes/TouchSequence/EnterTouchSequenceHelper.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
-#include "platform/ui/View.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+
+namespace {
+
+// The application the hide-behind record hands over to: its "AppId" when the record is a
+// full entry (more than one key) naming one. A missing, unreadable or empty record, or one
+// whose "AppId" is no text, names none.
+std::optional<std::string> hiddenBehindApplication()
+{
+    std::string path = cstrHideAsPath();
+    if (!FileSystem::exists(path))
+        return std::nullopt;
+    auto record = PropertyList::readFile(path);
+    auto entry = record ? record->asDictionary() : nullptr;
+    if (!entry || entry->size() < 2)
+        return std::nullopt;
+    auto appId = entry->find("AppId");
+    auto identifier = appId != entry->end() ? appId->second.asString() : nullptr;
+    if (!identifier || identifier->empty())
+        return std::nullopt;
+    return *identifier;
+}
+
+}
 
 std::shared_ptr<QuelvarinAppDelegate> QuelvarinAppDelegate::createWithMainInterface()
 {
@@ -42,9 +76,84 @@ bool QuelvarinAppDelegate::applicationDidFinishLaunching(Application&)
     return true;
 }
 
+std::shared_ptr<ITunesFileSharingImportHelper> QuelvarinAppDelegate::iTunesFileSharingImportHelper()
+{
+    if (!m_iTunesFileSharingImportHelper) {
+        m_iTunesFileSharingImportHelper = std::make_shared<ITunesFileSharingImportHelper>();
+        m_iTunesFileSharingImportHelper->setDelegate(weak_from_this());
+    }
+    return m_iTunesFileSharingImportHelper;
+}
+
+std::shared_ptr<DirectoryManagerController> QuelvarinAppDelegate::directoryManagerController()
+{
+    if (!m_directoryManagerController)
+        m_directoryManagerController = std::make_shared<DirectoryManagerController>(FileManager::getRootDirectory());
+    return m_directoryManagerController;
+}
+
+std::shared_ptr<NotesViewController> QuelvarinAppDelegate::notesViewController()
+{
+    if (!m_notesViewController)
+        m_notesViewController = std::make_shared<NotesViewController>();
+    return m_notesViewController;
+}
+
+QuelvarinAppDelegate::HelperClient QuelvarinAppDelegate::helperClient() const
+{
+    if (m_helperClient)
+        return *m_helperClient;
+    return {
+        [] { return AppsDataCache::sharedInstance().appList(); },
+        [](const std::string& appId) { AppsDataCache::sharedInstance().openApp(appId); },
+    };
+}
+
+void QuelvarinAppDelegate::showRootNavigationController(const std::shared_ptr<NavigationController>& navigation)
+{
+    m_rootNavigationController = navigation;
+    if (m_window)
+        m_window->addSubview(navigation->view());
+}
+
 void QuelvarinAppDelegate::touchSequenceWasSetted()
 {
-    // Unlock routing comes here; until then the outcome is only recorded.
-    bool entered = TouchSequenceHelper::getCurrentTouchSequence() != nullptr;
-    logLine(entered ? "touchSequenceWasSetted: vault" : "touchSequenceWasSetted: entry failed");
+    auto protector = shared_from_this();
+    enterTouchSequenceHelper()->hide();
+    if (TouchSequenceHelper::getCurrentTouchSequence()) {
+        logLine("touchSequenceWasSetted: vault");
+        iTunesFileSharingImportHelper()->start();
+        return;
+    }
+    logLine("touchSequenceWasSetted: entry failed");
+    auto application = hiddenBehindApplication();
+    if (m_window) {
+        auto black = std::make_shared<View>(m_window->bounds());
+        black->setBackgroundColor(Qt::black);
+        m_window->addSubview(black);
+    }
+    // The helper is asked only when there is someone to hand over to: without a helper the
+    // question waits out its whole time-out, which the decoy need not.
+    if (application) {
+        auto client = helperClient();
+        auto list = client.appList ? client.appList() : std::nullopt;
+        if (list && !list->empty()) {
+            if (client.openApp)
+                client.openApp(*application);
+            return;
+        }
+    }
+    auto notes = std::make_shared<NavigationController>(notesViewController());
+    notes->navigationBar()->setBarStyle(BarStyle::Black);
+    showRootNavigationController(notes);
+}
+
+void QuelvarinAppDelegate::importDidFinished()
+{
+    auto browser = std::make_shared<NavigationController>(directoryManagerController());
+    browser->navigationBar()->setBarStyle(BarStyle::Black);
+    browser->toolbar()->setBarStyle(BarStyle::Black);
+    browser->setToolbarHidden(false);
+    showRootNavigationController(browser);
+    logLine(Paths::documentsDirectory());
 }

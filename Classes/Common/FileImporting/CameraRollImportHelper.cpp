@@ -1,0 +1,246 @@
+#include "Classes/Common/FileImporting/CameraRollImportHelper.h"
+
+#include "Classes/Common/Constants.h"
+#include "Classes/Common/DataModel/Directory.h"
+#include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/FileManager.h"
+#include "Classes/Common/MainThread.h"
+#include "Classes/Common/Utils.h"
+#include "Classes/CustomUI/ZKPAlbumPickerController.h"
+#include "Classes/CustomUI/ZKPImagePickerController.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/LocalizedStrings.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringFormat.h"
+#include "platform/media/Asset.h"
+#include "platform/media/AssetExportSession.h"
+
+#include <QUrl>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+// How often the import thread looks at a running export (and logs that it still runs).
+constexpr std::chrono::seconds exportPollInterval { 1 };
+
+// The container a pass-through export claims for a video of this extension; none for the
+// extensions the export does not know.
+std::optional<std::string> outputFileTypeForExtension(const std::string& extension)
+{
+    if (extension == "3gp" || extension == "3gpp" || extension == "sdv")
+        return AssetExportSession::fileType3GPP;
+    if (extension == "m4v")
+        return AssetExportSession::fileTypeAppleM4V;
+    if (extension == "mov")
+        return AssetExportSession::fileTypeQuickTimeMovie;
+    if (extension == "mp4")
+        return AssetExportSession::fileTypeMPEG4;
+    return std::nullopt;
+}
+
+const char* statusText(AssetExportSession::Status status)
+{
+    switch (status) {
+    case AssetExportSession::Status::Exporting:
+        return "Exporting";
+    case AssetExportSession::Status::Completed:
+        return "Completed";
+    case AssetExportSession::Status::Failed:
+        return "Failed";
+    default:
+        return nullptr;
+    }
+}
+
+// Starts the export and waits for its end, logging its status at every poll.
+void runExport(const std::shared_ptr<AssetExportSession>& session)
+{
+    struct Completion {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done { false };
+    };
+    auto completion = std::make_shared<Completion>();
+    session->exportAsynchronously([completion] {
+        std::lock_guard lock(completion->mutex);
+        completion->done = true;
+        completion->condition.notify_all();
+    });
+    std::unique_lock lock(completion->mutex);
+    bool done = false;
+    while (!done) {
+        done = completion->condition.wait_for(lock, exportPollInterval, [&] { return completion->done; });
+        if (const char* text = statusText(session->status()))
+            logLine(text);
+    }
+}
+
+}
+
+void CameraRollImportHelper::start()
+{
+    if (!isReadyToStart())
+        return;
+    auto presenter = baseController();
+    auto top = FileManager::findRootParentForDirectory(destinationDirectory());
+    std::optional<AssetType> mediaType;
+    if (top && top == FileManager::getDefaultDirectoryForFileType(FileTypeVideo))
+        mediaType = AssetType::Video;
+    else if (top && top == FileManager::getDefaultDirectoryForFileType(FileTypePicture))
+        mediaType = AssetType::Photo;
+    auto albums = std::make_shared<ZKPAlbumPickerController>();
+    albums->setMediaType(mediaType);
+    auto picker = std::make_shared<ZKPImagePickerController>(albums);
+    albums->setParent(picker);
+    picker->setDelegate(std::static_pointer_cast<CameraRollImportHelper>(shared_from_this()));
+    presenter->presentModalViewController(picker, true);
+}
+
+void CameraRollImportHelper::zkpImagePickerControllerDidCancel(const std::shared_ptr<ZKPImagePickerController>&)
+{
+    if (auto presenter = baseController())
+        presenter->dismissModalViewControllerAnimated(true);
+    reportImportDidFinished();
+}
+
+void CameraRollImportHelper::zkpImagePickerController(const std::shared_ptr<ZKPImagePickerController>&,
+    const std::vector<std::shared_ptr<Asset>>& didFinishPickingMediaWithAsserts)
+{
+    // The picker stays on screen under the overlay until the import is over.
+    Utils::showLoadingViewWithText(localizedString("Importing"), true);
+    auto self = std::static_pointer_cast<CameraRollImportHelper>(shared_from_this());
+    dispatchBackground([self, assets = didFinishPickingMediaWithAsserts] { self->pickingItemsFromCameraRollThread(assets); });
+}
+
+void CameraRollImportHelper::setProgress(float progress, const std::string& text)
+{
+    Utils::setProgress(progress, text);
+}
+
+void CameraRollImportHelper::pickingItemsFromCameraRollThread(const std::vector<std::shared_ptr<Asset>>& assets)
+{
+    bool idleTimerWasDisabled = disableIdleTimer();
+    m_exportCount = 0;
+    m_receivingFolders.clear();
+    const int count = int(assets.size());
+    auto reportProgress = [&] {
+        int done = m_exportCount;
+        setProgress(count ? float(done) / float(count) : 1.0f, formatString("%d of %d", done, count));
+    };
+    for (const auto& asset : assets) {
+        reportProgress();
+        if (!asset)
+            continue;
+        if (asset->type() == AssetType::Photo)
+            importPhoto(*asset);
+        else if (asset->type() == AssetType::Video)
+            importVideo(*asset);
+        else
+            continue;
+        ++m_exportCount;
+        reportProgress();
+    }
+    restoreIdleTimer(idleTimerWasDisabled);
+    // The browser saves the folder it shows; files that went elsewhere (into "Pictures" or
+    // "Videos" from the root) need their own folder's preferences saved.
+    for (const auto& folder : m_receivingFolders)
+        FileManager::saveDirectoryPreferecesForDirectory(folder);
+    m_receivingFolders.clear();
+    auto self = std::static_pointer_cast<CameraRollImportHelper>(shared_from_this());
+    dispatchAsyncMain([self] { self->finishPickingMediaFiles(); });
+}
+
+std::shared_ptr<Directory> CameraRollImportHelper::targetForType(int type)
+{
+    return onMainThread([&]() -> std::shared_ptr<Directory> {
+        if (destinationDirectory() != FileManager::getRootDirectory())
+            return destinationDirectory();
+        auto fixed = FileManager::getDefaultDirectoryForFileType(type);
+        return fixed ? fixed : FileManager::createDefaultDirectoryForFileType(type);
+    });
+}
+
+bool CameraRollImportHelper::importPhoto(const Asset& asset)
+{
+    AssetRepresentation representation = asset.defaultRepresentation();
+    QImage pixels = representation.fullResolutionImage();
+    if (pixels.isNull()) {
+        logLine("Can't get image");
+        return false;
+    }
+    auto target = targetForType(FileTypePicture);
+    Value::Data jpeg = Image(pixels, representation.scale(), representation.orientation()).uprightImage().jpegData(jpegQuality);
+    if (jpeg.empty()) {
+        logLine("UIImageJPEGRepresentation problem");
+        return false;
+    }
+    if (!target || !importData(jpeg, FileTypePicture, "jpg", target))
+        return false;
+    m_receivingFolders.insert(target);
+    return true;
+}
+
+bool CameraRollImportHelper::importVideo(const Asset& asset)
+{
+    auto target = targetForType(FileTypeVideo);
+    auto urls = asset.urls();
+    std::string sourceURL = urls.empty() ? std::string() : urls.begin()->second;
+    logFormat("AssetUrl %@", sourceURL);
+    std::string extension = lowercasedExtension(QUrl(QString::fromStdString(sourceURL)).path().toStdString());
+    auto outputFileType = outputFileTypeForExtension(extension);
+    if (!outputFileType) {
+        logFormat("Export failed:%@, %@", "unrecognized file extension", extension);
+        return false;
+    }
+    if (!target)
+        return false;
+
+    auto file = std::make_shared<File>();
+    file->setName(generateFileName(FileTypeVideo, extension, target));
+    file->setPath(FileSystem::join(onMainThread([&] { return target->path(); }), file->name()));
+    file->setType(FileTypeVideo);
+    // Listed now, so that the next name generated in the folder cannot take its name.
+    listFile(file, target);
+    // A file of that name that the tree does not know is a leftover of an interrupted import.
+    if (FileSystem::exists(file->path()))
+        FileSystem::removeItem(file->path());
+
+    auto session = AssetExportSession::create(sourceURL, AssetExportSession::presetPassthrough);
+    session->setOutputURL(QUrl::fromLocalFile(QString::fromStdString(file->path())).toString(QUrl::FullyEncoded).toStdString());
+    session->setOutputFileType(*outputFileType);
+    runExport(session);
+
+    switch (session->status()) {
+    case AssetExportSession::Status::Completed:
+        logFormat("Export succeded - %@", file->name());
+        m_receivingFolders.insert(target);
+        FileManager::createThumbnailsForFile(file);
+        return true;
+    case AssetExportSession::Status::Cancelled:
+        logLine("Export canceled");
+        break;
+    default: {
+        auto error = session->error();
+        logFormat("Export failed:%@, %@", error.localizedDescription, error.localizedRecoverySuggestion);
+        break;
+    }
+    }
+    unlistFile(file, target);
+    // What a failed export wrote is its own, never a file of the vault.
+    if (FileSystem::exists(file->path()))
+        FileSystem::removeItem(file->path());
+    return false;
+}
+
+void CameraRollImportHelper::finishPickingMediaFiles()
+{
+    Utils::hideLoadingView();
+    if (auto presenter = baseController())
+        presenter->dismissModalViewControllerAnimated(true);
+    reportImportDidFinished();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The media export session. Only the pass-through preset exists here: the export copies the
+// source file to the output URL unchanged, on a background thread, in chunks, so progress can
+// be read and the export cancelled between chunks. The output type is checked against the
+// types a pass-through copy can claim, not against the bytes.
+//
+// The session never replaces a file: an existing output fails the export. A failed or
+// cancelled export removes what it wrote, so no partial file is left at the output.
+//
+// status() starts Unknown, is Exporting from exportAsynchronously() on and ends Completed,
+// Failed or Cancelled; the completion handler runs once, on the export thread, after the final
+// status is set. Status, progress and error may be read from any thread.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class AssetExportSession : public std::enable_shared_from_this<AssetExportSession> {
+public:
+    enum class Status { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
+
+    static constexpr const char* presetPassthrough = "AVAssetExportPresetPassthrough";
+    static constexpr const char* fileTypeQuickTimeMovie = "com.apple.quicktime-movie";
+    static constexpr const char* fileTypeMPEG4 = "public.mpeg-4";
+    static constexpr const char* fileTypeAppleM4V = "com.apple.m4v-video";
+    static constexpr const char* fileType3GPP = "public.3gpp";
+
+    // Copies are made in pieces of this size: small enough that cancelling and progress are
+    // prompt, large enough that a video copies at disk speed.
+    static constexpr size_t chunkSize = 1 << 20;
+
+    struct Error {
+        std::string localizedDescription;
+        std::string localizedRecoverySuggestion;
+    };
+
+    // `sourceURL` is a file URL (or a plain path) of the asset.
+    static std::shared_ptr<AssetExportSession> create(const std::string& sourceURL, const std::string& presetName);
+    AssetExportSession(std::string sourcePath, std::string presetName);
+
+    const std::string& presetName() const { return m_presetName; }
+    const std::string& outputURL() const { return m_outputURL; }
+    void setOutputURL(const std::string& url) { m_outputURL = url; }
+    const std::string& outputFileType() const { return m_outputFileType; }
+    void setOutputFileType(const std::string& type) { m_outputFileType = type; }
+
+    void exportAsynchronously(std::function<void()> completion);
+    void cancelExport() { m_cancelRequested = true; }
+
+    Status status() const { return m_status; }
+    // 0 to 1.
+    float progress() const { return m_progress; }
+    Error error() const;
+
+    // A file URL or a plain path as a local path; empty for anything else.
+    static std::string localPathForURL(const std::string& url);
+
+private:
+    void run();
+    void finish(Status status, Error error = {});
+
+    std::string m_sourcePath;
+    std::string m_presetName;
+    std::string m_outputURL;
+    std::string m_outputFileType;
+    std::function<void()> m_completion;
+    std::atomic<Status> m_status { Status::Unknown };
+    std::atomic<float> m_progress { 0 };
+    std::atomic<bool> m_cancelRequested { false };
+    mutable std::mutex m_errorMutex;
+    Error m_error;
+};

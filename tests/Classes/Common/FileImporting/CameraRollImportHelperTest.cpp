@@ -1,0 +1,216 @@
+#include "Classes/Common/FileImporting/CameraRollImportHelper.h"
+#include "tests/Classes/Common/FileImporting/ImportTestFixture.h"
+#include "tests/support/MediaFixtures.h"
+
+#include "Classes/Common/Constants.h"
+#include "Classes/CustomUI/ZKPAlbumPickerController.h"
+#include "Classes/CustomUI/ZKPImagePickerController.h"
+
+#include "platform/core/LocalizedStrings.h"
+#include "platform/media/AssetsLibrary.h"
+#include "platform/media/PhotoLibrary.h"
+
+#include <QImageReader>
+
+#include <mutex>
+
+namespace {
+
+// Records every progress report the overlay gets.
+class ProgressRecordingImporter : public CameraRollImportHelper {
+public:
+    std::vector<std::string> texts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+protected:
+    void setProgress(float progress, const std::string& text) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_texts.push_back(text);
+        }
+        CameraRollImportHelper::setProgress(progress, text);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
+class CameraRollImportHelperTest : public ImportTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        media = new QTemporaryDir;
+        ASSERT_TRUE(makeTestVideo(media->filePath("clip.mov").toStdString(), { "yellow" }, 1.0));
+    }
+    static void TearDownTestSuite()
+    {
+        delete media;
+        media = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        roll = home() + "/Photos/Camera Roll";
+        FileSystem::createDirectory(roll);
+        PhotoLibrary::setRootDirectory(home() + "/Photos");
+    }
+
+    void TearDown() override
+    {
+        importer.reset();
+        PhotoLibrary::setRootDirectory("");
+        ImportTest::TearDown();
+    }
+
+    void photo(const std::string& name, int orientation = 1)
+    {
+        QImage image(30, 10, QImage::Format_RGB32);
+        image.fill(Qt::cyan);
+        ASSERT_TRUE(writeJpegWithOrientation(roll + "/" + name, image, orientation));
+    }
+    void video(const std::string& name) { ASSERT_TRUE(FileSystem::copyItem(media->filePath("clip.mov").toStdString(), roll + "/" + name)); }
+
+    // The Camera Roll's assets in album order, as the grid hands them over.
+    std::vector<std::shared_ptr<Asset>> cameraRoll()
+    {
+        std::vector<std::shared_ptr<Asset>> assets;
+        auto groups = AssetsLibrary::readGroups(home() + "/Photos");
+        if (!groups || groups->empty())
+            return assets;
+        groups->front()->enumerateAssetsUsingBlock([&](const std::shared_ptr<Asset>& asset, int, bool&) {
+            if (asset)
+                assets.push_back(asset);
+        });
+        return assets;
+    }
+
+    std::shared_ptr<ZKPImagePickerController> start(const std::shared_ptr<Directory>& destination)
+    {
+        importer = std::make_shared<ProgressRecordingImporter>();
+        importer->setDestinationDirectory(destination);
+        importer->setBaseController(presenter);
+        importer->setDelegate(recorder);
+        importer->start();
+        driver().advance(1.0);
+        return std::dynamic_pointer_cast<ZKPImagePickerController>(presenter->presentedViewController());
+    }
+
+    void importInto(const std::shared_ptr<Directory>& destination, const std::vector<std::shared_ptr<Asset>>& assets)
+    {
+        auto picker = start(destination);
+        ASSERT_TRUE(picker);
+        picker->selectedAssets(assets);
+        ASSERT_TRUE(overlay());
+        EXPECT_EQ(overlay()->lblLoading()->text(), localizedString("Importing"));
+        EXPECT_EQ(presenter->presentedViewController(), picker) << "the picker stays under the overlay";
+        waitForImport();
+        EXPECT_FALSE(overlay());
+        EXPECT_FALSE(presenter->presentedViewController());
+        EXPECT_EQ(recorder->finished, 1);
+        EXPECT_TRUE(recorder->onMain);
+    }
+
+    static std::optional<AssetType> pickerFilter(const std::shared_ptr<ZKPImagePickerController>& picker)
+    {
+        auto albums = std::dynamic_pointer_cast<ZKPAlbumPickerController>(picker->viewControllers().front());
+        return albums ? albums->mediaType() : std::optional<AssetType>(AssetType::Unknown);
+    }
+
+    // Cancel on the album list, as the user taps it.
+    void albumsCancel(const std::shared_ptr<ZKPImagePickerController>& picker)
+    {
+        picker->cancelImagePicker();
+        driver().advance(1.0);
+        EXPECT_FALSE(presenter->presentedViewController());
+    }
+
+    static inline QTemporaryDir* media = nullptr;
+    std::string roll;
+    std::shared_ptr<ProgressRecordingImporter> importer;
+};
+
+TEST_F(CameraRollImportHelperTest, intoTheRootPicturesAndVideosGoToTheirFolders)
+{
+    photo("IMG_0001.JPG", 6);
+    photo("IMG_0002.JPG");
+    video("IMG_0003.MOV");
+    video("IMG_0004.AVI");
+    video("IMG_0005.MP4");
+    auto assets = cameraRoll();
+    ASSERT_EQ(assets.size(), 5u);
+    // The last video disappears from the library before its turn: its export fails.
+    ASSERT_TRUE(FileSystem::removeItem(roll + "/IMG_0005.MP4"));
+
+    auto root = FileManager::getRootDirectory();
+    auto pictures = FileManager::getDefaultDirectoryForFileType(FileTypePicture);
+    auto videos = FileManager::getDefaultDirectoryForFileType(FileTypeVideo);
+    auto rootNames = namesOf(root);
+    FileSystem::removeItem(FileSystem::join(pictures->path(), FileManager::directoryPreferencesFileName()));
+    FileSystem::removeItem(FileSystem::join(videos->path(), FileManager::directoryPreferencesFileName()));
+    importInto(root, assets);
+
+    EXPECT_EQ(namesOf(root), rootNames);
+    EXPECT_EQ(namesOf(pictures), (std::vector<std::string> { "IMG_0.jpg", "IMG_1.jpg" }));
+    EXPECT_EQ(namesOf(videos), std::vector<std::string> { "video_0.mov" });
+    EXPECT_EQ(FileSystem::listDirectory(videos->path()),
+        (std::vector<std::string> { FileManager::directoryPreferencesFileName(), FileManager::thumbnailsFolderName(), "video_0.mov",
+            "video_0.mov.duration_property" }))
+        << "neither the refused nor the failed video leaves a file";
+    EXPECT_EQ(QImageReader(QString::fromStdString(pictures->path() + "/IMG_0.jpg")).size(), QSize(10, 30)) << "upright";
+    EXPECT_TRUE(hasThumbnail(pictures, "IMG_1.jpg"));
+    EXPECT_TRUE(hasThumbnail(videos, "video_0.mov"));
+    EXPECT_EQ(std::dynamic_pointer_cast<File>(videos->subelements().at(0))->duration(), 1.0);
+    // The folders that received files have their preferences, though the import ran at the root.
+    EXPECT_TRUE(FileSystem::exists(FileSystem::join(pictures->path(), FileManager::directoryPreferencesFileName())));
+    EXPECT_TRUE(FileSystem::exists(FileSystem::join(videos->path(), FileManager::directoryPreferencesFileName())));
+    EXPECT_EQ(importer->texts(), (std::vector<std::string> { "0 of 5", "1 of 5", "1 of 5", "2 of 5", "2 of 5", "3 of 5", "3 of 5",
+                                     "4 of 5", "4 of 5", "5 of 5" }));
+    EXPECT_EQ(importer->exportCount(), 5);
+}
+
+TEST_F(CameraRollImportHelperTest, intoAUserFolderEverythingStaysThereUnderFreshNames)
+{
+    photo("a.jpg");
+    video("b.mov");
+    photo("c.jpg");
+    auto trip = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Trip");
+    fileIn(trip, "IMG_0.jpg");
+    fileIn(trip, "video_0.mov");
+    importInto(trip, cameraRoll());
+    EXPECT_EQ(namesOf(trip), (std::vector<std::string> { "IMG_0.jpg", "video_0.mov", "IMG_1.jpg", "video_1.mov", "IMG_2.jpg" }));
+    EXPECT_EQ(importer->texts().back(), "3 of 3");
+}
+
+TEST_F(CameraRollImportHelperTest, thePickerOffersWhatTheDestinationTakes)
+{
+    auto root = FileManager::getRootDirectory();
+    auto pictures = FileManager::getDefaultDirectoryForFileType(FileTypePicture);
+    auto videos = FileManager::getDefaultDirectoryForFileType(FileTypeVideo);
+    auto clips = FileManager::createSubdirectoryForDirectory(videos, "Clips");
+    auto trip = FileManager::createSubdirectoryForDirectory(root, "Trip");
+    struct Row {
+        const char* name;
+        std::shared_ptr<Directory> destination;
+        std::optional<AssetType> filter;
+    };
+    for (const Row& row : {
+             Row { "the root", root, std::nullopt },
+             Row { "Pictures", pictures, AssetType::Photo },
+             Row { "a folder inside Videos", clips, AssetType::Video },
+             Row { "a folder of the user's", trip, std::nullopt },
+         }) {
+        auto picker = start(row.destination);
+        ASSERT_TRUE(picker) << row.name;
+        EXPECT_EQ(pickerFilter(picker), row.filter) << row.name;
+        albumsCancel(picker);
+    }
+    EXPECT_EQ(recorder->finished, 4) << "each cancel reports the end of its import";
+}
+
+}

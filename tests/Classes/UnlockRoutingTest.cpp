@@ -1,0 +1,201 @@
+#include "Classes/QuelvarinAppDelegate.h"
+
+#include "Classes/Common/Constants.h"
+#include "Classes/Common/FileManager.h"
+#include "Classes/CustomUI/LoadingView.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
+#include "Classes/TextEditor/NotesViewController.h"
+#include "Classes/TouchSequence/EnterTouchSequenceHelper.h"
+#include "Classes/TouchSequence/EnterTouchSequenceView.h"
+#include "Classes/TouchSequence/TouchSequenceHelper.h"
+#include "tests/Classes/SnapshotForViewing.h"
+#include "tests/platform/ui/UiTestFixture.h"
+
+#include "platform/core/DeviceIdentifier.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/LocalizedStrings.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Toolbar.h"
+
+namespace {
+
+class UnlockRoutingTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Paths::setSharedCachesDirectory(folder() + "/caches");
+        DeviceIdentifier::setOverride("0123456789abcdef0123456789abcdef01234567");
+        TouchSequenceHelper::remove();
+        FileManager::remove();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        FileManager::remove();
+        TouchSequenceHelper::remove();
+        UiTest::TearDown();
+    }
+
+    // Launches the application as main does, with a helper that answers `appList` and records
+    // the applications it is asked to open.
+    void launch(std::optional<Value::Array> appList = std::nullopt)
+    {
+        app = QuelvarinAppDelegate::createWithMainInterface();
+        interfaceView = app->rootNavigationController()->view();
+        app->setHelperClient({
+            [this, appList] {
+                ++appListQuestions;
+                return appList;
+            },
+            [this](const std::string& appId) { opened.push_back(appId); },
+        });
+        Application::shared().setDelegate(app);
+        app->applicationDidFinishLaunching(Application::shared());
+    }
+
+    static void protectWithTapCode(const std::string& code)
+    {
+        TouchSequenceHelper::getDefaultTouchSequence()->setPassword(code);
+        TouchSequenceHelper::saveTouchSequences();
+        TouchSequenceHelper::setIsProtected(true);
+        TouchSequenceHelper::remove(); // the launch reads the archive as the program does
+    }
+
+    void tap(const std::string& code)
+    {
+        for (char letter : code)
+            driver().tap(*app->enterTouchSequenceHelper()->touchView()->zones().at(size_t(letter - 'A')));
+    }
+
+    std::shared_ptr<LoadingView> overlay() const
+    {
+        for (const auto& subview : app->window()->subviews()) {
+            if (auto loading = std::dynamic_pointer_cast<LoadingView>(subview))
+                return loading;
+        }
+        return nullptr;
+    }
+
+    // After a successful entry: the "Synchronizing" step, then the browser on the root.
+    void expectTheVaultOpens()
+    {
+        auto synchronizing = overlay();
+        ASSERT_TRUE(synchronizing);
+        EXPECT_EQ(synchronizing->lblLoading()->text(), localizedString("Synchronizing"));
+        EXPECT_FALSE(app->enterTouchSequenceHelper()->touchView());
+        ASSERT_TRUE(RunLoop::runUntil([&] { return app->rootNavigationController() && !overlay(); }, 10));
+        driver().advance(1.0);
+
+        auto navigation = app->rootNavigationController();
+        auto browser = std::dynamic_pointer_cast<DirectoryManagerController>(navigation->topViewController());
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(browser, app->directoryManagerController());
+        EXPECT_EQ(browser->currentDirectory(), FileManager::getRootDirectory());
+        EXPECT_EQ(navigation->navigationBar()->barStyle(), BarStyle::Black);
+        EXPECT_EQ(navigation->toolbar()->barStyle(), BarStyle::Black);
+        EXPECT_FALSE(navigation->isToolbarHidden());
+        EXPECT_EQ(navigation->view()->superview(), app->window());
+        EXPECT_EQ(interfaceView->superview(), nullptr);
+        EXPECT_TRUE(FileSystem::isDirectory(FileManager::rootDirectoryPath()));
+        EXPECT_EQ(appListQuestions, 0);
+    }
+
+    std::shared_ptr<QuelvarinAppDelegate> app;
+    std::shared_ptr<View> interfaceView;
+    int appListQuestions { 0 };
+    std::vector<std::string> opened;
+};
+
+TEST_F(UnlockRoutingTest, withoutProtectionTheVaultOpensAfterTheEntryTimer)
+{
+    launch();
+    driver().advance(0.9);
+    EXPECT_FALSE(overlay());
+    EXPECT_FALSE(FileSystem::exists(FileManager::rootDirectoryPath())) << "the vault is built only when it opens";
+    driver().advance(0.2);
+    expectTheVaultOpens();
+    saveSnapshotForViewing(driver(), "vault-after-unlock");
+}
+
+TEST_F(UnlockRoutingTest, theRightTapCodeOpensTheVault)
+{
+    protectWithTapCode("ADHB");
+    launch();
+    tap("ADHB");
+    expectTheVaultOpens();
+}
+
+TEST_F(UnlockRoutingTest, aFailedEntryHandsOverOrShowsTheDecoy)
+{
+    const Value::Dictionary fullRecord {
+        { "AppId", "com.example.weather" }, { "AppPath", "/Applications/Weather.app" }, { "AppDisplayName", "Weather" }
+    };
+    const Value::Array someApplications { Value(fullRecord) };
+    struct Row {
+        const char* name;
+        std::optional<Value> record;
+        std::optional<Value::Array> appList;
+        bool handsOver;
+    };
+    auto recordWith = [&](const char* key, Value value) {
+        Value::Dictionary record = fullRecord;
+        record[key] = std::move(value);
+        return Value(record);
+    };
+    for (const Row& row : {
+             Row { "a full record and a helper list", Value(fullRecord), someApplications, true },
+             Row { "no record", std::nullopt, someApplications, false },
+             Row { "the empty record", Value(Value::Dictionary {}), someApplications, false },
+             Row { "a record of one key", Value(Value::Dictionary { { "AppId", "com.example.weather" } }), someApplications, false },
+             Row { "a full record and an empty helper list", Value(fullRecord), Value::Array {}, false },
+             Row { "a full record and no helper", Value(fullRecord), std::nullopt, false },
+             Row { "an identifier that is no text", recordWith("AppId", 7), someApplications, false },
+             Row { "an empty identifier", recordWith("AppId", ""), someApplications, false },
+             Row { "a record that is no dictionary", Value(Value::Array { "com.example.weather", "x" }), someApplications, false },
+         }) {
+        SCOPED_TRACE(row.name);
+        TouchSequenceHelper::remove();
+        FileManager::remove();
+        FileSystem::removeItem(cstrHideAsPath());
+        if (row.record) {
+            ASSERT_TRUE(PropertyList::writeFile(cstrHideAsPath(), *row.record));
+        }
+        opened.clear();
+        protectWithTapCode("ADHB");
+        launch(row.appList);
+        tap("H");
+        driver().advance(TouchSequenceHelper::DefaultTimeSpan + 0.1);
+
+        EXPECT_EQ(TouchSequenceHelper::getCurrentTouchSequence(), nullptr);
+        EXPECT_FALSE(overlay());
+        EXPECT_FALSE(app->enterTouchSequenceHelper()->touchView());
+        EXPECT_FALSE(FileSystem::exists(FileManager::rootDirectoryPath())) << "a failed entry never builds the vault";
+        const auto& shown = app->window()->subviews();
+        if (row.handsOver) {
+            EXPECT_EQ(opened, std::vector<std::string> { "com.example.weather" });
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back()->backgroundColor(), QColor(Qt::black)) << "the window stays black under the hand-off";
+            EXPECT_EQ(shown.back()->frame(), app->window()->bounds());
+            continue;
+        }
+        EXPECT_TRUE(opened.empty());
+        auto navigation = app->rootNavigationController();
+        ASSERT_TRUE(navigation);
+        EXPECT_EQ(navigation->topViewController(), app->notesViewController());
+        EXPECT_EQ(navigation->navigationBar()->barStyle(), BarStyle::Black);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), navigation->view());
+        EXPECT_EQ(shown[shown.size() - 2]->backgroundColor(), QColor(Qt::black)) << "the decoy shows over the black view";
+        if (!row.record)
+            saveSnapshotForViewing(driver(), "decoy-after-wrong-entry");
+    }
+}
+
+}

@@ -9,5 +9,6 @@
 class DeviceIdentifier {
 public:
     static std::string uniqueIdentifier();
+    // An empty identifier drops the override (the environment and the machine id count again).
     static void setOverride(const std::string& identifier);
 };

@@ -1,0 +1,542 @@
+#include "platform/core/FileSystem.h"
+
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kProtectionAttribute = "user.quelvarin.protection";
+constexpr const char* kProtectionComplete = "complete";
+constexpr const char* kProtectionNone = "none";
+constexpr size_t kCopyBufferSize = 1 << 16;
+
+std::string errorText()
+{
+    return std::strerror(errno);
+}
+
+void logFailure(const char* action, const std::string& path)
+{
+    logFormat("%@ %@ failed: %@", action, path, errorText());
+}
+
+// A file descriptor closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    // Closes now and reports whether the close succeeded (a write error can surface here).
+    bool close()
+    {
+        int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const uint8_t* bytes, size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+std::optional<std::string> readAll(const std::string& path)
+{
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isValid()) {
+        logFailure("Reading", path);
+        return std::nullopt;
+    }
+    std::string contents;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) == 0 && status.st_size > 0)
+        contents.reserve(size_t(status.st_size));
+    char buffer[kCopyBufferSize];
+    while (true) {
+        ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            logFailure("Reading", path);
+            return std::nullopt;
+        }
+        if (count == 0)
+            return contents;
+        contents.append(buffer, size_t(count));
+    }
+}
+
+// Flushes a folder so a rename inside it survives a crash.
+void syncDirectory(const std::string& folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isValid())
+        ::fsync(fd.get());
+}
+
+std::string folderOf(const std::string& path)
+{
+    std::string folder = FileSystem::deletingLastPathComponent(path);
+    return folder.empty() ? "." : folder;
+}
+
+std::string stripTrailingSlashes(const std::string& path)
+{
+    std::string result = path;
+    while (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    return result;
+}
+
+bool statNoFollow(const std::string& path, struct stat& status)
+{
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Names in an open folder, sorted; takes ownership of fd.
+std::optional<std::vector<std::string>> namesIn(int fd)
+{
+    DIR* directory = ::fdopendir(fd);
+    if (!directory) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(directory);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes everything inside the open folder `fd`, never leaving it through a symbolic link.
+bool removeContents(int fd, const std::string& path)
+{
+    int listing = ::dup(fd);
+    auto names = listing >= 0 ? namesIn(listing) : std::nullopt;
+    if (!names) {
+        logFailure("Listing", path);
+        return false;
+    }
+    for (const std::string& name : *names) {
+        std::string child = FileSystem::join(path, name);
+        if (::unlinkat(fd, name.c_str(), 0) == 0)
+            continue;
+        if (errno != EISDIR && errno != EPERM) {
+            logFailure("Removing", child);
+            return false;
+        }
+        FileDescriptor childFd(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!childFd.isValid() || !removeContents(childFd.get(), child)) {
+            if (!childFd.isValid())
+                logFailure("Removing", child);
+            return false;
+        }
+        childFd.reset();
+        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
+            logFailure("Removing", child);
+            return false;
+        }
+    }
+    return true;
+}
+
+void copyProtection(int fromFd, int toFd)
+{
+    char value[32];
+    ssize_t length = ::fgetxattr(fromFd, kProtectionAttribute, value, sizeof value);
+    if (length > 0)
+        ::fsetxattr(toFd, kProtectionAttribute, value, size_t(length), 0);
+}
+
+bool copyFile(const std::string& from, const std::string& to, const struct stat& status)
+{
+    FileDescriptor input(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!input.isValid()) {
+        logFailure("Copying", from);
+        return false;
+    }
+    FileDescriptor output(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
+    if (!output.isValid()) {
+        logFailure("Copying to", to);
+        return false;
+    }
+    bool copied = true;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBufferSize]);
+    while (copied) {
+        ssize_t count = ::read(input.get(), buffer.get(), kCopyBufferSize);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            copied = count == 0;
+            break;
+        }
+        copied = writeAll(output.get(), buffer.get(), size_t(count));
+    }
+    if (copied) {
+        copyProtection(input.get(), output.get());
+        struct timespec times[2] = { status.st_atim, status.st_mtim };
+        ::futimens(output.get(), times);
+        // The copy must be on disk before a move removes the original.
+        copied = ::fsync(output.get()) == 0;
+    }
+    copied = output.close() && copied;
+    if (!copied) {
+        logFailure("Copying to", to);
+        ::unlink(to.c_str());
+    }
+    return copied;
+}
+
+bool copyTree(const std::string& from, const std::string& to)
+{
+    struct stat status {};
+    if (!statNoFollow(from, status)) {
+        logFailure("Copying", from);
+        return false;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        std::string target(size_t(status.st_size) + 1, '\0');
+        ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
+        if (length < 0 || size_t(length) >= target.size() || ::symlink(target.substr(0, size_t(length)).c_str(), to.c_str()) != 0) {
+            logFailure("Copying", from);
+            return false;
+        }
+        return true;
+    }
+    if (S_ISREG(status.st_mode))
+        return copyFile(from, to, status);
+    if (!S_ISDIR(status.st_mode)) {
+        logFormat("Copying %@ failed: not a file or folder", from);
+        return false;
+    }
+    if (::mkdir(to.c_str(), (status.st_mode & 07777) | S_IRWXU) != 0) {
+        logFailure("Copying to", to);
+        return false;
+    }
+    for (const std::string& name : FileSystem::listDirectory(from)) {
+        if (!copyTree(FileSystem::join(from, name), FileSystem::join(to, name)))
+            return false;
+    }
+    ::chmod(to.c_str(), status.st_mode & 07777);
+    return true;
+}
+
+} // namespace
+
+bool FileSystem::writeAtomically(const std::string& path, const Value::Data& bytes, Protection protection)
+{
+    std::string folder = folderOf(path);
+    std::string temporary = join(folder, "." + lastPathComponent(path) + ".XXXXXX");
+    // mkstemp creates the file with mode 0600, whatever the umask.
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.isValid()) {
+        logFailure("Writing", path);
+        return false;
+    }
+    const char* protectionName = protection == Protection::Complete ? kProtectionComplete : kProtectionNone;
+    bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fchmod(fd.get(), 0600) == 0;
+    if (written && ::fsetxattr(fd.get(), kProtectionAttribute, protectionName, std::strlen(protectionName), 0) != 0)
+        logFormat("Recording the protection of %@ failed: %@", path, errorText());
+    written = written && ::fsync(fd.get()) == 0;
+    written = fd.close() && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        logFailure("Writing", path);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectory(folder);
+    return true;
+}
+
+bool FileSystem::writeAtomically(const std::string& path, const std::string& bytes, Protection protection)
+{
+    auto begin = reinterpret_cast<const uint8_t*>(bytes.data());
+    return writeAtomically(path, Value::Data(begin, begin + bytes.size()), protection);
+}
+
+std::optional<FileSystem::Protection> FileSystem::protectionOf(const std::string& path)
+{
+    char value[32];
+    ssize_t length = ::getxattr(path.c_str(), kProtectionAttribute, value, sizeof value);
+    if (length < 0)
+        return std::nullopt;
+    std::string_view name(value, size_t(length));
+    if (name == kProtectionComplete)
+        return Protection::Complete;
+    if (name == kProtectionNone)
+        return Protection::None;
+    return std::nullopt;
+}
+
+std::optional<Value::Data> FileSystem::readFile(const std::string& path)
+{
+    auto contents = readAll(path);
+    if (!contents)
+        return std::nullopt;
+    auto begin = reinterpret_cast<const uint8_t*>(contents->data());
+    return Value::Data(begin, begin + contents->size());
+}
+
+std::optional<std::string> FileSystem::readTextFile(const std::string& path)
+{
+    return readAll(path);
+}
+
+bool FileSystem::moveItem(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) {
+        logFormat("Moving %@ failed: %@ exists", from, to);
+        return false;
+    }
+    if (errno == EINVAL && !exists(to)) {
+        // A file system without RENAME_NOREPLACE: the check above and this rename are not
+        // one step, the best that file system allows.
+        if (::rename(from.c_str(), to.c_str()) == 0)
+            return true;
+    }
+    if (errno != EXDEV) {
+        logFailure("Moving", from);
+        return false;
+    }
+    // Another file system: copy, and remove the original only once the copy is whole.
+    if (!copyItem(from, to))
+        return false;
+    return removeItem(from);
+}
+
+bool FileSystem::copyItem(const std::string& from, const std::string& to)
+{
+    if (exists(to)) {
+        logFormat("Copying %@ failed: %@ exists", from, to);
+        return false;
+    }
+    if (copyTree(from, to))
+        return true;
+    // Leave no half copy behind.
+    if (exists(to))
+        removeItem(to);
+    return false;
+}
+
+bool FileSystem::removeItem(const std::string& path)
+{
+    std::string target = stripTrailingSlashes(path);
+    struct stat status {};
+    if (!statNoFollow(target, status)) {
+        logFailure("Removing", path);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        if (::unlink(target.c_str()) != 0) {
+            logFailure("Removing", path);
+            return false;
+        }
+        return true;
+    }
+    FileDescriptor fd(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isValid()) {
+        logFailure("Removing", path);
+        return false;
+    }
+    if (!removeContents(fd.get(), target))
+        return false;
+    fd.reset();
+    if (::rmdir(target.c_str()) != 0) {
+        logFailure("Removing", path);
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::createDirectory(const std::string& path, unsigned mode)
+{
+    if (path.empty())
+        return false;
+    if (isDirectory(path))
+        return true;
+    std::string parent = deletingLastPathComponent(path);
+    if (!parent.empty() && parent != path && !exists(parent) && !createDirectory(parent, mode))
+        return false;
+    if (::mkdir(path.c_str(), mode) != 0 && !(errno == EEXIST && isDirectory(path))) {
+        logFailure("Creating the folder", path);
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::exists(const std::string& path)
+{
+    struct stat status {};
+    return statNoFollow(path, status);
+}
+
+bool FileSystem::isDirectory(const std::string& path)
+{
+    struct stat status {};
+    return statNoFollow(stripTrailingSlashes(path), status) && S_ISDIR(status.st_mode);
+}
+
+bool FileSystem::isSymbolicLink(const std::string& path)
+{
+    struct stat status {};
+    return statNoFollow(stripTrailingSlashes(path), status) && S_ISLNK(status.st_mode);
+}
+
+std::optional<uint64_t> FileSystem::fileSize(const std::string& path)
+{
+    struct stat status {};
+    if (!statNoFollow(path, status))
+        return std::nullopt;
+    return uint64_t(status.st_size);
+}
+
+std::optional<double> FileSystem::modificationTime(const std::string& path)
+{
+    struct stat status {};
+    if (!statNoFollow(path, status))
+        return std::nullopt;
+    return double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+}
+
+std::vector<std::string> FileSystem::listDirectory(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    auto names = fd >= 0 ? namesIn(fd) : std::nullopt;
+    if (!names) {
+        logFailure("Listing", path);
+        return {};
+    }
+    return *names;
+}
+
+void FileSystem::walk(const std::string& root, const std::function<bool(const WalkEntry&)>& visitor)
+{
+    // An explicit stack of folders being listed keeps deep trees off the call stack.
+    struct Level {
+        std::string folder;
+        std::vector<std::string> names;
+        size_t next { 0 };
+    };
+    std::vector<Level> stack;
+    stack.push_back({ root, listDirectory(root) });
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.names.size()) {
+            stack.pop_back();
+            continue;
+        }
+        WalkEntry entry;
+        entry.path = join(level.folder, level.names[level.next++]);
+        struct stat status {};
+        if (!statNoFollow(entry.path, status))
+            continue;
+        entry.isDirectory = S_ISDIR(status.st_mode);
+        entry.isSymbolicLink = S_ISLNK(status.st_mode);
+        if (!visitor(entry))
+            return;
+        if (entry.isDirectory) {
+            std::vector<std::string> names = listDirectory(entry.path);
+            stack.push_back({ entry.path, std::move(names) });
+        }
+    }
+}
+
+std::string FileSystem::join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    std::string result = stripTrailingSlashes(folder);
+    size_t start = name.find_first_not_of('/');
+    if (start == std::string::npos)
+        return result;
+    if (result != "/")
+        result += '/';
+    result.append(name, start, std::string::npos);
+    return result;
+}
+
+std::string FileSystem::lastPathComponent(const std::string& path)
+{
+    std::string trimmed = stripTrailingSlashes(path);
+    if (trimmed == "/")
+        return trimmed;
+    size_t slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string FileSystem::deletingLastPathComponent(const std::string& path)
+{
+    std::string trimmed = stripTrailingSlashes(path);
+    if (trimmed == "/")
+        return trimmed;
+    size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos)
+        return "";
+    if (slash == 0)
+        return "/";
+    return stripTrailingSlashes(trimmed.substr(0, slash));
+}
+
+std::string FileSystem::pathExtension(const std::string& path)
+{
+    std::string name = lastPathComponent(path);
+    size_t dot = name.rfind('.');
+    // A leading dot marks a hidden file, not an extension.
+    if (dot == std::string::npos || dot == 0)
+        return "";
+    return name.substr(dot + 1);
+}
+
+std::string FileSystem::deletingPathExtension(const std::string& path)
+{
+    std::string trimmed = stripTrailingSlashes(path);
+    std::string name = lastPathComponent(trimmed);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || trimmed == "/")
+        return trimmed;
+    return trimmed.substr(0, trimmed.size() - (name.size() - dot));
+}

@@ -1,0 +1,280 @@
+#include "platform/core/PropertyListScanner.h"
+
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kBinaryMagic = "bplist00";
+constexpr size_t kTrailerSize = 32;
+
+uint64_t readBigEndian(const uint8_t* bytes, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The object table of a binary plist: where each object starts and how wide references are.
+class BinaryObjectTable {
+public:
+    BinaryObjectTable(const uint8_t* bytes, size_t size)
+        : m_bytes(bytes)
+        , m_size(size)
+    {
+    }
+
+    bool readTrailer()
+    {
+        if (m_size < kBinaryMagic.size() + kTrailerSize)
+            return false;
+        const uint8_t* trailer = m_bytes + m_size - kTrailerSize;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_objectCount = readBigEndian(trailer + 8, 8);
+        m_root = readBigEndian(trailer + 16, 8);
+        uint64_t tableOffset = readBigEndian(trailer + 24, 8);
+        m_objectsEnd = m_size - kTrailerSize;
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+            return false;
+        // Every object takes at least one byte, so a count beyond the file size is a lie.
+        if (m_objectCount == 0 || m_objectCount > m_size || m_root >= m_objectCount)
+            return false;
+        if (tableOffset < kBinaryMagic.size() || tableOffset > m_objectsEnd
+            || m_objectCount * m_offsetSize > m_objectsEnd - tableOffset)
+            return false;
+        m_table = m_bytes + tableOffset;
+        return true;
+    }
+
+    uint64_t objectCount() const { return m_objectCount; }
+    uint64_t root() const { return m_root; }
+
+    // The objects a container refers to (keys and values for a dictionary); false when the
+    // object or its references lie outside the file.
+    bool references(uint64_t object, std::vector<uint64_t>& out) const
+    {
+        out.clear();
+        uint64_t offset = readBigEndian(m_table + object * m_offsetSize, m_offsetSize);
+        if (offset < kBinaryMagic.size() || offset >= m_objectsEnd)
+            return false;
+        uint8_t marker = m_bytes[offset];
+        uint8_t kind = marker >> 4;
+        bool isArrayOrSet = kind == 0xA || kind == 0xC;
+        bool isDictionary = kind == 0xD;
+        if (!isArrayOrSet && !isDictionary)
+            return true;
+        uint64_t position = offset + 1;
+        uint64_t count = marker & 0x0F;
+        if (count == 0x0F) {
+            if (position >= m_objectsEnd)
+                return false;
+            uint8_t countMarker = m_bytes[position++];
+            size_t width = size_t(1) << (countMarker & 0x0F);
+            if ((countMarker >> 4) != 0x1 || width > 8 || width > m_objectsEnd - position)
+                return false;
+            count = readBigEndian(m_bytes + position, width);
+            position += width;
+        }
+        uint64_t referenceCount = isDictionary ? count * 2 : count;
+        if (count > m_size || referenceCount * m_refSize > m_objectsEnd - position)
+            return false;
+        out.reserve(referenceCount);
+        for (uint64_t i = 0; i < referenceCount; ++i) {
+            uint64_t reference = readBigEndian(m_bytes + position + i * m_refSize, m_refSize);
+            if (reference >= m_objectCount)
+                return false;
+            out.push_back(reference);
+        }
+        return true;
+    }
+
+private:
+    const uint8_t* m_bytes;
+    size_t m_size;
+    const uint8_t* m_table { nullptr };
+    uint64_t m_objectsEnd { 0 };
+    size_t m_offsetSize { 0 };
+    size_t m_refSize { 0 };
+    uint64_t m_objectCount { 0 };
+    uint64_t m_root { 0 };
+};
+
+bool startsWith(const uint8_t* bytes, size_t size, size_t at, std::string_view prefix)
+{
+    return at <= size && size - at >= prefix.size() && std::memcmp(bytes + at, prefix.data(), prefix.size()) == 0;
+}
+
+// Position just past `terminator` at or after `at`, or npos.
+size_t skipPast(const uint8_t* bytes, size_t size, size_t at, std::string_view terminator)
+{
+    std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    size_t found = text.find(terminator, at);
+    return found == std::string_view::npos ? found : found + terminator.size();
+}
+
+bool isNameCharacter(uint8_t c)
+{
+    return std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// True when a tag named `name` starts at `at` (the name is followed by no further name character).
+bool tagNameAt(const uint8_t* bytes, size_t size, size_t at, std::string_view name)
+{
+    if (!startsWith(bytes, size, at, name))
+        return false;
+    size_t end = at + name.size();
+    return end == size || !isNameCharacter(bytes[end]);
+}
+
+} // namespace
+
+bool PropertyListScanner::isBinary(const uint8_t* bytes, size_t size)
+{
+    return startsWith(bytes, size, 0, kBinaryMagic);
+}
+
+bool PropertyListScanner::withinLimits(const uint8_t* bytes, size_t size)
+{
+    return isBinary(bytes, size) ? binaryWithinLimits(bytes, size) : xmlWithinLimits(bytes, size);
+}
+
+bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
+{
+    BinaryObjectTable table(bytes, size);
+    if (!table.readTrailer()) {
+        logLine("Property list: the binary object table is damaged");
+        return false;
+    }
+
+    // Depth-first over the object graph with an explicit stack; each object's depth and
+    // expanded size are kept once known, so shared objects are measured once.
+    enum class State : uint8_t { Unvisited, OnPath, Measured };
+    struct Measure {
+        State state { State::Unvisited };
+        uint32_t depth { 0 };
+        uint64_t expanded { 0 };
+    };
+    struct Frame {
+        uint64_t object;
+        std::vector<uint64_t> children;
+        size_t next { 0 };
+        uint32_t depth { 0 };
+        uint64_t expanded { 1 };
+    };
+    std::vector<Measure> measures(table.objectCount());
+    std::vector<Frame> path;
+
+    auto enter = [&](uint64_t object) {
+        Frame frame { object, {} };
+        if (!table.references(object, frame.children))
+            return false;
+        measures[object].state = State::OnPath;
+        path.push_back(std::move(frame));
+        return true;
+    };
+    if (!enter(table.root())) {
+        logLine("Property list: an object lies outside the file");
+        return false;
+    }
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next < frame.children.size()) {
+            uint64_t child = frame.children[frame.next++];
+            Measure& measure = measures[child];
+            if (measure.state == State::OnPath) {
+                logLine("Property list: an object contains itself");
+                return false;
+            }
+            if (measure.state == State::Measured) {
+                // A shared object measured elsewhere may sit deeper here than it did there.
+                if (path.size() + measure.depth > kMaxNestingDepth) {
+                    logLine("Property list: nested too deeply");
+                    return false;
+                }
+                frame.depth = std::max(frame.depth, measure.depth);
+                frame.expanded += measure.expanded;
+            } else {
+                if (path.size() >= kMaxNestingDepth) {
+                    logLine("Property list: nested too deeply");
+                    return false;
+                }
+                if (!enter(child)) {
+                    logLine("Property list: an object lies outside the file");
+                    return false;
+                }
+            }
+            if (!path.empty() && path.back().expanded > kMaxExpandedObjects) {
+                logLine("Property list: too many objects");
+                return false;
+            }
+            continue;
+        }
+        Measure& measure = measures[frame.object];
+        measure.state = State::Measured;
+        measure.depth = frame.depth + 1;
+        measure.expanded = frame.expanded;
+        path.pop_back();
+        if (!path.empty()) {
+            Frame& parent = path.back();
+            parent.depth = std::max(parent.depth, measure.depth);
+            parent.expanded += measure.expanded;
+            if (parent.expanded > kMaxExpandedObjects) {
+                logLine("Property list: too many objects");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool PropertyListScanner::xmlWithinLimits(const uint8_t* bytes, size_t size)
+{
+    // Counts open <array> and <dict> elements. Comments, CDATA sections, processing
+    // instructions and declarations are skipped whole so no closing tag hidden in them is
+    // counted; an unterminated one is turned away, as libplist would.
+    size_t depth = 0;
+    size_t at = 0;
+    while (at < size) {
+        if (bytes[at] != '<') {
+            ++at;
+            continue;
+        }
+        std::string_view terminator;
+        if (startsWith(bytes, size, at, "<!--"))
+            terminator = "-->";
+        else if (startsWith(bytes, size, at, "<![CDATA["))
+            terminator = "]]>";
+        else if (startsWith(bytes, size, at, "<?"))
+            terminator = "?>";
+        else if (startsWith(bytes, size, at, "<!"))
+            terminator = ">";
+        if (!terminator.empty()) {
+            at = skipPast(bytes, size, at + 2, terminator);
+            if (at == std::string_view::npos) {
+                logLine("Property list: unterminated markup");
+                return false;
+            }
+            continue;
+        }
+        if (at + 1 < size && bytes[at + 1] == '/') {
+            if ((tagNameAt(bytes, size, at + 2, "array") || tagNameAt(bytes, size, at + 2, "dict")) && depth > 0)
+                --depth;
+        } else if (tagNameAt(bytes, size, at + 1, "array") || tagNameAt(bytes, size, at + 1, "dict")) {
+            size_t close = skipPast(bytes, size, at + 1, ">");
+            bool selfClosing = close != std::string_view::npos && bytes[close - 2] == '/';
+            if (!selfClosing && ++depth > kMaxNestingDepth) {
+                logLine("Property list: nested too deeply");
+                return false;
+            }
+        }
+        ++at;
+    }
+    return true;
+}

@@ -1,0 +1,244 @@
+#include "platform/core/FileSystem.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/PropertyListScanner.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+using Format = PropertyList::Format;
+
+Value::Data bytesOf(std::string_view text)
+{
+    return Value::Data(text.begin(), text.end());
+}
+
+void appendBigEndian(Value::Data& out, uint64_t value, size_t width)
+{
+    for (size_t i = width; i-- > 0;)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A binary plist assembled object by object, for structures no writer produces.
+Value::Data binaryPlist(const std::vector<Value::Data>& objects, uint64_t root = 0)
+{
+    Value::Data out = bytesOf("bplist00");
+    std::vector<uint64_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(out.size());
+        out.insert(out.end(), object.begin(), object.end());
+    }
+    uint64_t tableOffset = out.size();
+    for (uint64_t offset : offsets)
+        appendBigEndian(out, offset, 4);
+    out.insert(out.end(), 6, 0);
+    out.push_back(4); // offset size
+    out.push_back(4); // reference size
+    appendBigEndian(out, objects.size(), 8);
+    appendBigEndian(out, root, 8);
+    appendBigEndian(out, tableOffset, 8);
+    return out;
+}
+
+Value::Data arrayObject(const std::vector<uint32_t>& references)
+{
+    Value::Data object { uint8_t(0xA0 | std::min<size_t>(references.size(), 0x0F)) };
+    if (references.size() >= 0x0F) {
+        object.push_back(0x12);
+        appendBigEndian(object, references.size(), 4);
+    }
+    for (uint32_t reference : references)
+        appendBigEndian(object, reference, 4);
+    return object;
+}
+
+// Each object i an array holding object i + 1 `fanOut` times; the last one an empty array.
+Value::Data chainOfArrays(size_t length, size_t fanOut)
+{
+    std::vector<Value::Data> objects;
+    for (size_t i = 0; i + 1 < length; ++i)
+        objects.push_back(arrayObject(std::vector<uint32_t>(fanOut, uint32_t(i + 1))));
+    objects.push_back(arrayObject({}));
+    return binaryPlist(objects);
+}
+
+std::string nestedXmlArrays(size_t depth)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    for (size_t i = 0; i < depth; ++i)
+        xml += "<array>";
+    for (size_t i = 0; i < depth; ++i)
+        xml += "</array>";
+    return xml + "</plist>";
+}
+
+Value sampleDictionary()
+{
+    Value::Dictionary inner { { "name", "Grüße ✓" }, { "flag", false }, { "list", Value::Array { 1, "two", 3.5 } } };
+    return Value(Value::Dictionary {
+        { "true", true },
+        { "zero", 0 },
+        { "negative", -42 },
+        { "smallest", std::numeric_limits<int64_t>::min() },
+        { "largest", std::numeric_limits<int64_t>::max() },
+        { "real", -0.15625 },
+        { "huge real", 1.7976931348623157e308 },
+        { "empty string", "" },
+        { "data", Value::Data { 0, 1, 2, 255, 0 } },
+        { "empty data", Value::Data {} },
+        // XML keeps dates to the second.
+        { "date", Value::Date { 1234 } },
+        { "date before 2001", Value::Date { -86400 } },
+        { "empty array", Value::Array {} },
+        { "empty dictionary", Value::Dictionary {} },
+        { "nested", Value(inner) },
+    });
+}
+
+struct RoundTripCase {
+    const char* name;
+    Value value;
+};
+
+class PropertyListRoundTrip : public testing::TestWithParam<std::tuple<RoundTripCase, Format>> { };
+
+TEST_P(PropertyListRoundTrip, givesBackTheSameValue)
+{
+    const auto& [testCase, format] = GetParam();
+    Value::Data bytes = PropertyList::serialize(testCase.value, format);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(PropertyListScanner::isBinary(bytes.data(), bytes.size()), format == Format::Binary);
+    auto parsed = PropertyList::parse(bytes);
+    ASSERT_TRUE(parsed) << testCase.name;
+    EXPECT_EQ(*parsed, testCase.value) << parsed->description() << "\nexpected " << testCase.value.description();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PropertyListRoundTrip,
+    testing::Combine(testing::Values(
+                         RoundTripCase { "every type", sampleDictionary() },
+                         RoundTripCase { "top-level array", Value::Array { "a", Value::Array { Value::Array {} }, true } },
+                         RoundTripCase { "top-level string", "just text & <markup>" },
+                         RoundTripCase { "top-level integer", -1 },
+                         RoundTripCase { "deeply nested", [] {
+                                            Value v = Value::Array {};
+                                            for (int i = 0; i < 100; ++i)
+                                                v = Value::Array { v };
+                                            return v;
+                                        }() }),
+        testing::Values(Format::Xml, Format::Binary)),
+    [](const auto& info) {
+        std::string name = std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Format::Xml ? "_xml" : "_binary");
+        for (char& c : name)
+            if (!std::isalnum(uint8_t(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(PropertyList, binaryDatesKeepFractionsOnBothSidesOf2001)
+{
+    Value dates(Value::Array { Value::Date { 1234.5 }, Value::Date { -86400.25 }, Value::Date { 0 } });
+    EXPECT_EQ(PropertyList::parse(PropertyList::serialize(dates, Format::Binary)), dates);
+}
+
+TEST(PropertyList, aNullCannotBeStored)
+{
+    Value value(Value::Dictionary { { "missing", Value() } });
+    EXPECT_TRUE(PropertyList::serialize(value, Format::Xml).empty());
+    EXPECT_TRUE(PropertyList::serialize(Value::Array { 1, Value() }, Format::Binary).empty());
+}
+
+struct HostileCase {
+    const char* name;
+    Value::Data bytes;
+};
+
+class PropertyListHostileInput : public testing::TestWithParam<HostileCase> { };
+
+TEST_P(PropertyListHostileInput, isRejectedWithALogLine)
+{
+    testing::internal::CaptureStderr();
+    auto parsed = PropertyList::parse(GetParam().bytes);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(parsed) << parsed->description();
+    EXPECT_FALSE(log.empty());
+}
+
+Value::Data truncated(Value::Data bytes, size_t keep)
+{
+    bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PropertyListHostileInput,
+    testing::Values(
+        HostileCase { "empty", {} },
+        HostileCase { "garbage", bytesOf("\x01\x02 not a property list at all \xff") },
+        HostileCase { "magic only", bytesOf("bplist00") },
+        HostileCase { "truncated binary", truncated(PropertyList::serialize(sampleDictionary(), Format::Binary), 100) },
+        HostileCase { "binary without its trailer", [] {
+                         auto bytes = PropertyList::serialize(sampleDictionary(), Format::Binary);
+                         bytes.resize(bytes.size() - 20);
+                         return bytes;
+                     }() },
+        HostileCase { "truncated XML", truncated(PropertyList::serialize(sampleDictionary(), Format::Xml), 300) },
+        HostileCase { "array containing itself", binaryPlist({ arrayObject({ 0 }) }) },
+        HostileCase { "reference past the table", binaryPlist({ arrayObject({ 7 }) }) },
+        HostileCase { "root past the table", binaryPlist({ arrayObject({}) }, 3) },
+        HostileCase { "count larger than the file", binaryPlist({ { 0xAF, 0x13, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF } }) },
+        HostileCase { "binary nested too deeply", chainOfArrays(PropertyListScanner::kMaxNestingDepth + 10, 1) },
+        HostileCase { "binary nested deeper than any stack", chainOfArrays(200000, 1) },
+        HostileCase { "shared objects expanding exponentially", chainOfArrays(40, 2) },
+        HostileCase { "XML nested too deeply", bytesOf(nestedXmlArrays(PropertyListScanner::kMaxNestingDepth + 1)) },
+        HostileCase { "XML nested deeper than any stack", bytesOf(nestedXmlArrays(200000)) },
+        HostileCase { "XML with an unterminated comment", bytesOf("<plist><!-- <array></array> </plist>") },
+        HostileCase { "XML of the wrong element", bytesOf("<?xml version=\"1.0\"?><plist><integer>x</string></plist>") }),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(uint8_t(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(PropertyList, nestingWithinTheLimitIsRead)
+{
+    auto parsed = PropertyList::parse(chainOfArrays(PropertyListScanner::kMaxNestingDepth - 1, 1));
+    ASSERT_TRUE(parsed);
+    size_t depth = 0;
+    for (const Value* v = &*parsed; v->asArray() && !v->asArray()->empty(); v = &v->asArray()->front())
+        ++depth;
+    EXPECT_EQ(depth, PropertyListScanner::kMaxNestingDepth - 2);
+    EXPECT_TRUE(PropertyList::parse(bytesOf(nestedXmlArrays(PropertyListScanner::kMaxNestingDepth))));
+}
+
+TEST(PropertyList, sharedObjectsWithinTheLimitAreRead)
+{
+    // Ten levels of doubling: 2047 nodes once expanded.
+    auto parsed = PropertyList::parse(chainOfArrays(11, 2));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->asArray()->size(), 2u);
+}
+
+TEST(PropertyList, fileRoundTripIsPrivateAndReplacesWhole)
+{
+    QTemporaryDir folder;
+    std::string path = FileSystem::join(folder.path().toStdString(), "settings.plist");
+    ASSERT_TRUE(PropertyList::writeFile(path, sampleDictionary(), Format::Binary));
+    ASSERT_TRUE(PropertyList::writeFile(path, Value::Array { "second" }));
+    EXPECT_EQ(PropertyList::readFile(path), Value(Value::Array { "second" }));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    // A value that cannot be stored leaves the file as it was.
+    EXPECT_FALSE(PropertyList::writeFile(path, Value::Array { Value() }));
+    EXPECT_EQ(PropertyList::readFile(path), Value(Value::Array { "second" }));
+    EXPECT_FALSE(PropertyList::readFile(FileSystem::join(folder.path().toStdString(), "missing.plist")));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+// Names shared by the whole application: fonts, the vault's folder names and the two property
+// lists shared with the home-screen helper.
+
+#include <string>
+
+inline constexpr const char* cstrEmptyString = "";
+inline constexpr const char* cstrDefaultFont = "HelveticaNeue-Bold";
+inline constexpr const char* cstrDefaultRegularFont = "HelveticaNeue";
+
+inline constexpr const char* cstrRootDirectoryName = "Quelvarin";
+inline constexpr const char* cstrPicturesDirectoryName = "Pictures";
+inline constexpr const char* cstrVideoDirectoryName = "Videos";
+inline constexpr const char* cstrTextDirectoryName = "Text";
+inline constexpr const char* cstrAudioDirectoryName = "Audio";
+inline constexpr const char* cstrMSWordDirectoryName = "MS Word";
+inline constexpr const char* cstrMSExcelDirectoryName = "MS Excel";
+inline constexpr const char* cstrMSPowerPointDirectoryName = "MS PowerPoint";
+inline constexpr const char* cstrPDFDirectoryName = "Adobe Acrobat";
+inline constexpr const char* cstrMiscDirectoryName = "Misc.";
+
+// The hide-behind record and the hidden-vault list live in the caches folder shared with the
+// home-screen process; the vault loader never lists files of these names.
+inline constexpr const char* cstrHideAsFileName = "_hideas.plist";
+inline constexpr const char* cstrHiddenFileName = "_hidden_vault_quelvarin.plist";
+std::string cstrHideAsPath();
+std::string cstrHiddenPath();
+
+// The kind of a vault file, from its name's extension.
+enum FileTypeCode {
+    FileTypePicture = 1,
+    FileTypeVideo = 2,
+    FileTypeAudio = 3,
+    FileTypeText = 4,
+    FileTypeWord = 5,
+    FileTypeExcel = 6,
+    FileTypePowerPoint = 7,
+    FileTypePDF = 8,
+    FileTypeFolderPreferences = 9,
+    FileTypeDuration = 10,
+    FileTypeOther = 11,
+};

@@ -1,0 +1,1020 @@
+#include "Classes/Common/FileManager.h"
+
+#include "Classes/Common/Constants.h"
+#include "Classes/Common/DataModel/Directory.h"
+#include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/MainThread.h"
+#include "Classes/Common/Utils.h"
+#include "platform/core/DeviceIdentifier.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/KeyedArchive.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/media/ImageDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+constexpr int thumbnailLength = 100;
+constexpr const char* durationSuffix = ".duration_property";
+constexpr const char* strayThumbnailsFolderName = "_thumbs";
+constexpr const char* strayTextFileName = ".text.txt";
+
+// Main thread only.
+std::shared_ptr<Directory> g_rootDirectory;
+std::shared_ptr<Directory> g_documentsDirectory;
+
+std::mutex g_settingMutex;
+std::function<bool()> g_isEncrypted;
+
+constexpr std::array fixedDirectoryNames { cstrPicturesDirectoryName, cstrVideoDirectoryName,
+    cstrAudioDirectoryName, cstrTextDirectoryName, cstrPDFDirectoryName, cstrMSWordDirectoryName,
+    cstrMSExcelDirectoryName, cstrMSPowerPointDirectoryName, cstrMiscDirectoryName };
+
+// The fixed folders made on demand, in the order they are kept at the end of a folder.
+constexpr std::array onDemandDirectoryNames { cstrPDFDirectoryName, cstrMSWordDirectoryName,
+    cstrMSExcelDirectoryName, cstrMSPowerPointDirectoryName, cstrMiscDirectoryName };
+
+bool isFixedDirectoryName(const std::string& name)
+{
+    return std::find(fixedDirectoryNames.begin(), fixedDirectoryNames.end(), name) != fixedDirectoryNames.end();
+}
+
+// 1 to 5 for the on-demand folders in their order, 0 for anything else.
+int getSpecIndex(const std::shared_ptr<BaseEntity>& entity)
+{
+    auto found = std::find(onDemandDirectoryNames.begin(), onDemandDirectoryNames.end(), entity->name());
+    return found == onDemandDirectoryNames.end() ? 0 : int(found - onDemandDirectoryNames.begin()) + 1;
+}
+
+bool compareSpecialFolders(const std::shared_ptr<BaseEntity>& a, const std::shared_ptr<BaseEntity>& b)
+{
+    return getSpecIndex(a) < getSpecIndex(b);
+}
+
+int fileTypeOfName(const std::string& name)
+{
+    return Utils::getFileTypeForExtension(FileSystem::pathExtension(name));
+}
+
+bool isVideo(const std::shared_ptr<BaseEntity>& entity)
+{
+    auto file = std::dynamic_pointer_cast<File>(entity);
+    return file && file->type() == FileTypeVideo;
+}
+
+std::string durationPathFor(const std::string& folder, const std::string& videoName)
+{
+    return FileSystem::join(folder, videoName + durationSuffix);
+}
+
+std::string folderOfFile(const std::shared_ptr<BaseEntity>& entity)
+{
+    if (auto parent = entity->parentDirectory())
+        return parent->path();
+    return FileSystem::deletingLastPathComponent(entity->path());
+}
+
+bool existsWithoutFollowing(const std::string& path)
+{
+    return FileSystem::exists(path) || FileSystem::isSymbolicLink(path);
+}
+
+// Derived files (thumbnails, covers, duration files) are often absent; removing one that is
+// not there is a plain "no", not a failure worth a log line.
+bool removeIfPresent(const std::string& path)
+{
+    return !path.empty() && existsWithoutFollowing(path) && FileSystem::removeItem(path);
+}
+
+void removeFromParent(const std::shared_ptr<BaseEntity>& entity)
+{
+    auto parent = entity->parentDirectory();
+    if (!parent)
+        return;
+    auto& list = parent->subelements();
+    list.erase(std::remove(list.begin(), list.end(), entity), list.end());
+}
+
+// A derived file (thumbnail, duration file) moves with its entity. One left at the
+// destination by an entity that no longer exists is stale and gives way.
+void moveDerivedFile(const std::string& from, const std::string& to)
+{
+    if (from == to || !FileSystem::exists(from))
+        return;
+    removeIfPresent(to);
+    FileManager::moveItemFromPath(from, to);
+}
+
+std::optional<Value::Dictionary> readArchive(const std::string& path)
+{
+    if (!FileSystem::exists(path))
+        return std::nullopt;
+    auto bytes = FileSystem::readFile(path);
+    if (!bytes || bytes->empty())
+        return std::nullopt;
+    return KeyedUnarchiver::decode(*bytes);
+}
+
+int integerIn(const Value::Dictionary& archive, const std::string& key)
+{
+    auto found = archive.find(key);
+    if (found == archive.end())
+        return 0;
+    if (auto real = found->second.asReal())
+        return int(std::clamp(*real, double(INT32_MIN), double(INT32_MAX)));
+    return 0;
+}
+
+// Rebuilds a folder's list in a saved manual order. Names the folder no longer holds are
+// skipped and children the order does not name keep their loaded order after the named ones,
+// so one renamed file outside the program does not throw away the user's order.
+void applyManualOrder(Directory& directory, const Value::Array& savedOrder)
+{
+    auto& children = directory.subelements();
+    std::vector<std::shared_ptr<BaseEntity>> ordered;
+    std::vector<bool> placed(children.size(), false);
+    bool exact = savedOrder.size() == children.size();
+    for (const auto& entry : savedOrder) {
+        const std::string* name = entry.asString();
+        bool matched = false;
+        for (size_t i = 0; name && i < children.size(); ++i) {
+            if (!placed[i] && children[i]->name() == *name) {
+                placed[i] = true;
+                ordered.push_back(children[i]);
+                matched = true;
+                break;
+            }
+        }
+        exact = exact && matched;
+    }
+    if (!exact) {
+        logLine("!!! Manual Sort Problem !!!");
+        logFormat("decodedOrder %@", Value(savedOrder).description());
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!placed[i])
+            ordered.push_back(children[i]);
+    }
+    children = std::move(ordered);
+}
+
+// One entry of a folder listing, typed without following symbolic links.
+struct ListedEntry {
+    std::string name;
+    std::filesystem::file_type type;
+};
+
+std::optional<std::vector<ListedEntry>> listFolder(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator it(path, error);
+    if (error) {
+        logLine(error.message());
+        return std::nullopt;
+    }
+    std::vector<ListedEntry> entries;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error)
+            break;
+        std::error_code typeError;
+        entries.push_back({ it->path().filename().string(), it->symlink_status(typeError).type() });
+    }
+    if (error) {
+        logLine(error.message());
+        return std::nullopt;
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::unordered_set<std::string> namesIn(const std::string& folder)
+{
+    std::unordered_set<std::string> names;
+    if (!FileSystem::isDirectory(folder))
+        return names;
+    if (auto entries = listFolder(folder)) {
+        for (auto& entry : *entries)
+            names.insert(std::move(entry.name));
+    }
+    return names;
+}
+
+std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories);
+
+void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirectories)
+{
+    const std::string& path = directory->path();
+    auto entries = listFolder(path);
+    if (!entries)
+        return;
+    const std::string preferencesName = FileManager::directoryPreferencesFileName();
+    const std::string thumbnailsName = FileManager::thumbnailsFolderName();
+    std::optional<std::unordered_set<std::string>> thumbnails;
+    std::vector<std::shared_ptr<BaseEntity>> doomed;
+    auto& children = directory->subelements();
+    children.reserve(entries->size());
+    for (const auto& entry : *entries) {
+        if (entry.name == thumbnailsName || entry.name == preferencesName || entry.name == cstrHiddenFileName
+            || entry.name == cstrHideAsFileName)
+            continue;
+        const std::string childPath = FileSystem::join(path, entry.name);
+        if (entry.type == std::filesystem::file_type::directory) {
+            // A stray thumbnail folder is deleted below; nothing inside it is worth loading.
+            bool stray = entry.name == strayThumbnailsFolderName;
+            auto child = loadSubdirectories && !stray ? loadFolder(childPath, true) : std::make_shared<Directory>();
+            child->setPath(childPath);
+            child->setParentDirectory(directory);
+            child->setName(entry.name);
+            children.push_back(child);
+            if (stray)
+                doomed.push_back(child);
+            continue;
+        }
+        // A link could lead out of the vault and a device or pipe could block every reader:
+        // the vault holds regular files and folders only.
+        if (entry.type != std::filesystem::file_type::regular) {
+            logFormat("Skipping %@: not a regular file", childPath);
+            continue;
+        }
+        auto file = std::make_shared<File>();
+        file->setParentDirectory(directory);
+        file->setName(entry.name);
+        file->setPath(childPath);
+        file->setType(fileTypeOfName(entry.name));
+        if (file->type() == FileTypeVideo) {
+            if (!FileManager::loadDurationPropertyForVideo(file))
+                FileManager::createThumbnailsForFile(file);
+        } else if (file->type() == FileTypePicture) {
+            if (!thumbnails)
+                thumbnails = namesIn(FileSystem::join(path, thumbnailsName));
+            if (!thumbnails->contains(entry.name))
+                FileManager::createThumbnailsForFile(file);
+        }
+        if (file->type() == FileTypeDuration)
+            continue;
+        children.push_back(file);
+        if (entry.name == strayTextFileName)
+            doomed.push_back(file);
+    }
+    for (const auto& entity : doomed)
+        FileManager::deleteEntity(entity);
+    FileManager::loadDirectoryPreferencesForDirectory(directory);
+}
+
+std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories)
+{
+    auto directory = std::make_shared<Directory>();
+    directory->setName(FileSystem::lastPathComponent(path));
+    directory->setPath(path);
+    loadEntries(directory, loadSubdirectories);
+    return directory;
+}
+
+void collectEntities(const std::shared_ptr<Directory>& directory, std::vector<std::shared_ptr<BaseEntity>>& into)
+{
+    for (const auto& child : directory->subelements()) {
+        if (auto folder = std::dynamic_pointer_cast<Directory>(child))
+            collectEntities(folder, into);
+        into.push_back(child);
+    }
+}
+
+void collectTypes(const std::shared_ptr<Directory>& directory, std::set<int>& into, bool nested)
+{
+    for (const auto& child : directory->subelements()) {
+        if (auto folder = std::dynamic_pointer_cast<Directory>(child)) {
+            if (nested)
+                logFormat("SubDir: %@", folder->name());
+            collectTypes(folder, into, true);
+        } else {
+            if (nested)
+                logFormat("File: %@", child->name());
+            into.insert(fileTypeOfName(child->name()));
+        }
+    }
+}
+
+}
+
+// MARK: Locations
+
+std::string FileManager::rootDirectoryPath()
+{
+    return FileSystem::join(Paths::libraryDirectory(), cstrRootDirectoryName);
+}
+
+std::string FileManager::getMyNotesPath()
+{
+    return FileSystem::join(Paths::libraryDirectory(), "MyNotes");
+}
+
+std::string FileManager::touchSequencesFilePath()
+{
+    return FileSystem::join(Paths::libraryDirectory(), "TouchSequences");
+}
+
+std::string FileManager::directoryPreferencesFileName()
+{
+    return "FolderPreferences" + DeviceIdentifier::uniqueIdentifier() + ".dirpref";
+}
+
+std::string FileManager::thumbnailsFolderName()
+{
+    return "_thumbs" + DeviceIdentifier::uniqueIdentifier();
+}
+
+bool FileManager::isValidEntityName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
+        || name.find('\0') != std::string::npos)
+        return false;
+    if (name == directoryPreferencesFileName() || name == thumbnailsFolderName() || name == strayThumbnailsFolderName
+        || name == strayTextFileName || name == cstrHiddenFileName || name == cstrHideAsFileName)
+        return false;
+    int type = fileTypeOfName(name);
+    return type != FileTypeFolderPreferences && type != FileTypeDuration;
+}
+
+// MARK: The tree
+
+std::shared_ptr<Directory> FileManager::getRootDirectory()
+{
+    return onMainThread([]() -> std::shared_ptr<Directory> {
+        if (g_rootDirectory)
+            return g_rootDirectory;
+        auto root = getDirectoryWithContentForPath(rootDirectoryPath(), true);
+        if (!root) {
+            root = createDirectoryForPath(rootDirectoryPath());
+            if (!root)
+                return nullptr;
+            root->setSortOrder(SortOrderManual);
+        }
+        g_rootDirectory = root;
+        root->setCanMove(false);
+        root->setCanDelete(false);
+        root->setName(cstrRootDirectoryName);
+
+        for (const char* name : { cstrPicturesDirectoryName, cstrVideoDirectoryName }) {
+            auto folder = getSubdirectoryForDirectory(root, name);
+            if (!folder) {
+                folder = createSubdirectoryForDirectory(root, name);
+                if (folder) {
+                    folder->setCurrentViewMode(ViewModeSmallThumbs);
+                    saveDirectoryPreferecesForDirectory(folder);
+                }
+            }
+            initStaticDirectory(folder);
+        }
+        for (const char* name : { cstrAudioDirectoryName, cstrTextDirectoryName }) {
+            auto folder = getSubdirectoryForDirectory(root, name);
+            if (!folder)
+                folder = createSubdirectoryForDirectory(root, name);
+            initStaticDirectory(folder);
+        }
+        for (const char* name : onDemandDirectoryNames)
+            initStaticDirectory(getSubdirectoryForDirectory(root, name));
+        saveDirectoryPreferecesForDirectory(root);
+        return root;
+    });
+}
+
+bool FileManager::isDirectoryStatic(const std::shared_ptr<Directory>& directory)
+{
+    if (!directory)
+        return false;
+    return onMainThread([&] { return directory == g_rootDirectory || isFixedDirectoryName(directory->name()); });
+}
+
+void FileManager::initStaticDirectory(const std::shared_ptr<Directory>& directory)
+{
+    if (!directory)
+        return;
+    onMainThread([&] {
+        directory->setCanDelete(false);
+        directory->setCanRename(false);
+    });
+}
+
+std::shared_ptr<Directory> FileManager::getDirectoryWithContentForPath(const std::string& path, bool loadSubdirectories)
+{
+    if (path.empty() || !existsWithoutFollowing(path))
+        return nullptr;
+    return onMainThread([&] { return loadFolder(path, loadSubdirectories); });
+}
+
+std::shared_ptr<Directory> FileManager::getSubdirectoryForDirectory(const std::shared_ptr<Directory>& directory,
+    const std::string& withName)
+{
+    if (!directory || withName.empty())
+        return nullptr;
+    return onMainThread([&] { return directory->getSubdirectoryWithName(withName); });
+}
+
+std::shared_ptr<Directory> FileManager::createDirectoryForPath(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    if (!FileSystem::isDirectory(path) && !FileSystem::createDirectory(path))
+        return nullptr;
+    auto directory = std::make_shared<Directory>();
+    directory->setPath(path);
+    return directory;
+}
+
+std::shared_ptr<Directory> FileManager::getDocumentsDirectory()
+{
+    return onMainThread([] {
+        if (!g_documentsDirectory)
+            g_documentsDirectory = getDirectoryWithContentForPath(Paths::documentsDirectory(), false);
+        return g_documentsDirectory;
+    });
+}
+
+void FileManager::remove()
+{
+    onMainThread([] {
+        g_rootDirectory.reset();
+        g_documentsDirectory.reset();
+    });
+}
+
+// MARK: Folder preferences
+
+void FileManager::saveDirectoryPreferecesForDirectory(const std::shared_ptr<Directory>& directory)
+{
+    if (!directory)
+        return;
+    std::string folder;
+    KeyedArchiver archiver;
+    onMainThread([&] {
+        folder = directory->path();
+        archiver.encode("ViewMode", directory->currentViewMode());
+        archiver.encode("SortOrder", directory->sortOrder());
+        if (directory->sortOrder() == SortOrderManual && !directory->subelements().empty()) {
+            Value::Array names;
+            for (const auto& child : directory->subelements())
+                names.emplace_back(child->name());
+            archiver.encode("FilesManualSort", std::move(names));
+        }
+    });
+    writeData(archiver.finish(), FileSystem::join(folder, directoryPreferencesFileName()));
+}
+
+void FileManager::loadDirectoryPreferencesForDirectory(const std::shared_ptr<Directory>& directory)
+{
+    if (!directory)
+        return;
+    onMainThread([&] {
+        auto archive = readArchive(FileSystem::join(directory->path(), directoryPreferencesFileName()));
+        if (!archive)
+            return;
+        directory->setCurrentViewMode(integerIn(*archive, "ViewMode"));
+        directory->setSortOrder(integerIn(*archive, "SortOrder"));
+        if (directory->sortOrder() != SortOrderManual)
+            return;
+        auto order = archive->find("FilesManualSort");
+        if (order != archive->end() && order->second.asArray())
+            applyManualOrder(*directory, *order->second.asArray());
+    });
+}
+
+// MARK: Thumbnails
+
+std::string FileManager::pathForThumbnailForEntity(const std::shared_ptr<BaseEntity>& entity, bool createIfNeeded)
+{
+    if (!entity)
+        return {};
+    std::string folder, name;
+    onMainThread([&] {
+        bool isFolder = std::dynamic_pointer_cast<Directory>(entity) != nullptr;
+        folder = FileSystem::join(isFolder ? entity->path() : folderOfFile(entity), thumbnailsFolderName());
+        name = entity->name();
+    });
+    if (name.empty())
+        return {};
+    if (createIfNeeded && !existsWithoutFollowing(folder))
+        createDirectoryForPath(folder);
+    return FileSystem::join(folder, name);
+}
+
+bool FileManager::haveThubnailDirectory(const std::shared_ptr<BaseEntity>& entity)
+{
+    std::string path = pathForThumbnailForEntity(entity, false);
+    return !path.empty() && FileSystem::exists(path);
+}
+
+void FileManager::createThumbnailsForFile(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return;
+    int type = onMainThread([&] { return file->type(); });
+    if (type != FileTypePicture && type != FileTypeVideo)
+        return;
+    std::string thumbnailPath = pathForThumbnailForEntity(file, true);
+    if (type == FileTypeVideo) {
+        Utils::generateThumbnailForVideoFile(file, thumbnailLength, true);
+        saveDurationPropertyForVideo(file);
+        return;
+    }
+    QImage thumbnail = Utils::generateThumbnailForImageFile(file, thumbnailLength, true);
+    if (thumbnail.isNull()) {
+        logFormat("Can't create thumbnail for file %@", onMainThread([&] { return file->path(); }));
+        return;
+    }
+    writeData(ImageDecoder::pngData(thumbnail), thumbnailPath);
+}
+
+bool FileManager::createThumbnailsForDirectory(const std::shared_ptr<Directory>& directory,
+    const std::shared_ptr<File>& fromFile)
+{
+    if (!directory || !fromFile)
+        return false;
+    int type = onMainThread([&] { return fromFile->type(); });
+    if (type != FileTypePicture && type != FileTypeVideo)
+        return false;
+    std::string coverPath = pathForThumbnailForEntity(directory, true);
+    std::string filePath = pathForThumbnailForEntity(fromFile, true);
+    logFormat("Directory path: %@", coverPath);
+    logFormat("File path: %@", filePath);
+    if (coverPath.empty() || filePath.empty() || !FileSystem::exists(filePath))
+        return false;
+    removeIfPresent(coverPath);
+    return copyItemFromPath(filePath, coverPath);
+}
+
+bool FileManager::deleteThumbnailsForDirectory(const std::shared_ptr<Directory>& directory)
+{
+    if (!directory)
+        return false;
+    std::string coverPath = pathForThumbnailForEntity(directory, false);
+    logFormat("%@", coverPath);
+    return removeIfPresent(coverPath);
+}
+
+bool FileManager::deleteThumbnailsForEntity(const std::shared_ptr<BaseEntity>& entity)
+{
+    return removeIfPresent(pathForThumbnailForEntity(entity, false));
+}
+
+Image FileManager::thumbnailForItem(const std::shared_ptr<BaseEntity>& item)
+{
+    if (auto directory = std::dynamic_pointer_cast<Directory>(item))
+        return thumbnailForDirectory(directory);
+    if (auto file = std::dynamic_pointer_cast<File>(item))
+        return thumbnailForFile(file);
+    return {};
+}
+
+Image FileManager::thumbnailForFile(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return {};
+    const char* icon = "file-icon.png";
+    switch (onMainThread([&] { return file->type(); })) {
+    case FileTypePicture:
+    case FileTypeVideo: {
+        Image image = Image::fromFile(pathForThumbnailForEntity(file, false));
+        if (!image.isNull())
+            return image;
+        break;
+    }
+    case FileTypeAudio:
+        icon = "audio_icon_48x48.png";
+        break;
+    case FileTypeText:
+        icon = "txt_icon.png";
+        break;
+    case FileTypeWord:
+        icon = "word_icon.png";
+        break;
+    case FileTypeExcel:
+        icon = "excel_icon.png";
+        break;
+    case FileTypePowerPoint:
+        icon = "powerpoint_icon.png";
+        break;
+    case FileTypePDF:
+        icon = "pdf_icon.png";
+        break;
+    default:
+        break;
+    }
+    return Image::named(icon);
+}
+
+Image FileManager::thumbnailForDirectory(const std::shared_ptr<Directory>& directory)
+{
+    if (!directory)
+        return {};
+    static constexpr std::array<std::pair<int, const char*>, 8> folderIcons { {
+        { FileTypePicture, "HP-Pictures-Folder-icon.png" },
+        { FileTypeVideo, "HP-Video-Folder-icon.png" },
+        { FileTypeText, "HP-Documents-Folder-icon.png" },
+        { FileTypeAudio, "HP-Music-Folder-icon.png" },
+        { FileTypeWord, "word_folder_128x128.png" },
+        { FileTypeExcel, "excel_folder.png" },
+        { FileTypePowerPoint, "powerpoint-icon.png" },
+        { FileTypePDF, "adobe-icon.png" },
+    } };
+    for (const auto& [type, icon] : folderIcons) {
+        if (getDefaultDirectoryForFileType(type) == directory)
+            return Image::named(icon);
+    }
+    Image cover = Image::fromFile(pathForThumbnailForEntity(directory, false));
+    return cover.isNull() ? Image::named("HP-Documents-Folder-icon.png") : cover;
+}
+
+// MARK: Duration files
+
+bool FileManager::loadDurationPropertyForVideo(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return false;
+    return onMainThread([&] {
+        auto archive = readArchive(durationPathFor(folderOfFile(file), file->name()));
+        if (!archive || !archive->contains("Duration"))
+            return false;
+        file->setDuration(integerIn(*archive, "Duration"));
+        return true;
+    });
+}
+
+void FileManager::saveDurationPropertyForVideo(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return;
+    std::shared_ptr<Directory> parent;
+    std::string name;
+    KeyedArchiver archiver;
+    onMainThread([&] {
+        parent = file->parentDirectory();
+        name = file->name();
+        archiver.encode("Duration", static_cast<int64_t>(std::clamp(file->duration(), 0.0, double(INT32_MAX))));
+    });
+    writeData(archiver.finish(), parent, name + durationSuffix);
+}
+
+bool FileManager::deleteDurationPropertyForFile(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return false;
+    return removeIfPresent(onMainThread([&] { return durationPathFor(folderOfFile(file), file->name()); }));
+}
+
+// MARK: The protected write
+
+void FileManager::setFileProtectionSetting(std::function<bool()> isEncrypted)
+{
+    std::lock_guard lock(g_settingMutex);
+    g_isEncrypted = std::move(isEncrypted);
+}
+
+bool FileManager::writeData(const Value::Data& data, const std::string& toPath)
+{
+    if (toPath.empty())
+        return false;
+    std::function<bool()> setting;
+    {
+        std::lock_guard lock(g_settingMutex);
+        setting = g_isEncrypted;
+    }
+    bool encrypted = setting ? onMainThread(setting) : false;
+    return FileSystem::writeAtomically(toPath, data, encrypted ? FileSystem::Protection::Complete : FileSystem::Protection::None);
+}
+
+std::shared_ptr<File> FileManager::writeData(const Value::Data& data, const std::shared_ptr<Directory>& toDirectory,
+    const std::string& withFileName)
+{
+    if (!toDirectory || withFileName.empty() || withFileName == "." || withFileName == ".."
+        || withFileName.find('/') != std::string::npos || withFileName.find('\0') != std::string::npos)
+        return nullptr;
+    std::string path = FileSystem::join(onMainThread([&] { return toDirectory->path(); }), withFileName);
+    if (!writeData(data, path))
+        return nullptr;
+    auto file = std::make_shared<File>();
+    file->setName(withFileName);
+    file->setPath(path);
+    file->setParentDirectory(toDirectory);
+    return file;
+}
+
+// MARK: Operations
+
+std::shared_ptr<Directory> FileManager::createSubdirectoryForDirectory(const std::shared_ptr<Directory>& directory,
+    const std::string& withName)
+{
+    if (!directory || !isValidEntityName(withName))
+        return nullptr;
+    return onMainThread([&]() -> std::shared_ptr<Directory> {
+        // A second entity for one folder would break the tree; the name must be free here.
+        if (Utils::isExistFileWithName(withName, directory))
+            return nullptr;
+        auto folder = createDirectoryForPath(FileSystem::join(directory->path(), withName));
+        if (!folder)
+            return nullptr;
+        folder->setParentDirectory(directory);
+        folder->setName(withName);
+        auto& list = directory->subelements();
+        if (isDirectoryStatic(folder)) {
+            initStaticDirectory(folder);
+            if (isTargetDir(folder)) {
+                std::vector<std::shared_ptr<BaseEntity>> onDemand { folder };
+                std::copy_if(list.begin(), list.end(), std::back_inserter(onDemand), isTargetDir);
+                list.erase(std::remove_if(list.begin(), list.end(), isTargetDir), list.end());
+                std::stable_sort(onDemand.begin(), onDemand.end(), compareSpecialFolders);
+                list.insert(list.end(), onDemand.begin(), onDemand.end());
+            } else {
+                list.push_back(folder);
+            }
+        } else if (directory == g_rootDirectory) {
+            auto trailing = std::count_if(list.begin(), list.end(), isTargetDir);
+            list.insert(list.end() - trailing, folder);
+        } else {
+            list.push_back(folder);
+        }
+        return folder;
+    });
+}
+
+std::shared_ptr<File> FileManager::createEmptyFileWithType(int type, const std::shared_ptr<Directory>& inDirectory,
+    const std::string& withName)
+{
+    if (!inDirectory)
+        return nullptr;
+    return onMainThread([&]() -> std::shared_ptr<File> {
+        std::string name = withName.empty() ? Utils::generateNameForFileType(type, inDirectory) : withName;
+        std::string extension = Utils::getExtensionForFileType(type);
+        if (!extension.empty())
+            name += "." + extension;
+        std::string path = FileSystem::join(inDirectory->path(), name);
+        // The empty file must not replace one of the same name.
+        if (!isValidEntityName(name) || Utils::isExistFileWithName(name, inDirectory) || existsWithoutFollowing(path))
+            return nullptr;
+        if (!FileSystem::writeAtomically(path, std::string()))
+            return nullptr;
+        auto file = std::make_shared<File>();
+        file->setType(type);
+        file->setName(name);
+        file->setPath(path);
+        file->setParentDirectory(inDirectory);
+        inDirectory->subelements().push_back(file);
+        return file;
+    });
+}
+
+bool FileManager::moveEntity(const std::shared_ptr<BaseEntity>& entity, const std::shared_ptr<Directory>& toDirectory)
+{
+    if (!entity || !toDirectory)
+        return false;
+    return onMainThread([&] {
+        if (!isValidEntityName(entity->name()))
+            return false;
+        // A folder can't go into itself or below itself.
+        for (auto ancestor = toDirectory; ancestor; ancestor = ancestor->parentDirectory()) {
+            if (ancestor == entity)
+                return false;
+        }
+        std::string name = entity->name();
+        if (Utils::isExistFileWithName(name, toDirectory)) {
+            name = Utils::generateNewNameForFileWithName(FileSystem::deletingPathExtension(name),
+                FileSystem::pathExtension(name), toDirectory);
+        }
+        std::string newPath = FileSystem::join(toDirectory->path(), name);
+        if (!moveItemFromPath(entity->path(), newPath))
+            return false;
+
+        std::string oldName = entity->name();
+        std::string oldThumbnailPath = pathForThumbnailForEntity(entity, false);
+        std::string oldDurationPath = durationPathFor(folderOfFile(entity), oldName);
+        removeFromParent(entity);
+        updatePathForEntity(entity, newPath);
+        entity->setParentDirectory(toDirectory);
+        if (isVideo(entity))
+            moveDerivedFile(oldDurationPath, durationPathFor(toDirectory->path(), name));
+        entity->setName(name);
+        toDirectory->subelements().push_back(entity);
+
+        std::string newThumbnailPath = pathForThumbnailForEntity(entity, true);
+        if (std::dynamic_pointer_cast<Directory>(entity)) {
+            // The cover travelled inside the folder, still under the folder's old name.
+            moveDerivedFile(FileSystem::join(FileSystem::deletingLastPathComponent(newThumbnailPath), oldName),
+                newThumbnailPath);
+        } else {
+            moveDerivedFile(oldThumbnailPath, newThumbnailPath);
+        }
+        return true;
+    });
+}
+
+bool FileManager::renameEntity(const std::shared_ptr<BaseEntity>& entity, const std::string& newName)
+{
+    if (!entity || newName.empty())
+        return false;
+    return onMainThread([&] {
+        const std::string oldName = entity->name();
+        if (FileSystem::deletingPathExtension(oldName) == newName)
+            return true;
+        auto file = std::dynamic_pointer_cast<File>(entity);
+        std::string extension = FileSystem::pathExtension(oldName);
+        std::string newFullName = file && !extension.empty() ? newName + "." + extension : newName;
+        if (!isValidEntityName(newFullName))
+            return false;
+        std::string folder = folderOfFile(entity);
+        std::string newPath = FileSystem::join(folder, newFullName);
+        if (!moveItemFromPath(entity->path(), newPath))
+            return false;
+
+        std::string oldDurationPath = durationPathFor(folder, oldName);
+        updatePathForEntity(entity, newPath);
+        // After the path update this is the thumbnail under the old name at the new place,
+        // which for a folder is its cover inside its own thumbnail folder.
+        std::string oldThumbnailPath = pathForThumbnailForEntity(entity, true);
+        if (isVideo(entity))
+            moveDerivedFile(oldDurationPath, durationPathFor(folder, newFullName));
+        entity->setName(newFullName);
+        if (file)
+            file->setType(fileTypeOfName(newFullName));
+        moveDerivedFile(oldThumbnailPath, pathForThumbnailForEntity(entity, true));
+        return true;
+    });
+}
+
+bool FileManager::deleteEntity(const std::shared_ptr<BaseEntity>& entity)
+{
+    if (!entity)
+        return false;
+    return onMainThread([&] {
+        const std::string path = entity->path();
+        if (!entity->canDelete() || path.empty())
+            return false;
+        // A removal that fails half way leaves the item partly on disk: it stays listed. One
+        // that is no longer on disk is gone already.
+        if (existsWithoutFollowing(path) && !FileSystem::removeItem(path))
+            return false;
+        deleteThumbnailsForEntity(entity);
+        if (auto file = std::dynamic_pointer_cast<File>(entity); file && file->type() == FileTypeVideo)
+            deleteDurationPropertyForFile(file);
+        removeFromParent(entity);
+        return true;
+    });
+}
+
+bool FileManager::copyEntity(const std::shared_ptr<BaseEntity>& entity, const std::shared_ptr<Directory>& toDirectory)
+{
+    if (!entity || !toDirectory)
+        return false;
+    return onMainThread([&] {
+        const std::string name = entity->name();
+        if (!isValidEntityName(name))
+            return false;
+        std::string newPath = FileSystem::join(toDirectory->path(), name);
+        if (!copyItemFromPath(entity->path(), newPath))
+            return false;
+        if (std::dynamic_pointer_cast<Directory>(entity)) {
+            auto copy = loadFolder(newPath, true);
+            copy->setParentDirectory(toDirectory);
+            toDirectory->subelements().push_back(copy);
+            return true;
+        }
+        auto copy = std::static_pointer_cast<File>(entity)->clone();
+        copy->setParentDirectory(toDirectory);
+        copy->setPath(newPath);
+        toDirectory->subelements().push_back(copy);
+        createThumbnailsForFile(copy);
+        return true;
+    });
+}
+
+bool FileManager::moveItemFromPath(const std::string& path, const std::string& toPath)
+{
+    if (path.empty() || toPath.empty())
+        return false;
+    return FileSystem::moveItem(path, toPath);
+}
+
+bool FileManager::copyItemFromPath(const std::string& path, const std::string& toPath)
+{
+    if (path.empty() || toPath.empty())
+        return false;
+    return FileSystem::copyItem(path, toPath);
+}
+
+void FileManager::updatePathForEntity(const std::shared_ptr<BaseEntity>& entity, const std::string& forNewPath)
+{
+    if (!entity)
+        return;
+    onMainThread([&] {
+        entity->setPath(forNewPath);
+        if (auto folder = std::dynamic_pointer_cast<Directory>(entity)) {
+            for (const auto& child : folder->subelements())
+                updatePathForEntity(child, FileSystem::join(forNewPath, child->name()));
+        }
+    });
+}
+
+// MARK: Placement
+
+std::shared_ptr<Directory> FileManager::findRootParentForDirectory(const std::shared_ptr<Directory>& directory)
+{
+    return onMainThread([&]() -> std::shared_ptr<Directory> {
+        for (auto current = directory; current;) {
+            if (current == g_rootDirectory)
+                return current;
+            auto parent = current->parentDirectory();
+            if (parent && parent == g_rootDirectory)
+                return current;
+            current = parent;
+        }
+        return nullptr;
+    });
+}
+
+bool FileManager::checkEntity(const std::shared_ptr<BaseEntity>& entity, const std::shared_ptr<Directory>& forDirectory)
+{
+    if (!entity || !forDirectory)
+        return false;
+    return onMainThread([&] {
+        auto top = findRootParentForDirectory(forDirectory);
+        if (!top)
+            return false;
+        if (!isDirectoryStatic(top))
+            return true;
+        auto folder = std::dynamic_pointer_cast<Directory>(entity);
+        if (!folder) {
+            auto fixed = getDefaultDirectoryForFileType(fileTypeOfName(entity->name()));
+            return fixed && fixed == top;
+        }
+        auto types = walkOfTreeWithCollectingTypesFromDirectory(folder);
+        if (types.size() > 1)
+            return false;
+        if (types.empty())
+            return true;
+        return Utils::getDefaultDirectoryNameForFileType(*types.begin()) == top->name();
+    });
+}
+
+std::shared_ptr<Directory> FileManager::getDefaultDirectoryForFileType(int type)
+{
+    std::string name = Utils::getDefaultDirectoryNameForFileType(type);
+    if (name.empty())
+        return nullptr;
+    return getSubdirectoryForDirectory(getRootDirectory(), name);
+}
+
+std::shared_ptr<Directory> FileManager::createDefaultDirectoryForFileType(int type)
+{
+    std::string name = Utils::getDefaultDirectoryNameForFileType(type);
+    if (name.empty())
+        return nullptr;
+    return onMainThread([&] {
+        auto root = getRootDirectory();
+        auto folder = getSubdirectoryForDirectory(root, name);
+        return folder ? folder : createSubdirectoryForDirectory(root, name);
+    });
+}
+
+bool FileManager::isTargetDir(const std::shared_ptr<BaseEntity>& entity)
+{
+    return entity && onMainThread([&] { return getSpecIndex(entity) != 0; });
+}
+
+std::vector<std::shared_ptr<File>> FileManager::filesForType(int type, const std::shared_ptr<Directory>& inDirectory)
+{
+    std::vector<std::shared_ptr<File>> files;
+    if (!inDirectory)
+        return files;
+    onMainThread([&] {
+        for (const auto& child : inDirectory->subelements()) {
+            auto file = std::dynamic_pointer_cast<File>(child);
+            if (file && file->type() == type)
+                files.push_back(file);
+        }
+    });
+    return files;
+}
+
+// MARK: Walks
+
+std::vector<std::shared_ptr<BaseEntity>> FileManager::walkOfTreeWithCollectingEntities(
+    const std::shared_ptr<Directory>& directory)
+{
+    std::vector<std::shared_ptr<BaseEntity>> entities;
+    if (directory)
+        onMainThread([&] { collectEntities(directory, entities); });
+    return entities;
+}
+
+std::set<int> FileManager::walkOfTreeWithCollectingTypesFromDirectory(const std::shared_ptr<Directory>& directory)
+{
+    std::set<int> types;
+    if (directory)
+        onMainThread([&] { collectTypes(directory, types, false); });
+    return types;
+}

@@ -1,0 +1,285 @@
+#include "Classes/Common/Utils.h"
+
+#include "Classes/Common/DataModel/Directory.h"
+#include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/FileManager.h"
+#include "Classes/Common/MainThread.h"
+#include "platform/core/LocalizedStrings.h"
+#include "platform/core/StringFormat.h"
+#include "platform/media/ImageDecoder.h"
+#include "platform/media/MediaDurationParser.h"
+#include "platform/media/VideoFrameGrabber.h"
+
+#include <QPainter>
+#include <QUuid>
+
+#include <cmath>
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace {
+
+struct FileKind {
+    int type;
+    std::span<const char* const> extensions;
+    const char* defaultExtension;
+    const char* defaultDirectoryName;
+    const char* mimeType;
+};
+
+constexpr std::array textExtensions { "txt" };
+constexpr std::array pictureExtensions { "png", "jpg", "jpeg", "bmp", "bmpf", "tiff", "tif", "gif" };
+constexpr std::array videoExtensions { "3gp", "asf", "avi", "divx", "dv", "flv", "gxf", "m2p", "m2ts", "m2v",
+    "m4v", "mkv", "moov", "mov", "mp4", "mpeg", "mpeg1", "mpeg2", "mpeg4", "mpg", "mpv", "mt2s", "mts", "mxf",
+    "ogm", "ogv", "ps", "qt", "rm", "rmvb", "ts", "vob", "webm", "wm", "wmv" };
+constexpr std::array audioExtensions { "mp3" };
+constexpr std::array wordExtensions { "doc", "docx" };
+constexpr std::array excelExtensions { "xls", "xlsx" };
+constexpr std::array powerPointExtensions { "ppt", "pptx" };
+constexpr std::array pdfExtensions { "pdf" };
+
+// In the order the extension lists are searched.
+const std::array<FileKind, 8> fileKinds { {
+    { FileTypeText, textExtensions, "txt", cstrTextDirectoryName, "text" },
+    { FileTypePicture, pictureExtensions, "jpeg", cstrPicturesDirectoryName, "image" },
+    { FileTypeVideo, videoExtensions, "mov", cstrVideoDirectoryName, "video" },
+    { FileTypeAudio, audioExtensions, "mp3", cstrAudioDirectoryName, "audio" },
+    { FileTypeWord, wordExtensions, "doc", cstrMSWordDirectoryName, "application" },
+    { FileTypeExcel, excelExtensions, "xls", cstrMSExcelDirectoryName, "application" },
+    { FileTypePowerPoint, powerPointExtensions, "ppt", cstrMSPowerPointDirectoryName, "application" },
+    { FileTypePDF, pdfExtensions, "pdf", cstrPDFDirectoryName, "application" },
+} };
+
+const FileKind* kindForType(int type)
+{
+    auto found = std::find_if(fileKinds.begin(), fileKinds.end(), [type](const FileKind& kind) { return kind.type == type; });
+    return found == fileKinds.end() ? nullptr : &*found;
+}
+
+bool equalsIgnoringAsciiCase(const std::string& a, const char* b)
+{
+    return std::equal(a.begin(), a.end(), b, b + std::char_traits<char>::length(b), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The fixed folders that have a display name, with the key of that name.
+struct LocalizedFolder {
+    const char* name;
+    const char* key;
+};
+constexpr std::array<LocalizedFolder, 5> localizedFolders { {
+    { cstrPicturesDirectoryName, "PicturesFolder" },
+    { cstrVideoDirectoryName, "VideosFolder" },
+    { cstrAudioDirectoryName, "AudioFolder" },
+    { cstrTextDirectoryName, "TextFolder" },
+    { cstrMiscDirectoryName, "MiscFolder" },
+} };
+
+// The size the store's thumbnails are made at, whatever a caller asks of a video.
+constexpr int videoThumbnailLength = 100;
+// Where in a video its thumbnail frame is taken.
+constexpr double videoThumbnailTime = 2.0;
+
+std::string twoDigits(int64_t value)
+{
+    return formatString(value < 10 ? "0%d" : "%d", value);
+}
+
+}
+
+int Utils::getFileTypeForExtension(const std::string& extension)
+{
+    if (extension.empty())
+        return FileTypeOther;
+    if (extension == "dirpref")
+        return FileTypeFolderPreferences;
+    if (extension == "duration_property")
+        return FileTypeDuration;
+    for (const auto& kind : fileKinds) {
+        for (const char* candidate : kind.extensions) {
+            if (equalsIgnoringAsciiCase(extension, candidate))
+                return kind.type;
+        }
+    }
+    return FileTypeOther;
+}
+
+std::string Utils::getExtensionForFileType(int type)
+{
+    const FileKind* kind = kindForType(type);
+    return kind ? kind->defaultExtension : "";
+}
+
+std::string Utils::getDefaultDirectoryNameForFileType(int type)
+{
+    if (type == FileTypeOther)
+        return cstrMiscDirectoryName;
+    const FileKind* kind = kindForType(type);
+    return kind ? kind->defaultDirectoryName : "";
+}
+
+std::string Utils::getMIMETypeForFileType(int type)
+{
+    const FileKind* kind = kindForType(type);
+    return kind ? kind->mimeType : "application";
+}
+
+std::string Utils::localizeName(const std::string& name)
+{
+    for (const auto& folder : localizedFolders) {
+        if (name == folder.name)
+            return localizedString(folder.key);
+    }
+    return name;
+}
+
+bool Utils::isExistFileWithName(const std::string& name, const std::shared_ptr<Directory>& inDirectory)
+{
+    if (!inDirectory)
+        return false;
+    std::string normalized = localizeName(name);
+    for (const auto& folder : localizedFolders) {
+        if (normalized == localizedString(folder.key)) {
+            normalized = folder.name;
+            break;
+        }
+    }
+    const auto& children = inDirectory->subelements();
+    return std::any_of(children.begin(), children.end(), [&](const auto& child) { return child->name() == normalized; });
+}
+
+std::string Utils::generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory)
+{
+    const char* base = "file";
+    if (type == FileTypeText)
+        base = "text";
+    else if (type == FileTypeVideo)
+        base = "video";
+    else if (type == FileTypePicture)
+        base = "IMG";
+    if (!inDirectory)
+        return formatString("%@_%d", base, 0);
+    // A candidate is taken when any child's name starts with it, so IMG_10.jpg also takes
+    // IMG_1. Each child takes at most one candidate per digit count; the search ends.
+    const auto& children = inDirectory->subelements();
+    for (int n = 0;; ++n) {
+        std::string candidate = formatString("%@_%d", base, n);
+        bool taken = std::any_of(children.begin(), children.end(),
+            [&](const auto& child) { return child->name().starts_with(candidate); });
+        if (!taken)
+            return candidate;
+    }
+}
+
+std::string Utils::generateNewNameForFileWithName(const std::string& name, const std::string& andExt,
+    const std::shared_ptr<Directory>& inDirectory)
+{
+    for (int n = 2;; ++n) {
+        std::string candidate = formatString("%@_%d", name, n);
+        if (!andExt.empty())
+            candidate = formatString("%@.%@", candidate, andExt);
+        if (!isExistFileWithName(candidate, inDirectory))
+            return candidate;
+    }
+}
+
+std::string Utils::timeStringWithDuration(double seconds)
+{
+    // Nothing real lasts less than nothing or longer than a few years; such values are
+    // broken input and read as 0 rather than overflowing.
+    if (!(seconds >= 0 && seconds < 1e12))
+        seconds = 0;
+    auto s = static_cast<int64_t>(seconds);
+    std::string hours;
+    if (s >= 3600) {
+        int64_t h = s / 3600;
+        hours = twoDigits(h);
+        s -= 3600 * h;
+    }
+    std::string minutes = "00";
+    if (s >= 60) {
+        int64_t m = s / 60;
+        minutes = twoDigits(m);
+        s -= 60 * m;
+    }
+    std::string secondsText = twoDigits(s);
+    if (!hours.empty())
+        return formatString("%@:%@:%@", hours, minutes, secondsText);
+    return formatString("%@:%@", minutes, secondsText);
+}
+
+std::string Utils::GetUUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
+QImage Utils::generateThumbnailForImage(const QImage& image, float withLongestSideOfLength, bool cropToSquare)
+{
+    if (image.isNull() || withLongestSideOfLength <= 0)
+        return {};
+    const double length = withLongestSideOfLength;
+    const double width = image.width();
+    const double height = image.height();
+    const bool landscape = width > height;
+    const double shortSide = std::min(width, height);
+    const double scale = cropToSquare ? length / shortSide : length / std::max(width, height);
+
+    QSize canvasSize;
+    if (cropToSquare)
+        canvasSize = QSize(int(std::lround(length)), int(std::lround(length)));
+    else if (landscape)
+        canvasSize = QSize(int(std::lround(length)), std::max(1, int(std::lround(height * scale))));
+    else
+        canvasSize = QSize(std::max(1, int(std::lround(width * scale))), int(std::lround(length)));
+
+    // Qt's smooth scaling averages over the pixels it drops; a painter's scaled draw would
+    // alias when a large picture shrinks a lot.
+    QSize scaledSize(std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale))));
+    QImage scaled = scaledSize == image.size() ? image
+                                               : image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPointF offset;
+    if (cropToSquare) {
+        if (landscape)
+            offset.setX(-((width - shortSide) / 2) * scale);
+        else
+            offset.setY(-((height - shortSide) / 2) * scale);
+    }
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setClipRect(QRect(QPoint(0, 0), canvasSize));
+    painter.drawImage(QPointF(std::round(offset.x()), std::round(offset.y())), scaled);
+    painter.end();
+    return canvas;
+}
+
+QImage Utils::generateThumbnailForImageFile(const std::shared_ptr<File>& file, float withLongestSideOfLength,
+    bool cropToSquare)
+{
+    if (!file)
+        return {};
+    std::string path = onMainThread([&] { return file->path(); });
+    auto side = cropToSquare ? ImageDecoder::Side::Shorter : ImageDecoder::Side::Longer;
+    QImage image = ImageDecoder::decodeScaled(path, int(std::ceil(withLongestSideOfLength)), side);
+    return generateThumbnailForImage(image, withLongestSideOfLength, cropToSquare);
+}
+
+void Utils::generateThumbnailForVideoFile(const std::shared_ptr<File>& file, float, bool)
+{
+    if (!file)
+        return;
+    std::string savePath = FileManager::pathForThumbnailForEntity(file, true);
+    std::string path = onMainThread([&] { return file->path(); });
+    auto grabbed = VideoFrameGrabber::grabFrame(path, videoThumbnailTime, videoThumbnailLength);
+    double duration = grabbed.durationSeconds;
+    if (duration <= 0 && !grabbed.timedOut)
+        duration = MediaDurationParser::durationOfFile(path).value_or(0.0);
+    if (!grabbed.frame.isNull() && !savePath.empty()) {
+        QImage thumbnail = generateThumbnailForImage(grabbed.frame, videoThumbnailLength, true);
+        FileManager::writeData(ImageDecoder::pngData(thumbnail), savePath);
+    }
+    onMainThread([&] { file->setDuration(duration); });
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The application's shared toolbox: file kinds by extension, fixed folder names and their
+// display names, name generation and the collision test, duration text, thumbnails of
+// pictures and videos, album export, clipboard copy and the one loading overlay.
+//
+// The overlay, alerts, export and clipboard belong to the main thread. Thumbnails may be made
+// on any thread; a video thumbnail blocks its caller until the frame arrives or a deadline
+// passes, without running any event loop.
+
+#include "Classes/Common/Constants.h"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+class Directory;
+class File;
+
+class Utils {
+public:
+    // File kinds (FileTypeCode). Extensions compare without case, except "dirpref" and
+    // "duration_property", which are the store's own files only when written exactly so.
+    static int getFileTypeForExtension(const std::string& extension);
+    // The extension new files of the kind get; empty when the kind has none.
+    static std::string getExtensionForFileType(int type);
+    // The fixed folder of the kind; empty when the kind has none.
+    static std::string getDefaultDirectoryNameForFileType(int type);
+    static std::string getMIMETypeForFileType(int type);
+
+    // The fixed folders with a localized display name show it; everything else as it is.
+    static std::string localizeName(const std::string& name);
+    // Whether a child of the folder already has this name; a fixed folder's display name
+    // counts as the fixed name.
+    static bool isExistFileWithName(const std::string& name, const std::shared_ptr<Directory>& inDirectory);
+
+    // "<base>_<n>" with the smallest n from 0 that no child's name starts with.
+    static std::string generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory);
+    // "<base>_<n>[.<ext>]" with the smallest n from 2 that is free in the folder.
+    static std::string generateNewNameForFileWithName(const std::string& name, const std::string& andExt,
+        const std::shared_ptr<Directory>& inDirectory);
+
+    // "mm:ss", or "hh:mm:ss" from one hour on.
+    static std::string timeStringWithDuration(double seconds);
+
+    static std::string GetUUID();
+
+    // Thumbnails. With crop the picture fills a length-by-length square and is cut about its
+    // centre; without, its longer side becomes `length`. One pixel per point.
+    static QImage generateThumbnailForImage(const QImage& image, float withLongestSideOfLength, bool cropToSquare);
+    // The file's picture, decoded at about the size needed and in its display orientation.
+    static QImage generateThumbnailForImageFile(const std::shared_ptr<File>& file, float withLongestSideOfLength,
+        bool cropToSquare);
+    // Writes the video's 100-point square thumbnail (a frame near 2 s) and sets its duration.
+    // The length and crop arguments are not used. Blocks until the engine answers or gives up.
+    static void generateThumbnailForVideoFile(const std::shared_ptr<File>& file, float withLongestSideOfLength,
+        bool cropToSquare);
+};

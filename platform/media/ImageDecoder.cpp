@@ -1,0 +1,58 @@
+#include "platform/media/ImageDecoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <cmath>
+
+namespace {
+
+Value::Data encode(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (image.isNull() || !writer.write(image))
+        return {};
+    return Value::Data(bytes.begin(), bytes.end());
+}
+
+}
+
+QImage ImageDecoder::decode(const std::string& path)
+{
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QImage ImageDecoder::decodeScaled(const std::string& path, int length, Side side)
+{
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    // The stored size, before the orientation is applied; a quarter turn swaps the sides but
+    // not which one is shorter, so the scale comes out the same.
+    QSize stored = reader.size();
+    if (length > 0 && stored.isValid() && !stored.isEmpty()) {
+        int reference = side == Side::Shorter ? std::min(stored.width(), stored.height())
+                                              : std::max(stored.width(), stored.height());
+        double scale = double(length) / reference;
+        QSize scaled(std::max(1, int(std::lround(stored.width() * scale))),
+            std::max(1, int(std::lround(stored.height() * scale))));
+        reader.setScaledSize(scaled);
+    }
+    return reader.read();
+}
+
+Value::Data ImageDecoder::pngData(const QImage& image)
+{
+    return encode(image, "png", -1);
+}
+
+Value::Data ImageDecoder::jpegData(const QImage& image, int quality)
+{
+    return encode(image, "jpeg", quality);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Pictures from files, in their display orientation (the EXIF orientation applied), decoded
+// straight at a reduced size where the format allows it (JPEG scales while decoding), so a
+// thumbnail of a 12-megapixel photo never holds the full picture in memory.
+
+#include "platform/core/Value.h"
+
+#include <QImage>
+
+#include <string>
+
+class ImageDecoder {
+public:
+    enum class Side { Shorter, Longer };
+
+    // The whole picture; a null image when the file does not decode.
+    static QImage decode(const std::string& path);
+    // The picture scaled, aspect kept, so that its shorter (or longer) side is `length`
+    // pixels; small pictures are enlarged. A null image when the file does not decode.
+    static QImage decodeScaled(const std::string& path, int length, Side side);
+
+    static Value::Data pngData(const QImage& image);
+    static Value::Data jpegData(const QImage& image, int quality = 90);
+};

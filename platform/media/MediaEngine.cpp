@@ -1,0 +1,73 @@
+#include "platform/media/MediaEngine.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+
+#include <vlc/vlc.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* optionsKey = "MediaEngineOptions";
+
+// The decoder options lost their old module prefix; the old form only earns a warning and
+// does nothing.
+std::string currentSpelling(const std::string& option)
+{
+    if (option == "--ffmpeg-skiploopfilter=all")
+        return "--avcodec-skiploopfilter=4";
+    const std::string oldPrefix = "--ffmpeg-";
+    if (option.starts_with(oldPrefix))
+        return "--avcodec-" + option.substr(oldPrefix.size());
+    return option;
+}
+
+std::vector<std::string> configuredOptions()
+{
+    std::string path = Paths::resourcePath("Info.plist");
+    auto info = FileSystem::exists(path) ? PropertyList::readFile(path) : std::nullopt;
+    const Value* list = info ? info->find(optionsKey) : nullptr;
+    if (!list || !list->asArray())
+        return MediaEngine::defaultOptions();
+    std::vector<std::string> options;
+    for (const auto& entry : *list->asArray()) {
+        if (const std::string* option = entry.asString())
+            options.push_back(*option);
+    }
+    return options;
+}
+
+}
+
+std::vector<std::string> MediaEngine::defaultOptions()
+{
+    return { "--play-and-pause", "--no-color", "--no-media-library", "--no-video-title-show", "--verbose=-1",
+        "--ignore-config", "--ffmpeg-skiploopfilter=all" };
+}
+
+std::vector<std::string> MediaEngine::effectiveOptions()
+{
+    std::vector<std::string> options;
+    for (const auto& option : configuredOptions())
+        options.push_back(currentSpelling(option));
+    return options;
+}
+
+libvlc_instance_t* MediaEngine::sharedInstance()
+{
+    static std::once_flag once;
+    static libvlc_instance_t* instance = nullptr;
+    std::call_once(once, [] {
+        auto options = effectiveOptions();
+        std::vector<const char*> arguments;
+        for (const auto& option : options)
+            arguments.push_back(option.c_str());
+        instance = libvlc_new(int(arguments.size()), arguments.data());
+        if (!instance)
+            logLine("MediaEngine: libVLC failed to start");
+    });
+    return instance;
+}

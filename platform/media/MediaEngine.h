@@ -1,0 +1,22 @@
+#pragma once
+
+// The media engine: the one libVLC instance of the process, shared by the players, the
+// frame grabber and the duration parser. It is made on first use with the default options,
+// or with the string array "MediaEngineOptions" of the application's Info.plist (bundle
+// resources) where that is present, and lives until the process ends.
+
+#include <string>
+#include <vector>
+
+struct libvlc_instance_t;
+
+class MediaEngine {
+public:
+    // nullptr when libVLC cannot start (logged once).
+    static libvlc_instance_t* sharedInstance();
+
+    static std::vector<std::string> defaultOptions();
+    // The options the instance is (or will be) made with, as libVLC takes them: options that
+    // the installed engine has renamed are passed under their current name.
+    static std::vector<std::string> effectiveOptions();
+};

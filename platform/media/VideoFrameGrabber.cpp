@@ -1,0 +1,192 @@
+#include "platform/media/VideoFrameGrabber.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/media/MediaEngine.h"
+
+#include <vlc/vlc.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// What the engine's threads hand to one grab. It outlives the player: a player abandoned at
+// the deadline is stopped in the background, still holding it.
+struct GrabState {
+    libvlc_media_t* media { nullptr };
+    std::mutex mutex;
+    std::condition_variable changed;
+    int shortSide { 0 };
+    unsigned width { 0 };
+    unsigned height { 0 };
+    std::vector<uint32_t> pixels;
+    QImage frame;
+    bool finished { false };
+};
+
+// The picture size the viewer sees. The size the engine offers the callback is its decoding
+// buffer's, padded to whole macroblocks (640 x 368 for a 640 x 360 video), so the video
+// track's own size, corrected for non-square pixels, is what counts.
+std::pair<unsigned, unsigned> visibleSize(libvlc_media_t* media, unsigned offeredWidth, unsigned offeredHeight)
+{
+    libvlc_media_track_t** tracks = nullptr;
+    unsigned count = libvlc_media_tracks_get(media, &tracks);
+    std::pair<unsigned, unsigned> size { offeredWidth, offeredHeight };
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t* track = tracks[i];
+        if (track->i_type != libvlc_track_video || !track->video || !track->video->i_width || !track->video->i_height)
+            continue;
+        unsigned w = track->video->i_width, h = track->video->i_height;
+        if (track->video->i_sar_num && track->video->i_sar_den)
+            w = unsigned(std::lround(double(w) * track->video->i_sar_num / track->video->i_sar_den));
+        // A video turned by its metadata comes turned.
+        if ((offeredWidth > offeredHeight) != (w > h))
+            std::swap(w, h);
+        size = { std::max(1u, w), std::max(1u, h) };
+        break;
+    }
+    if (tracks)
+        libvlc_media_tracks_release(tracks, count);
+    return size;
+}
+
+unsigned setFormat(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines)
+{
+    auto* state = static_cast<GrabState*>(*opaque);
+    if (*width == 0 || *height == 0)
+        return 0;
+    auto [w, h] = visibleSize(state->media, *width, *height);
+    unsigned shorter = std::min(w, h);
+    if (state->shortSide > 0 && unsigned(state->shortSide) < shorter) {
+        double scale = double(state->shortSide) / shorter;
+        w = std::max(1u, unsigned(std::lround(w * scale)));
+        h = std::max(1u, unsigned(std::lround(h * scale)));
+    }
+    std::memcpy(chroma, "RV32", 4);
+    *width = w;
+    *height = h;
+    pitches[0] = w * 4;
+    lines[0] = h;
+    std::lock_guard lock(state->mutex);
+    state->width = w;
+    state->height = h;
+    state->pixels.assign(size_t(w) * h, 0);
+    return 1;
+}
+
+void* lockPicture(void* opaque, void** planes)
+{
+    auto* state = static_cast<GrabState*>(opaque);
+    planes[0] = state->pixels.data();
+    return nullptr;
+}
+
+void displayPicture(void* opaque, void*)
+{
+    auto* state = static_cast<GrabState*>(opaque);
+    std::lock_guard lock(state->mutex);
+    if (state->frame.isNull() && !state->pixels.empty()) {
+        state->frame = QImage(reinterpret_cast<const uchar*>(state->pixels.data()), int(state->width),
+            int(state->height), int(state->width * 4), QImage::Format_RGB32)
+                           .copy();
+    }
+    state->changed.notify_all();
+}
+
+void mediaFinished(const libvlc_event_t*, void* opaque)
+{
+    auto* state = static_cast<GrabState*>(opaque);
+    std::lock_guard lock(state->mutex);
+    state->finished = true;
+    state->changed.notify_all();
+}
+
+std::string startTimeOption(double seconds)
+{
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
+    return ":start-time=" + std::string(buffer, error == std::errc() ? end : buffer);
+}
+
+// The engine pauses at the end instead of ending when it plays with "--play-and-pause".
+const libvlc_event_type_t finishingEvents[] = { libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerPaused, libvlc_MediaPlayerStopped };
+
+VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int shortSide, Deadline deadline)
+{
+    VideoFrameGrabber::Result result;
+    libvlc_instance_t* engine = MediaEngine::sharedInstance();
+    if (!engine)
+        return result;
+    libvlc_media_t* media = libvlc_media_new_path(engine, path.c_str());
+    if (!media)
+        return result;
+    for (const char* option : { ":no-audio", ":no-spu", ":no-sub-autodetect-file", ":avcodec-hw=none", ":input-fast-seek" })
+        libvlc_media_add_option(media, option);
+    if (atSeconds > 0)
+        libvlc_media_add_option(media, startTimeOption(atSeconds).c_str());
+    libvlc_media_player_t* player = libvlc_media_player_new_from_media(media);
+    if (!player) {
+        libvlc_media_release(media);
+        return result;
+    }
+
+    auto state = std::make_shared<GrabState>();
+    state->shortSide = shortSide;
+    state->media = media;
+    libvlc_video_set_callbacks(player, lockPicture, nullptr, displayPicture, state.get());
+    libvlc_video_set_format_callbacks(player, setFormat, nullptr);
+    libvlc_event_manager_t* events = libvlc_media_player_event_manager(player);
+    for (auto type : finishingEvents)
+        libvlc_event_attach(events, type, mediaFinished, state.get());
+
+    if (libvlc_media_player_play(player) == 0) {
+        std::unique_lock lock(state->mutex);
+        bool answered = state->changed.wait_until(lock, deadline, [&] { return !state->frame.isNull() || state->finished; });
+        result.frame = state->frame;
+        result.timedOut = !answered;
+    }
+    libvlc_time_t length = libvlc_media_player_get_length(player);
+    if (length <= 0)
+        length = libvlc_media_get_duration(media);
+    result.durationSeconds = length > 0 ? double(length) / 1000.0 : 0.0;
+
+    auto release = [player, media, events, state] {
+        libvlc_media_player_stop(player);
+        for (auto type : finishingEvents)
+            libvlc_event_detach(events, type, mediaFinished, state.get());
+        libvlc_media_player_release(player);
+        libvlc_media_release(media);
+    };
+    // A player that missed the deadline may be stuck in a broken file; the caller does not
+    // wait for it to stop.
+    if (result.timedOut)
+        dispatchBackground(release);
+    else
+        release();
+    return result;
+}
+
+}
+
+VideoFrameGrabber::Result VideoFrameGrabber::grabFrame(const std::string& path, double atSeconds, int shortSide,
+    double deadlineSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
+    Result result = attempt(path, atSeconds, shortSide, deadline);
+    // A video shorter than the asked time ends without a frame: take its first one instead.
+    if (result.frame.isNull() && !result.timedOut && atSeconds > 0)
+        result = attempt(path, 0, shortSide, deadline);
+    return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// One frame of a video through the media engine, for thumbnails. The engine decodes on its
+// own threads into a buffer of this call; the caller waits on that call's own state until the
+// frame comes, the media ends or fails, or the deadline passes. No event loop runs while it
+// waits, so nothing else in the program moves meanwhile, and any number of grabs may run at
+// once on different threads.
+
+#include <QImage>
+
+#include <string>
+
+class VideoFrameGrabber {
+public:
+    // Generous for one frame of a local file; a file that needs longer is broken or hostile.
+    static constexpr double defaultDeadlineSeconds = 10.0;
+
+    struct Result {
+        QImage frame;                // null when no frame came
+        double durationSeconds { 0 }; // 0 when the engine did not know the length
+        bool timedOut { false };
+    };
+
+    // The frame at the key frame nearest before `atSeconds` (the first frame when the video is
+    // shorter), scaled down so that its shorter side is `shortSide` pixels (0: full size).
+    static Result grabFrame(const std::string& path, double atSeconds, int shortSide,
+        double deadlineSeconds = defaultDeadlineSeconds);
+};

@@ -1,0 +1,119 @@
+#include "platform/ui/TestDriver.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
+
+TestDriver::TestDriver()
+{
+    m_wasManual = Clock::isManual();
+    if (!m_wasManual)
+        Clock::useManualClock();
+    ViewAnimation::reset();
+    Application::shared().reset();
+    Application::shared().setOpenURLHandler([this](const std::string& url) {
+        m_openedURLs.push_back(url);
+        return true;
+    });
+}
+
+TestDriver::~TestDriver()
+{
+    RunLoop::processEvents();
+    Application::shared().reset();
+    ViewAnimation::reset();
+    if (!m_wasManual)
+        Clock::useRealClock();
+}
+
+QPointF TestDriver::screenPoint(const View& view) { return screenPoint(view, view.bounds().center()); }
+
+QPointF TestDriver::screenPoint(const View& view, const QPointF& local)
+{
+    QPointF inWindow = view.convertPointToView(local, nullptr);
+    if (auto window = view.window())
+        return inWindow + window->frame().topLeft();
+    return inWindow;
+}
+
+void TestDriver::tapAt(const QPointF& point, double holdSeconds)
+{
+    touchDown(point);
+    if (holdSeconds > 0)
+        advance(holdSeconds);
+    touchUp(point);
+}
+
+void TestDriver::tap(const View& view, double holdSeconds) { tapAt(screenPoint(view), holdSeconds); }
+
+void TestDriver::touchDown(const QPointF& point)
+{
+    runPending();
+    Application::shared().sendPointer(TouchPhase::Began, point);
+    runPending();
+}
+
+void TestDriver::touchMove(const QPointF& point)
+{
+    Application::shared().sendPointer(TouchPhase::Moved, point);
+    runPending();
+}
+
+void TestDriver::touchUp(const QPointF& point)
+{
+    Application::shared().sendPointer(TouchPhase::Ended, point);
+    runPending();
+}
+
+void TestDriver::touchCancel()
+{
+    Application::shared().sendPointer(TouchPhase::Cancelled, {});
+    runPending();
+}
+
+void TestDriver::drag(const QPointF& from, const QPointF& to, int steps, double seconds)
+{
+    steps = std::max(1, steps);
+    touchDown(from);
+    for (int i = 1; i <= steps; ++i) {
+        advance(seconds / steps);
+        touchMove(from + (to - from) * (double(i) / steps));
+    }
+    touchUp(to);
+}
+
+void TestDriver::typeText(const std::string& text)
+{
+    Application::shared().sendText(text);
+    runPending();
+}
+
+void TestDriver::pressDelete()
+{
+    Application::shared().sendDeleteBackward();
+    runPending();
+}
+
+void TestDriver::pressReturn() { typeText("\n"); }
+
+void TestDriver::advance(double seconds)
+{
+    runPending();
+    Clock::advance(seconds);
+    runPending();
+}
+
+void TestDriver::runPending()
+{
+    RunLoop::processEvents();
+    for (auto& window : Application::shared().windows())
+        window->layoutIfNeeded();
+}
+
+QImage TestDriver::snapshot(double scale) const { return Renderer::snapshotScreen(scale); }
+
+bool TestDriver::saveSnapshot(const std::string& path, double scale) const { return Renderer::writePNG(snapshot(scale), path); }

@@ -1,0 +1,68 @@
+#pragma once
+
+// Window is the root of a view tree on the screen. Windows start hidden; makeKeyAndVisible()
+// shows one and makes it the key window (the one whose first responder gets the keys).
+// Several windows can be shown at once (alerts and sheets use their own, at the alert level);
+// Application draws them by level and gives a touch to the topmost that takes it.
+//
+// Touch delivery: a finger going down is hit-tested and the touched view keeps the touch until
+// it ends. The gesture recognizers of the touched view and its ancestors see every phase
+// first; one that recognizes cancels the view's touch. A recognizer that delays touches-began
+// holds the view's began until it fails or the touch ends.
+
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+
+class ViewController;
+class GestureRecognizer;
+
+class Window : public View {
+public:
+    static constexpr double levelNormal = 0;
+    static constexpr double levelStatusBar = 1000;
+    static constexpr double levelAlert = 2000;
+
+    explicit Window(const QRectF& frame = Screen::bounds());
+    ~Window() override;
+
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+    static std::shared_ptr<Window> keyWindow();
+
+    double windowLevel() const { return m_windowLevel; }
+    void setWindowLevel(double level) { m_windowLevel = level; }
+
+    // The root controller's view fills the application frame of the screen.
+    std::shared_ptr<ViewController> rootViewController() const { return m_rootViewController; }
+    void setRootViewController(const std::shared_ptr<ViewController>& controller);
+
+    // One pointer, in window coordinates, with the event's timestamp.
+    void sendPointer(TouchPhase phase, const QPointF& point, double timestamp);
+    bool isTrackingTouch() const { return m_touch != nullptr; }
+    // Cancels the touch in progress, if any (the window goes away or another window takes over).
+    void cancelTouch(double timestamp);
+
+    std::shared_ptr<Responder> nextResponder() const override { return nullptr; }
+
+    // From the gesture recognizers of the current touch.
+    void gestureRecognizerDidBegin(GestureRecognizer& recognizer);
+    void gestureRecognizerDidFail(GestureRecognizer& recognizer);
+    // A delaying recognizer lets the held touches-began through (the scroll view's delay ran out).
+    void deliverDelayedBegan();
+
+private:
+    void deliver(TouchPhase phase);
+    void finishTouch();
+    bool hasDelayingRecognizer() const;
+
+    double m_windowLevel { levelNormal };
+    std::shared_ptr<ViewController> m_rootViewController;
+    std::shared_ptr<Touch> m_touch;
+    bool m_viewTouchCancelled { false };
+    bool m_beganHeld { false };
+    bool m_beganDelivered { false };
+    double m_lastTapTime { -1 };
+    QPointF m_lastTapPoint;
+    int m_lastTapCount { 0 };
+};

@@ -1,0 +1,124 @@
+#include "platform/ui/WindowHost.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cstdlib>
+
+namespace {
+// Repaints while something moves by itself run at about the phone's frame rate.
+constexpr double frameInterval = 1.0 / 60.0;
+constexpr double defaultSnapshotDelay = 2.0;
+}
+
+WindowHost::WindowHost(double scale)
+    : m_scale(scale > 0 ? scale : defaultScale())
+{
+    setTitle("Quelvarin");
+    QSize size(int(Screen::width * m_scale), int(Screen::height * m_scale));
+    resize(size);
+    setMinimumSize(size);
+    setMaximumSize(size);
+    Screen::setScale(m_scale);
+    Screen::setDisplayCallback([this] { requestRepaint(); });
+}
+
+WindowHost::~WindowHost()
+{
+    Screen::setDisplayCallback(nullptr);
+    if (m_frameTimer)
+        m_frameTimer->invalidate();
+    if (m_snapshotTimer)
+        m_snapshotTimer->invalidate();
+}
+
+double WindowHost::defaultScale()
+{
+    if (const char* value = std::getenv("QUELVARIN_SCALE")) {
+        double scale = std::atof(value);
+        if (scale >= 0.5 && scale <= 4)
+            return scale;
+    }
+    return 1.0;
+}
+
+void WindowHost::requestRepaint() { update(); }
+
+void WindowHost::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.scale(m_scale, m_scale);
+    Renderer::renderScreen(painter);
+    painter.end();
+    if (Screen::needsContinuousRedraw() && !(m_frameTimer && m_frameTimer->isValid()))
+        m_frameTimer = Timer::singleShot(frameInterval, [this] { update(); });
+}
+
+void WindowHost::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pointerDown = true;
+    Application::shared().sendPointer(TouchPhase::Began, event->position() / m_scale);
+}
+
+void WindowHost::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pointerDown)
+        return;
+    Application::shared().sendPointer(TouchPhase::Moved, event->position() / m_scale);
+}
+
+void WindowHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pointerDown)
+        return;
+    m_pointerDown = false;
+    Application::shared().sendPointer(TouchPhase::Ended, event->position() / m_scale);
+}
+
+void WindowHost::keyPressEvent(QKeyEvent* event)
+{
+    auto& application = Application::shared();
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        application.sendDeleteBackward();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        application.sendText("\n");
+        return;
+    default:
+        break;
+    }
+    QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint())
+        application.sendText(text.toStdString());
+}
+
+void WindowHost::scheduleSnapshotFromEnvironment()
+{
+    const char* path = std::getenv("QUELVARIN_SNAPSHOT");
+    if (!path || !*path)
+        return;
+    double delay = defaultSnapshotDelay;
+    if (const char* value = std::getenv("QUELVARIN_SNAPSHOT_DELAY"))
+        delay = std::max(0.0, std::atof(value));
+    bool quit = std::getenv("QUELVARIN_SNAPSHOT_QUIT") && std::string(std::getenv("QUELVARIN_SNAPSHOT_QUIT")) == "1";
+    std::string target = path;
+    m_snapshotTimer = Timer::singleShot(delay, [target, quit] {
+        if (Renderer::writePNG(Renderer::snapshotScreen(2.0), target))
+            logFormat("Snapshot written to %@", target);
+        else
+            logFormat("Could not write the snapshot to %@", target);
+        if (quit)
+            QGuiApplication::quit();
+    });
+}

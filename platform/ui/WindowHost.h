@@ -1,0 +1,41 @@
+#pragma once
+
+// The desktop window that shows the phone's screen: it draws every visible Window (and the
+// status bar) with the renderer, scaled by the desktop scale factor, and turns the mouse into
+// touches and the keyboard into text for the first responder. It runs on whatever Qt platform
+// the process has: a real window on xcb, or the VNC or offscreen platform without a display.
+//
+// For looking at the running program without a display: QUELVARIN_SNAPSHOT names a PNG file
+// that is written QUELVARIN_SNAPSHOT_DELAY seconds (default 2) after start; with
+// QUELVARIN_SNAPSHOT_QUIT=1 the program quits after writing it.
+
+#include <QRasterWindow>
+#include <memory>
+
+class Timer;
+
+class WindowHost : public QRasterWindow {
+public:
+    explicit WindowHost(double scale = 0);
+    ~WindowHost() override;
+
+    double scale() const { return m_scale; }
+    // The scale from QUELVARIN_SCALE, else 1 (Qt already maps points to a high-density screen's pixels).
+    static double defaultScale();
+    void scheduleSnapshotFromEnvironment();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void requestRepaint();
+
+    double m_scale { 1.0 };
+    bool m_pointerDown { false };
+    std::shared_ptr<Timer> m_frameTimer;
+    std::shared_ptr<Timer> m_snapshotTimer;
+};

@@ -1,0 +1,78 @@
+#include "platform/media/MediaDurationParser.h"
+#include "platform/media/MediaEngine.h"
+#include "platform/media/VideoFrameGrabber.h"
+#include "tests/support/MediaFixtures.h"
+
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MediaEngineOptions, defaultsAndTheApplicationsOwnList)
+{
+    auto defaults = MediaEngine::defaultOptions();
+    EXPECT_EQ(defaults.size(), 7u);
+    EXPECT_EQ(defaults.front(), "--play-and-pause");
+    // The decoder option goes to the engine under its current name.
+    auto effective = MediaEngine::effectiveOptions();
+    EXPECT_EQ(effective.back(), "--avcodec-skiploopfilter=4");
+    EXPECT_EQ(std::vector<std::string>(effective.begin(), effective.end() - 1),
+        std::vector<std::string>(defaults.begin(), defaults.end() - 1));
+
+    QTemporaryDir resources;
+    Value info;
+    info.set("MediaEngineOptions", Value::Array { "--no-color", "--ffmpeg-threads=2" });
+    ASSERT_TRUE(PropertyList::writeFile(resources.filePath("Info.plist").toStdString(), info));
+    Paths::setResourcesDirectory(resources.path().toStdString());
+    EXPECT_EQ(MediaEngine::effectiveOptions(), (std::vector<std::string> { "--no-color", "--avcodec-threads=2" }));
+    Paths::setResourcesDirectory("");
+}
+
+class MediaEngineClips : public ::testing::Test {
+protected:
+    std::string pathFor(const char* name) const { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(MediaEngineClips, grabsTheKeyFrameBeforeTheAskedTimeScaledDown)
+{
+    ASSERT_TRUE(makeTestVideo(pathFor("clip.mp4"), { "red", "blue" }, 1.5, 640, 360));
+    auto grabbed = VideoFrameGrabber::grabFrame(pathFor("clip.mp4"), 2.0, 100);
+    ASSERT_FALSE(grabbed.frame.isNull());
+    EXPECT_FALSE(grabbed.timedOut);
+    EXPECT_EQ(grabbed.frame.size(), QSize(178, 100));
+    EXPECT_TRUE(similarColours(centreColour(grabbed.frame), Qt::blue)) << centreColour(grabbed.frame).name().toStdString();
+    EXPECT_NEAR(grabbed.durationSeconds, 3.0, 0.2);
+
+    auto start = VideoFrameGrabber::grabFrame(pathFor("clip.mp4"), 0, 0);
+    EXPECT_EQ(start.frame.size(), QSize(640, 360));
+    EXPECT_TRUE(similarColours(centreColour(start.frame), Qt::red));
+
+    auto length = MediaDurationParser::durationOfFile(pathFor("clip.mp4"));
+    ASSERT_TRUE(length);
+    EXPECT_NEAR(*length, 3.0, 0.2);
+}
+
+TEST_F(MediaEngineClips, brokenFilesAndDeadlinesGiveNoFrame)
+{
+    QFile garbage(dir.filePath("garbage.avi"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'q'));
+    garbage.close();
+    auto broken = VideoFrameGrabber::grabFrame(pathFor("garbage.avi"), 2.0, 100);
+    EXPECT_TRUE(broken.frame.isNull());
+    EXPECT_FALSE(broken.timedOut);
+    EXPECT_EQ(MediaDurationParser::durationOfFile(pathFor("garbage.avi")), std::nullopt);
+    EXPECT_TRUE(VideoFrameGrabber::grabFrame(pathFor("missing.avi"), 2.0, 100).frame.isNull());
+
+    ASSERT_TRUE(makeTestVideo(pathFor("clip.avi"), { "red" }, 1.0));
+    auto late = VideoFrameGrabber::grabFrame(pathFor("clip.avi"), 0, 100, 0.0);
+    EXPECT_TRUE(late.timedOut);
+    EXPECT_TRUE(late.frame.isNull());
+}
+
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Media files for tests, made at test time: videos through ffmpeg, JPEGs with an EXIF
+// orientation.
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+// A video of solid colours shown one after another, `secondsEach` each, with a key frame
+// every 0.2 s. H.264 for .mp4/.mov/.m4v, MPEG-4 part 2 otherwise. Answers false (and prints
+// ffmpeg's complaint) when ffmpeg fails.
+bool makeTestVideo(const std::string& path, const std::vector<std::string>& colours, double secondsEach,
+    int width = 320, int height = 240);
+
+// Writes `image` as a JPEG whose EXIF orientation tag says `orientation` (1 to 8).
+bool writeJpegWithOrientation(const std::string& path, const QImage& image, int orientation);
+
+// The colour at the middle of an image, for "is this the red part" checks.
+QColor centreColour(const QImage& image);
+// Whether two colours are alike within a tolerance that JPEG and video compression keep.
+bool similarColours(const QColor& a, const QColor& b, int tolerance = 40);

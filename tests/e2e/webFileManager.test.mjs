@@ -3,8 +3,8 @@
 //   node webFileManager.test.mjs --server <test server program>   (starts it over a fresh vault)
 //   node webFileManager.test.mjs --url http://127.0.0.1:<port>/ [--home <vault home>]
 //
-// The test server seeds the vault with Pictures/Holiday/beach.jpg and a text file whose name
-// holds quotes and markup, and prints "listening on 127.0.0.1:<port>" once it serves.
+// The test server seeds the vault with Pictures/Holiday/beach.jpg and Text/MARKUP_NAME, a text
+// file whose name holds quotes and markup, and prints "listening on 127.0.0.1:<port>" once it serves.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -17,7 +17,7 @@ import { launchBrowser } from './browser.mjs';
 
 const STEP_TIMEOUT_MS = 10_000;
 const SERVER_START_TIMEOUT_MS = 15_000;
-const MARKUP_NAME = "it's <b>not</b> bold.txt";
+const MARKUP_NAME = `<img src=x onerror="document.title='injected'"> it's.txt`;
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -76,7 +76,10 @@ async function startServer(program, home) {
   const lines = createInterface({ input: child.stdout });
   const url = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('the test server did not start')), SERVER_START_TIMEOUT_MS);
-    child.once('exit', (code) => reject(new Error('the test server ended early: ' + code)));
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error('the test server ended early: ' + code));
+    });
     lines.on('line', (line) => {
       const match = /listening on (127\.0\.0\.1:\d+)/.exec(line);
       if (match) {
@@ -224,13 +227,15 @@ test('the web file manager page in chromium', { timeout: 120_000 }, async (t) =>
       await waitForFolder(page, 'Top folder', 'Text');
       await row(page, 'Text').locator('a.item-link').click();
       await waitForFolder(page, 'Text', MARKUP_NAME);
-      assert.equal(await page.locator('#item-rows b').count(), 0);
+      assert.equal(await page.locator('#item-rows img').count(), 0);
+      assert.notEqual(await page.title(), 'injected');
       const [download] = await Promise.all([
         page.waitForEvent('download'),
         row(page, MARKUP_NAME).locator('button.save').click(),
       ]);
       // Chromium replaces the characters it does not allow in file names on disk.
-      assert.match(download.suggestedFilename(), /^it's .b.not..b. bold\.txt$/);
+      assert.match(download.suggestedFilename(), /^.img src=x onerror=.document\.title='injected'.. it's\.txt$/);
+      assert.deepEqual(readFileSync(await download.path()), Buffer.from('plain words'));
     });
 
     await t.test('a fixed folder cannot be deleted', async () => {

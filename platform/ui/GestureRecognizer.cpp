@@ -78,6 +78,8 @@ void GestureRecognizer::stopTracking()
 
 bool GestureRecognizer::shouldReceiveTouch(const Touch& touch)
 {
+    if (m_receiveTest && !m_receiveTest(touch))
+        return false;
     auto delegate = m_delegate.lock();
     return !delegate || delegate->gestureRecognizerShouldReceiveTouch(*this, touch);
 }

@@ -47,6 +47,8 @@ public:
     void setEnabled(bool enabled);
     View* view() const { return m_view; }
     void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) { m_delegate = std::move(delegate); }
+    // For the view that owns the recognizer: touches it answers false for are not watched.
+    void setReceiveTest(std::function<bool(const Touch&)> test) { m_receiveTest = std::move(test); }
 
     bool cancelsTouchesInView() const { return m_cancelsTouchesInView; }
     void setCancelsTouchesInView(bool cancels) { m_cancelsTouchesInView = cancels; }
@@ -91,6 +93,7 @@ private:
     bool m_delaysTouchesBegan { false };
     View* m_view { nullptr };
     std::weak_ptr<GestureRecognizerDelegate> m_delegate;
+    std::function<bool(const Touch&)> m_receiveTest;
     std::weak_ptr<Window> m_window;
     std::weak_ptr<View> m_touchedView;
     QPointF m_startLocation;

@@ -2,7 +2,10 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
@@ -14,6 +17,7 @@ TestDriver::TestDriver()
     if (!m_wasManual)
         Clock::useManualClock();
     ViewAnimation::reset();
+    ButtonPanel::dismissAllWithoutReports();
     Application::shared().reset();
     Application::shared().setOpenURLHandler([this](const std::string& url) {
         m_openedURLs.push_back(url);
@@ -24,6 +28,7 @@ TestDriver::TestDriver()
 TestDriver::~TestDriver()
 {
     RunLoop::processEvents();
+    ButtonPanel::dismissAllWithoutReports();
     Application::shared().reset();
     ViewAnimation::reset();
     if (!m_wasManual)
@@ -117,3 +122,34 @@ void TestDriver::runPending()
 QImage TestDriver::snapshot(double scale) const { return Renderer::snapshotScreen(scale); }
 
 bool TestDriver::saveSnapshot(const std::string& path, double scale) const { return Renderer::writePNG(snapshot(scale), path); }
+
+std::shared_ptr<AlertView> TestDriver::visibleAlert() const { return AlertView::visibleAlert(); }
+
+std::shared_ptr<ActionSheet> TestDriver::visibleActionSheet() const { return ActionSheet::visibleActionSheet(); }
+
+bool TestDriver::pressPanelButton(const std::shared_ptr<ButtonPanel>& panel, int index)
+{
+    if (!panel)
+        return false;
+    auto button = panel->buttonViewAtIndex(index);
+    if (!button)
+        return false;
+    tap(*button);
+    return true;
+}
+
+bool TestDriver::pressAlertButton(int index) { return pressPanelButton(visibleAlert(), index); }
+
+bool TestDriver::pressAlertButton(const std::string& title)
+{
+    auto alert = visibleAlert();
+    return alert && pressPanelButton(alert, alert->indexOfButtonWithTitle(title));
+}
+
+bool TestDriver::pressActionSheetButton(int index) { return pressPanelButton(visibleActionSheet(), index); }
+
+bool TestDriver::pressActionSheetButton(const std::string& title)
+{
+    auto sheet = visibleActionSheet();
+    return sheet && pressPanelButton(sheet, sheet->indexOfButtonWithTitle(title));
+}

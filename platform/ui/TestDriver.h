@@ -10,10 +10,14 @@
 
 #include <QImage>
 #include <QPointF>
+#include <memory>
 #include <string>
 #include <vector>
 
 class View;
+class AlertView;
+class ActionSheet;
+class ButtonPanel;
 
 class TestDriver {
 public:
@@ -47,10 +51,21 @@ public:
 
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
 
+    // Alerts and action sheets on screen (the front one), and a tap on one of their buttons
+    // by index or by title. The press answers false when there is no such button on screen.
+    std::shared_ptr<AlertView> visibleAlert() const;
+    std::shared_ptr<ActionSheet> visibleActionSheet() const;
+    bool pressAlertButton(int index);
+    bool pressAlertButton(const std::string& title);
+    bool pressActionSheetButton(int index);
+    bool pressActionSheetButton(const std::string& title);
+
     QImage snapshot(double scale = 1.0) const;
     bool saveSnapshot(const std::string& path, double scale = 1.0) const;
 
 private:
+    bool pressPanelButton(const std::shared_ptr<ButtonPanel>& panel, int index);
+
     std::vector<std::string> m_openedURLs;
     bool m_wasManual { false };
 };

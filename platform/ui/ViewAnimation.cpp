@@ -63,10 +63,16 @@ void finishGroup(const std::shared_ptr<AnimationGroup>& group)
         return;
     active.erase(it);
     Screen::setNeedsDisplay();
-    if (group->completion)
-        group->completion(group->finished);
-    if (group->didStop)
-        group->didStop(group->animationID, group->finished, group->context);
+    // The callbacks go with this call: views still holding the group must not keep alive what
+    // the callbacks captured.
+    auto completion = std::move(group->completion);
+    auto didStop = std::move(group->didStop);
+    group->completion = nullptr;
+    group->didStop = nullptr;
+    if (completion)
+        completion(group->finished);
+    if (didStop)
+        didStop(group->animationID, group->finished, group->context);
 }
 
 bool isRunning(const PropertyAnimation& animation, double now) { return now < animation.start + animation.duration; }

@@ -2,6 +2,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -60,9 +63,62 @@ void ViewController::releaseViewIfHidden()
     viewDidUnload();
 }
 
-void ViewController::setTitle(const std::string& title) { m_title = title; }
+void ViewController::setTitle(const std::string& title)
+{
+    m_title = title;
+    navigationItem()->setTitle(title);
+}
 
-void ViewController::setEditing(bool editing, bool) { m_editing = editing; }
+void ViewController::setEditing(bool editing, bool)
+{
+    m_editing = editing;
+    if (m_editButtonItem) {
+        m_editButtonItem->setTitle(editing ? "Done" : "Edit");
+        m_editButtonItem->setStyle(editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+    }
+}
+
+std::shared_ptr<BarButtonItem> ViewController::editButtonItem()
+{
+    if (!m_editButtonItem) {
+        std::weak_ptr<ViewController> weak = sharedController();
+        m_editButtonItem = std::make_shared<BarButtonItem>(m_editing ? "Done" : "Edit",
+            m_editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered, [weak](BarButtonItem&) {
+                if (auto self = weak.lock())
+                    self->setEditing(!self->isEditing(), true);
+            });
+    }
+    return m_editButtonItem;
+}
+
+std::shared_ptr<ViewController> ViewController::parentViewController() const
+{
+    if (!m_parent)
+        return nullptr;
+    return std::static_pointer_cast<ViewController>(m_parent->weak_from_this().lock());
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const
+{
+    for (ViewController* parent = m_parent; parent; parent = parent->m_parent)
+        if (auto* navigation = dynamic_cast<NavigationController*>(parent))
+            return std::static_pointer_cast<NavigationController>(navigation->weak_from_this().lock());
+    return nullptr;
+}
+
+std::shared_ptr<NavigationItem> ViewController::navigationItem()
+{
+    if (!m_navigationItem)
+        m_navigationItem = std::make_shared<NavigationItem>(m_title);
+    return m_navigationItem;
+}
+
+void ViewController::setToolbarItems(const std::vector<std::shared_ptr<BarButtonItem>>& items, bool animated)
+{
+    m_toolbarItems = items;
+    if (auto navigation = navigationController(); navigation && navigation->topViewController().get() == this)
+        navigation->topViewControllerToolbarItemsDidChange(animated);
+}
 
 std::shared_ptr<Responder> ViewController::nextResponder() const
 {

@@ -56,8 +56,10 @@ public:
     virtual void setEditing(bool editing, bool animated);
 
     // Containment.
-    std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
-    void setParentViewController(const std::weak_ptr<ViewController>& parent) { m_parent = parent; }
+    std::shared_ptr<ViewController> parentViewController() const;
+    // Set by containers; the container clears it when it lets the screen go or goes itself.
+    void setParentViewController(ViewController* parent) { m_parent = parent; }
+    ViewController* parentViewControllerPointer() const { return m_parent; }
     std::shared_ptr<NavigationController> navigationController() const;
 
     // What the navigation controller shows for this screen.
@@ -90,9 +92,6 @@ public:
     std::shared_ptr<Responder> nextResponder() const override;
     std::shared_ptr<ViewController> sharedController() { return std::static_pointer_cast<ViewController>(shared_from_this()); }
 
-protected:
-    virtual void willShowToolbarItemsChange() { }
-
 private:
     enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
     void releaseViewIfHidden();
@@ -101,7 +100,7 @@ private:
     std::string m_title;
     bool m_editing { false };
     bool m_hidesBottomBarWhenPushed { false };
-    std::weak_ptr<ViewController> m_parent;
+    ViewController* m_parent { nullptr };
     std::shared_ptr<NavigationItem> m_navigationItem;
     std::vector<std::shared_ptr<BarButtonItem>> m_toolbarItems;
     std::shared_ptr<BarButtonItem> m_editButtonItem;

@@ -22,6 +22,7 @@ constexpr const char* kProtectionAttribute = "user.quelvarin.protection";
 constexpr const char* kProtectionComplete = "complete";
 constexpr const char* kProtectionNone = "none";
 constexpr size_t kCopyBufferSize = 1 << 16;
+constexpr const char* kTemporaryNamePattern = ".quelvarin-write-XXXXXX";
 
 std::string errorText()
 {
@@ -268,7 +269,8 @@ bool copyTree(const std::string& from, const std::string& to)
 bool FileSystem::writeAtomically(const std::string& path, const Value::Data& bytes, Protection protection)
 {
     std::string folder = folderOf(path);
-    std::string temporary = join(folder, "." + lastPathComponent(path) + ".XXXXXX");
+    // A short fixed name: the target's own name may already use the whole NAME_MAX.
+    std::string temporary = join(folder, kTemporaryNamePattern);
     // mkstemp creates the file with mode 0600, whatever the umask.
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.isValid()) {

@@ -10,7 +10,8 @@
 // old file whole.
 //
 // moveItem never replaces an existing file (renameat2 with RENAME_NOREPLACE; across file
-// systems a copy and a remove).
+// systems a copy, flushed to disk, and then a remove; a failed copy leaves no partial
+// destination). Copies keep modes, times, symbolic links (as links) and the protection class.
 
 #include "platform/core/Value.h"
 
@@ -41,6 +42,8 @@ public:
     // Creates the folder and its missing parents.
     static bool createDirectory(const std::string& path, unsigned mode = 0755);
 
+    // The queries below look at the entry itself, never through a symbolic link: exists() is
+    // true for a dangling link, since its name is taken.
     static bool exists(const std::string& path);
     static bool isDirectory(const std::string& path);    // does not follow symbolic links
     static bool isSymbolicLink(const std::string& path);

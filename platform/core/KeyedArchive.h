@@ -8,8 +8,11 @@
 // The archives this system writes hold plain values at the top level (strings, numbers,
 // booleans, arrays, dictionaries, data, dates), so the archiver takes Values and the
 // unarchiver gives Values back. The unarchiver accepts values stored inline or behind a UID
-// and booleans stored as integers, and rejects cycles, dangling UIDs and wrong types with
-// std::nullopt and a log line.
+// (also in the XML form {"CF$UID": n}), NSString/NSData objects wrapping their value
+// ("NS.string", "NS.data"), and booleans stored as integers (they read as integers; Value's
+// asBool() takes either). It rejects cycles, dangling UIDs, unknown classes, wrong types,
+// nesting deeper than 128 levels and archives expanding past a quarter of a million values
+// with std::nullopt and a log line. A nil top-level object (UID 0) decodes as a null Value.
 
 #include "platform/core/Value.h"
 
@@ -20,7 +23,9 @@
 
 class KeyedArchiver {
 public:
-    // Top-level keys are written in the order they are encoded.
+    // Top-level keys are written in the order they are encoded (libplist keeps a dictionary's
+    // insertion order in its binary output); encoding a key again replaces its value in place.
+    // A null value is archived as nil.
     void encode(const std::string& key, const Value& value);
     // The archive's bytes (binary property list).
     Value::Data finish() const;

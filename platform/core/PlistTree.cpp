@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -81,6 +82,37 @@ plist_t nodeFromValue(const Value& value, bool& failed)
     return nullptr;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. A binary plist can
+// carry any bytes in an "ASCII" string, and what libplist then writes is unreadable.
+bool isValidUtf8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        auto c = uint8_t(text[i]);
+        size_t extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
+        if (extra == 4 || extra >= text.size() - i)
+            return false;
+        uint32_t codePoint = extra == 0 ? c : c & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            auto continuation = uint8_t(text[i + k]);
+            if ((continuation & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (continuation & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = { 0, 0x80, 0x800, 0x10000 };
+        if (codePoint < kSmallest[extra] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::optional<Value> invalidText()
+{
+    logLine("Property list: a string is not valid UTF-8");
+    return std::nullopt;
+}
+
 // Recursion is bounded: parsed trees passed PropertyListScanner's depth limit, and the depth
 // is checked again here for trees of any other origin.
 std::optional<Value> valueFromNode(plist_t node, size_t depth)
@@ -105,20 +137,18 @@ std::optional<Value> valueFromNode(plist_t node, size_t depth)
         plist_get_real_val(node, &d);
         return Value(d);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* raw = nullptr;
-        plist_get_string_val(node, &raw);
-        MallocedString s(raw);
-        return Value(std::string(s ? s.get() : ""));
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        std::string string = text ? std::string(text, length) : std::string();
+        if (!isValidUtf8(string))
+            return invalidText();
+        return Value(std::move(string));
     }
     case PLIST_DATA: {
-        char* raw = nullptr;
         uint64_t length = 0;
-        plist_get_data_val(node, &raw, &length);
-        MallocedString data(raw);
-        auto begin = reinterpret_cast<const uint8_t*>(data.get());
-        return Value(data ? Value::Data(begin, begin + length) : Value::Data());
+        auto begin = reinterpret_cast<const uint8_t*>(plist_get_data_ptr(node, &length));
+        return Value(begin ? Value::Data(begin, begin + length) : Value::Data());
     }
     case PLIST_DATE: {
         int32_t seconds = 0;
@@ -160,9 +190,9 @@ std::optional<Value> valueFromNode(plist_t node, size_t depth)
             if (!child)
                 break;
             auto item = valueFromNode(child, depth + 1);
-            if (!item || !key) {
+            if (!item || !key || !isValidUtf8(key.get())) {
                 std::free(iterator);
-                return std::nullopt;
+                return item && key ? invalidText() : std::nullopt;
             }
             dictionary.insert_or_assign(key.get(), std::move(*item));
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +58,8 @@ public:
     uint64_t root() const { return m_root; }
 
     // The objects a container refers to (keys and values for a dictionary); false when the
-    // object or its references lie outside the file.
+    // object or its references lie outside the file, or for a string holding a NUL character
+    // (libplist 2.2 aborts on reading one).
     bool references(uint64_t object, std::vector<uint64_t>& out) const
     {
         out.clear();
@@ -68,22 +70,26 @@ public:
         uint8_t kind = marker >> 4;
         bool isArrayOrSet = kind == 0xA || kind == 0xC;
         bool isDictionary = kind == 0xD;
-        if (!isArrayOrSet && !isDictionary)
+        bool isAsciiString = kind == 0x5;
+        bool isUtf16String = kind == 0x6;
+        if (!isArrayOrSet && !isDictionary && !isAsciiString && !isUtf16String)
             return true;
         uint64_t position = offset + 1;
-        uint64_t count = marker & 0x0F;
-        if (count == 0x0F) {
-            if (position >= m_objectsEnd)
+        auto count = lengthAt(marker, position);
+        if (!count || *count > m_size)
+            return false;
+        if (isAsciiString || isUtf16String) {
+            size_t unit = isUtf16String ? 2 : 1;
+            if (*count * unit > m_objectsEnd - position)
                 return false;
-            uint8_t countMarker = m_bytes[position++];
-            size_t width = size_t(1) << (countMarker & 0x0F);
-            if ((countMarker >> 4) != 0x1 || width > 8 || width > m_objectsEnd - position)
-                return false;
-            count = readBigEndian(m_bytes + position, width);
-            position += width;
+            for (uint64_t i = 0; i < *count; ++i) {
+                if (readBigEndian(m_bytes + position + i * unit, unit) == 0)
+                    return false;
+            }
+            return true;
         }
-        uint64_t referenceCount = isDictionary ? count * 2 : count;
-        if (count > m_size || referenceCount * m_refSize > m_objectsEnd - position)
+        uint64_t referenceCount = isDictionary ? *count * 2 : *count;
+        if (referenceCount * m_refSize > m_objectsEnd - position)
             return false;
         out.reserve(referenceCount);
         for (uint64_t i = 0; i < referenceCount; ++i) {
@@ -96,6 +102,24 @@ public:
     }
 
 private:
+    // The element count of a string or collection: the marker's low four bits, or when they
+    // are all set, an integer object that follows. `position` moves past it.
+    std::optional<uint64_t> lengthAt(uint8_t marker, uint64_t& position) const
+    {
+        uint64_t count = marker & 0x0F;
+        if (count != 0x0F)
+            return count;
+        if (position >= m_objectsEnd)
+            return std::nullopt;
+        uint8_t countMarker = m_bytes[position++];
+        size_t width = size_t(1) << (countMarker & 0x0F);
+        if ((countMarker >> 4) != 0x1 || width > 8 || width > m_objectsEnd - position)
+            return std::nullopt;
+        count = readBigEndian(m_bytes + position, width);
+        position += width;
+        return count;
+    }
+
     const uint8_t* m_bytes;
     size_t m_size;
     const uint8_t* m_table { nullptr };
@@ -131,6 +155,23 @@ bool tagNameAt(const uint8_t* bytes, size_t size, size_t at, std::string_view na
         return false;
     size_t end = at + name.size();
     return end == size || !isNameCharacter(bytes[end]);
+}
+
+// True for a character reference to NUL ("&#0;", "&#x000;"), which libplist 2.2 would turn
+// into a string it then aborts on reading.
+bool isNulReference(const uint8_t* bytes, size_t size, size_t at)
+{
+    size_t position = at + 1;
+    if (position >= size || bytes[position++] != '#')
+        return false;
+    if (position < size && (bytes[position] == 'x' || bytes[position] == 'X'))
+        ++position;
+    size_t digits = 0;
+    while (position < size && bytes[position] == '0') {
+        ++position;
+        ++digits;
+    }
+    return digits > 0 && position < size && bytes[position] == ';';
 }
 
 } // namespace
@@ -180,7 +221,7 @@ bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
         return true;
     };
     if (!enter(table.root())) {
-        logLine("Property list: an object lies outside the file");
+        logLine("Property list: an object is damaged");
         return false;
     }
     while (!path.empty()) {
@@ -206,7 +247,7 @@ bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
                     return false;
                 }
                 if (!enter(child)) {
-                    logLine("Property list: an object lies outside the file");
+                    logLine("Property list: an object is damaged");
                     return false;
                 }
             }
@@ -242,6 +283,10 @@ bool PropertyListScanner::xmlWithinLimits(const uint8_t* bytes, size_t size)
     size_t depth = 0;
     size_t at = 0;
     while (at < size) {
+        if (bytes[at] == 0 || (bytes[at] == '&' && isNulReference(bytes, size, at))) {
+            logLine("Property list: a NUL character in the text");
+            return false;
+        }
         if (bytes[at] != '<') {
             ++at;
             continue;

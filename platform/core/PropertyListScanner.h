@@ -3,7 +3,8 @@
 // A look at a property list's structure before libplist parses it. libplist 2.2 parses,
 // frees and writes trees recursively, and expands a binary plist's shared objects into
 // copies, so a small hostile file can overflow the stack (deep nesting) or make it build
-// billions of nodes (objects referring twice to the next one). The scanner walks the bytes
+// billions of nodes (objects referring twice to the next one); and its Debian build aborts on
+// reading a string that holds a NUL character. The scanner walks the bytes
 // without recursion and turns such files away; what it lets through libplist can handle.
 // It is deliberately conservative: a broken file it cannot follow is turned away too.
 

@@ -17,7 +17,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -342,7 +346,7 @@ bool HTTPConnection::acceptReply()
     return true;
 }
 
-std::string HTTPConnection::filePathForURI(const std::string& uri) const
+std::string HTTPConnection::documentRootPath() const
 {
     auto server = m_server.lock();
     if (!server || server->documentRoot().empty())
@@ -350,33 +354,50 @@ std::string HTTPConnection::filePathForURI(const std::string& uri) const
     std::string root = fs::path(server->documentRoot()).lexically_normal().string();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
+    return root;
+}
+
+std::string HTTPConnection::filePathForURI(const std::string& uri) const
+{
+    std::string root = documentRootPath();
+    if (root.empty())
+        return {};
     std::string path = uri;
     while (path.size() > 1 && path.front() == '/')
         path.erase(0, 1);
     if (!path.empty() && path.back() == '/')
         path += "index.html";
     std::string full = fs::path(root + "/" + path).lexically_normal().string();
-    auto isInside = [](const std::string& candidate, const std::string& folder) {
-        return candidate == folder || candidate.starts_with(folder + "/");
-    };
-    if (!isInside(full, root))
-        return {};
-    // A symbolic link inside the root must not lead out of it either.
-    std::error_code error;
-    auto realRoot = fs::canonical(root, error);
-    auto realFull = fs::canonical(full, error);
-    if (!error && !isInside(realFull.string(), realRoot.string()))
+    if (full != root && !full.starts_with(root + "/"))
         return {};
     return full;
 }
 
 std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForURI(const std::string& uri) const
 {
-    auto path = filePathForURI(uri);
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    std::string path = filePathForURI(uri);
+    std::string root = documentRootPath();
+    if (path.empty() || path.size() <= root.size() + 1)
         return nullptr;
-    return std::make_shared<HTTPFileResponse>(path);
+    // The kernel resolves the path beneath the root: a symbolic link inside the root cannot
+    // lead out of it either.
+    int rootHandle = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootHandle < 0)
+        return nullptr;
+    open_how how {};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    std::string relative = path.substr(root.size() + 1);
+    int fd = int(::syscall(SYS_openat2, rootHandle, relative.c_str(), &how, sizeof(how)));
+    ::close(rootHandle);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        return nullptr;
+    return std::make_shared<HTTPFileResponse>(path, fd);
 }
 
 std::optional<std::vector<HTTPConnection::ByteRange>> HTTPConnection::parseRangeRequest(const std::string& value, uint64_t contentLength)

@@ -148,6 +148,7 @@ protected:
     void initWithSocket();
 
 private:
+    std::string documentRootPath() const;
     void startReadingRequest();
     void readHeaderLine();
     void handleHeaderLine(std::span<const uint8_t> line);

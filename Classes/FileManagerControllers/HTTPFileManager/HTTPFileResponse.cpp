@@ -6,9 +6,14 @@
 #include <unistd.h>
 
 HTTPFileResponse::HTTPFileResponse(std::string filePath)
-    : m_filePath(std::move(filePath))
+    : HTTPFileResponse(filePath, ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC))
 {
-    m_fileHandle = ::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+HTTPFileResponse::HTTPFileResponse(std::string filePath, int openFileDescriptor)
+    : m_filePath(std::move(filePath))
+    , m_fileHandle(openFileDescriptor)
+{
     struct stat info {};
     if (m_fileHandle >= 0 && ::fstat(m_fileHandle, &info) == 0 && S_ISREG(info.st_mode))
         m_contentLength = uint64_t(info.st_size);

@@ -10,6 +10,8 @@
 class HTTPFileResponse : public HTTPResponse {
 public:
     explicit HTTPFileResponse(std::string filePath);
+    // Serves a file already opened for reading; the response owns the descriptor.
+    HTTPFileResponse(std::string filePath, int openFileDescriptor);
     ~HTTPFileResponse() override;
     HTTPFileResponse(const HTTPFileResponse&) = delete;
     HTTPFileResponse& operator=(const HTTPFileResponse&) = delete;

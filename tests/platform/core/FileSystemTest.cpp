@@ -42,6 +42,11 @@ TEST_F(FileSystemTest, atomicWriteIsPrivateAndRecordsItsProtection)
     EXPECT_EQ(FileSystem::protectionOf(file), FileSystem::Protection::None);
     // No temporary file is left beside it.
     EXPECT_EQ(FileSystem::listDirectory(m_folder.path().toStdString()), std::vector<std::string> { "secret" });
+
+    // A name of the longest length a folder allows.
+    std::string longName(255, 'n');
+    ASSERT_TRUE(FileSystem::writeAtomically(path(longName), std::string("long")));
+    EXPECT_EQ(read(path(longName)), "long");
 }
 
 TEST_F(FileSystemTest, failedAtomicWriteLeavesTheOldFileWhole)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Format = PropertyList::Format;
@@ -225,9 +227,10 @@ Value::Data chainedArchive(size_t length, size_t fanOut)
     return archiveOf(object({ { "root", uid(2) } }), objects);
 }
 
+// The bytes are made when the case runs: every test process registers the whole table.
 struct HostileArchive {
     const char* name;
-    Value::Data bytes;
+    std::function<Value::Data()> bytes;
 };
 
 class KeyedArchiveHostileInput : public testing::TestWithParam<HostileArchive> { };
@@ -235,7 +238,7 @@ class KeyedArchiveHostileInput : public testing::TestWithParam<HostileArchive> {
 TEST_P(KeyedArchiveHostileInput, isRejectedWithALogLine)
 {
     testing::internal::CaptureStderr();
-    auto decoded = KeyedUnarchiver::decode(GetParam().bytes);
+    auto decoded = KeyedUnarchiver::decode(GetParam().bytes());
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(decoded) << Value(*decoded).description();
     EXPECT_FALSE(log.empty());
@@ -250,38 +253,38 @@ const Value kArrayClass = classDescription("NSArray");
 
 INSTANTIATE_TEST_SUITE_P(Inputs, KeyedArchiveHostileInput,
     testing::Values(
-        HostileArchive { "garbage", { 'n', 'o', 'p', 'e' } },
+        HostileArchive { "garbage", []() -> Value::Data { return { 'n', 'o', 'p', 'e' }; } },
         HostileArchive { "truncated", [] {
                             auto bytes = settingsArchive();
                             bytes.resize(bytes.size() / 2);
                             return bytes;
-                        }() },
-        HostileArchive { "no dictionary", PropertyList::serialize(Value::Array { "$null" }, Format::Binary) },
-        HostileArchive { "another archiver", archiveOf(object({}), { "$null" }, "NSArchiver") },
-        HostileArchive { "another version", archiveOf(object({}), { "$null" }, "NSKeyedArchiver", 99999) },
-        HostileArchive { "version as a string", archiveOf(object({}), { "$null" }, "NSKeyedArchiver", "100000") },
-        HostileArchive { "top is no dictionary", archiveOf(Value::Array {}, { "$null" }) },
+                        } },
+        HostileArchive { "no dictionary", []() -> Value::Data { return PropertyList::serialize(Value::Array { "$null" }, Format::Binary); } },
+        HostileArchive { "another archiver", []() -> Value::Data { return archiveOf(object({}), { "$null" }, "NSArchiver"); } },
+        HostileArchive { "another version", []() -> Value::Data { return archiveOf(object({}), { "$null" }, "NSKeyedArchiver", 99999); } },
+        HostileArchive { "version as a string", []() -> Value::Data { return archiveOf(object({}), { "$null" }, "NSKeyedArchiver", "100000"); } },
+        HostileArchive { "top is no dictionary", []() -> Value::Data { return archiveOf(Value::Array {}, { "$null" }); } },
         HostileArchive { "objects are no array", [] {
                             Value root = object({ { "$archiver", "NSKeyedArchiver" }, { "$version", 100000 }, { "$top", object({}) }, { "$objects", "x" } });
                             return PropertyList::serialize(root, Format::Binary);
-                        }() },
-        HostileArchive { "dangling top reference", archiveOf(object({ { "root", uid(5) } }), { "$null" }) },
-        HostileArchive { "dangling member reference", archiveOf(object({ { "root", uid(2) } }), { "$null", kArrayClass, arrayOf({ uid(9) }) }) },
-        HostileArchive { "dangling class reference", archiveOf(object({ { "root", uid(1) } }), { "$null", object({ { "NS.objects", Value::Array {} }, { "$class", uid(7) } }) }) },
-        HostileArchive { "array containing itself", archiveOf(object({ { "root", uid(2) } }), { "$null", kArrayClass, arrayOf({ uid(2) }) }) },
-        HostileArchive { "cycle through two arrays", archiveOf(object({ { "root", uid(2) } }), { "$null", kArrayClass, arrayOf({ uid(3) }), arrayOf({ uid(2) }) }) },
-        HostileArchive { "bare reference as object", archiveOf(object({ { "root", uid(1) } }), { "$null", uid(1) }) },
-        HostileArchive { "object without a class", archiveOf(object({ { "root", uid(1) } }), { "$null", object({ { "NS.objects", Value::Array {} } }) }) },
-        HostileArchive { "unknown class", archiveOf(object({ { "root", uid(2) } }), { "$null", classDescription("NSURL"), object({ { "$class", uid(1) } }) }) },
-        HostileArchive { "dictionary key is no string", archiveOf(object({ { "root", uid(2) } }),
+                        } },
+        HostileArchive { "dangling top reference", []() -> Value::Data { return archiveOf(object({ { "root", uid(5) } }), { "$null" }); } },
+        HostileArchive { "dangling member reference", []() -> Value::Data { return archiveOf(object({ { "root", uid(2) } }), { "$null", kArrayClass, arrayOf({ uid(9) }) }); } },
+        HostileArchive { "dangling class reference", []() -> Value::Data { return archiveOf(object({ { "root", uid(1) } }), { "$null", object({ { "NS.objects", Value::Array {} }, { "$class", uid(7) } }) }); } },
+        HostileArchive { "array containing itself", []() -> Value::Data { return archiveOf(object({ { "root", uid(2) } }), { "$null", kArrayClass, arrayOf({ uid(2) }) }); } },
+        HostileArchive { "cycle through two arrays", []() -> Value::Data { return archiveOf(object({ { "root", uid(2) } }), { "$null", kArrayClass, arrayOf({ uid(3) }), arrayOf({ uid(2) }) }); } },
+        HostileArchive { "bare reference as object", []() -> Value::Data { return archiveOf(object({ { "root", uid(1) } }), { "$null", uid(1) }); } },
+        HostileArchive { "object without a class", []() -> Value::Data { return archiveOf(object({ { "root", uid(1) } }), { "$null", object({ { "NS.objects", Value::Array {} } }) }); } },
+        HostileArchive { "unknown class", []() -> Value::Data { return archiveOf(object({ { "root", uid(2) } }), { "$null", classDescription("NSURL"), object({ { "$class", uid(1) } }) }); } },
+        HostileArchive { "dictionary key is no string", []() -> Value::Data { return archiveOf(object({ { "root", uid(2) } }),
                                                              { "$null", classDescription("NSDictionary"),
-                                                                 object({ { "NS.keys", Value::Array { 5 } }, { "NS.objects", Value::Array { 6 } }, { "$class", uid(1) } }) }) },
-        HostileArchive { "more keys than values", archiveOf(object({ { "root", uid(2) } }),
+                                                                 object({ { "NS.keys", Value::Array { 5 } }, { "NS.objects", Value::Array { 6 } }, { "$class", uid(1) } }) }); } },
+        HostileArchive { "more keys than values", []() -> Value::Data { return archiveOf(object({ { "root", uid(2) } }),
                                                       { "$null", classDescription("NSDictionary"),
-                                                          object({ { "NS.keys", Value::Array { "a", "b" } }, { "NS.objects", Value::Array { 6 } }, { "$class", uid(1) } }) }) },
-        HostileArchive { "string object holding a number", archiveOf(object({ { "root", uid(2) } }), { "$null", classDescription("NSString"), object({ { "NS.string", 5 }, { "$class", uid(1) } }) }) },
-        HostileArchive { "nested too deeply", chainedArchive(200, 1) },
-        HostileArchive { "shared objects expanding exponentially", chainedArchive(60, 2) }),
+                                                          object({ { "NS.keys", Value::Array { "a", "b" } }, { "NS.objects", Value::Array { 6 } }, { "$class", uid(1) } }) }); } },
+        HostileArchive { "string object holding a number", []() -> Value::Data { return archiveOf(object({ { "root", uid(2) } }), { "$null", classDescription("NSString"), object({ { "NS.string", 5 }, { "$class", uid(1) } }) }); } },
+        HostileArchive { "nested too deeply", []() -> Value::Data { return chainedArchive(200, 1); } },
+        HostileArchive { "shared objects expanding exponentially", []() -> Value::Data { return chainedArchive(60, 2); } }),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& c : name)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdint>
 #include <limits>
 #include <sys/stat.h>
@@ -152,9 +154,10 @@ TEST(PropertyList, aNullCannotBeStored)
     EXPECT_TRUE(PropertyList::serialize(Value::Array { 1, Value() }, Format::Binary).empty());
 }
 
+// The bytes are made when the case runs: every test process registers the whole table.
 struct HostileCase {
     const char* name;
-    Value::Data bytes;
+    std::function<Value::Data()> bytes;
 };
 
 class PropertyListHostileInput : public testing::TestWithParam<HostileCase> { };
@@ -162,7 +165,7 @@ class PropertyListHostileInput : public testing::TestWithParam<HostileCase> { };
 TEST_P(PropertyListHostileInput, isRejectedWithALogLine)
 {
     testing::internal::CaptureStderr();
-    auto parsed = PropertyList::parse(GetParam().bytes);
+    auto parsed = PropertyList::parse(GetParam().bytes());
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(parsed) << parsed->description();
     EXPECT_FALSE(log.empty());
@@ -176,27 +179,32 @@ Value::Data truncated(Value::Data bytes, size_t keep)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PropertyListHostileInput,
     testing::Values(
-        HostileCase { "empty", {} },
-        HostileCase { "garbage", bytesOf("\x01\x02 not a property list at all \xff") },
-        HostileCase { "magic only", bytesOf("bplist00") },
-        HostileCase { "truncated binary", truncated(PropertyList::serialize(sampleDictionary(), Format::Binary), 100) },
+        HostileCase { "empty", []() -> Value::Data { return {}; } },
+        HostileCase { "garbage", []() -> Value::Data { return bytesOf("\x01\x02 not a property list at all \xff"); } },
+        HostileCase { "magic only", []() -> Value::Data { return bytesOf("bplist00"); } },
+        HostileCase { "truncated binary", []() -> Value::Data { return truncated(PropertyList::serialize(sampleDictionary(), Format::Binary), 100); } },
         HostileCase { "binary without its trailer", [] {
                          auto bytes = PropertyList::serialize(sampleDictionary(), Format::Binary);
                          bytes.resize(bytes.size() - 20);
                          return bytes;
-                     }() },
-        HostileCase { "truncated XML", truncated(PropertyList::serialize(sampleDictionary(), Format::Xml), 300) },
-        HostileCase { "array containing itself", binaryPlist({ arrayObject({ 0 }) }) },
-        HostileCase { "reference past the table", binaryPlist({ arrayObject({ 7 }) }) },
-        HostileCase { "root past the table", binaryPlist({ arrayObject({}) }, 3) },
-        HostileCase { "count larger than the file", binaryPlist({ { 0xAF, 0x13, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF } }) },
-        HostileCase { "binary nested too deeply", chainOfArrays(PropertyListScanner::kMaxNestingDepth + 10, 1) },
-        HostileCase { "binary nested deeper than any stack", chainOfArrays(200000, 1) },
-        HostileCase { "shared objects expanding exponentially", chainOfArrays(40, 2) },
-        HostileCase { "XML nested too deeply", bytesOf(nestedXmlArrays(PropertyListScanner::kMaxNestingDepth + 1)) },
-        HostileCase { "XML nested deeper than any stack", bytesOf(nestedXmlArrays(200000)) },
-        HostileCase { "XML with an unterminated comment", bytesOf("<plist><!-- <array></array> </plist>") },
-        HostileCase { "XML of the wrong element", bytesOf("<?xml version=\"1.0\"?><plist><integer>x</string></plist>") }),
+                     } },
+        HostileCase { "truncated XML", []() -> Value::Data { return truncated(PropertyList::serialize(sampleDictionary(), Format::Xml), 300); } },
+        HostileCase { "array containing itself", []() -> Value::Data { return binaryPlist({ arrayObject({ 0 }) }); } },
+        HostileCase { "reference past the table", []() -> Value::Data { return binaryPlist({ arrayObject({ 7 }) }); } },
+        HostileCase { "root past the table", []() -> Value::Data { return binaryPlist({ arrayObject({}) }, 3); } },
+        HostileCase { "count larger than the file", []() -> Value::Data { return binaryPlist({ { 0xAF, 0x13, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF } }); } },
+        HostileCase { "binary nested too deeply", []() -> Value::Data { return chainOfArrays(PropertyListScanner::kMaxNestingDepth + 10, 1); } },
+        HostileCase { "binary nested deeper than any stack", []() -> Value::Data { return chainOfArrays(200000, 1); } },
+        HostileCase { "shared objects expanding exponentially", []() -> Value::Data { return chainOfArrays(40, 2); } },
+        HostileCase { "XML nested too deeply", []() -> Value::Data { return bytesOf(nestedXmlArrays(PropertyListScanner::kMaxNestingDepth + 1)); } },
+        HostileCase { "XML nested deeper than any stack", []() -> Value::Data { return bytesOf(nestedXmlArrays(200000)); } },
+        HostileCase { "binary string holding a NUL", []() -> Value::Data { return binaryPlist({ { 0x53, 'a', 0, 'b' } }); } },
+        HostileCase { "binary dictionary key holding a NUL", []() -> Value::Data { return binaryPlist({ { 0xD1, 0, 0, 0, 1, 0, 0, 0, 2 }, { 0x52, 'k', 0 }, { 0x09 } }); } },
+        HostileCase { "binary string of invalid UTF-8", []() -> Value::Data { return binaryPlist({ { 0x54, 0x9F, 0x8F, 0xB6, 'x' } }); } },
+        HostileCase { "XML referring to a NUL character", []() -> Value::Data { return bytesOf("<plist><string>a&#x00;b</string></plist>"); } },
+        HostileCase { "XML with a raw NUL character", []() -> Value::Data { return bytesOf(std::string_view("<plist><string>a\0b</string></plist>", 35)); } },
+        HostileCase { "XML with an unterminated comment", []() -> Value::Data { return bytesOf("<plist><!-- <array></array> </plist>"); } },
+        HostileCase { "XML of the wrong element", []() -> Value::Data { return bytesOf("<?xml version=\"1.0\"?><plist><integer>x</string></plist>"); } }),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& c : name)

@@ -1,5 +1,6 @@
 #include "Classes/Common/Utils.h"
 
+#include "Classes/CustomUI/LoadingView.h"
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
@@ -9,6 +10,10 @@
 #include "platform/media/ImageDecoder.h"
 #include "platform/media/MediaDurationParser.h"
 #include "platform/media/VideoFrameGrabber.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 #include <QPainter>
 #include <QUuid>
@@ -82,6 +87,15 @@ constexpr std::array<LocalizedFolder, 5> localizedFolders { {
 constexpr int videoThumbnailLength = 100;
 // Where in a video its thumbnail frame is taken.
 constexpr double videoThumbnailTime = 2.0;
+
+// The one loading overlay; main thread only.
+std::shared_ptr<LoadingView> g_loadingView;
+
+std::shared_ptr<Window> applicationWindow()
+{
+    auto delegate = Application::shared().delegate();
+    return delegate ? delegate->window() : nullptr;
+}
 
 std::string twoDigits(int64_t value)
 {
@@ -282,4 +296,79 @@ void Utils::generateThumbnailForVideoFile(const std::shared_ptr<File>& file, flo
         FileManager::writeData(ImageDecoder::pngData(thumbnail), savePath);
     }
     onMainThread([&] { file->setDuration(duration); });
+}
+
+TextStyle Utils::getParametersForStyle(int style)
+{
+    const QColor grey = QColor::fromRgbF(0.5, 0.5, 0.5);
+    switch (style) {
+    case 0:
+        return { cstrDefaultFont, 18, Qt::black, TextAlignment::Left, true };
+    case 1:
+        return { cstrDefaultRegularFont, 16, Qt::black, TextAlignment::Left, false };
+    case 2:
+        return { cstrDefaultFont, 16, Qt::black, TextAlignment::Center, false };
+    case 3:
+        return { cstrDefaultFont, 20, Qt::white, TextAlignment::Center, true };
+    case 4:
+        return { cstrDefaultFont, 18, grey, TextAlignment::Left, true };
+    case 5:
+        return { cstrDefaultRegularFont, 14, grey, TextAlignment::Left, false };
+    case 6:
+        return { cstrDefaultFont, 18, Qt::black, TextAlignment::Center, false };
+    case 7:
+        return { cstrDefaultFont, 18, Qt::blue, TextAlignment::Right, false };
+    default:
+        return { cstrDefaultRegularFont, 13, Qt::black, TextAlignment::Left, false };
+    }
+}
+
+void Utils::setTextStyle(int style, const std::shared_ptr<Label>& forLabel)
+{
+    if (!forLabel)
+        return;
+    TextStyle parameters = getParametersForStyle(style);
+    forLabel->setBackgroundColor(Qt::transparent);
+    forLabel->setFont(Font::named(parameters.fontName, parameters.fontSize));
+    forLabel->setTextColor(parameters.color);
+    forLabel->setTextAlignment(parameters.alignment);
+    forLabel->setShadowColor(Qt::black);
+    forLabel->setShadowOffset(QPointF(0, 0));
+}
+
+void Utils::showLoadingViewWithText(const std::string& text, bool needProgressBar)
+{
+    onMainThread([&] {
+        auto window = applicationWindow();
+        if (!g_loadingView)
+            g_loadingView = std::make_shared<LoadingView>(window ? window->bounds() : QRectF());
+        if (g_loadingView->superview())
+            g_loadingView->removeFromSuperview();
+        g_loadingView->lblLoading()->setText(text);
+        g_loadingView->showProgress(needProgressBar);
+        g_loadingView->startAnimation();
+        if (window)
+            window->addSubview(g_loadingView);
+    });
+}
+
+void Utils::setProgress(float progress, const std::string& withText)
+{
+    onMainThread([&] {
+        if (!g_loadingView)
+            return;
+        g_loadingView->lblProgress()->setText(withText);
+        g_loadingView->setProgress(progress);
+    });
+}
+
+void Utils::hideLoadingView()
+{
+    onMainThread([] {
+        if (!g_loadingView)
+            return;
+        g_loadingView->stopAnimation();
+        g_loadingView->removeFromSuperview();
+        g_loadingView.reset();
+    });
 }

@@ -9,7 +9,9 @@
 // passes, without running any event loop.
 
 #include "Classes/Common/Constants.h"
+#include "platform/ui/TextLayout.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <memory>
@@ -17,9 +19,24 @@
 
 class Directory;
 class File;
+class Label;
+
+// How a text style looks; the font name decides, the bold flag is informative.
+struct TextStyle {
+    std::string fontName;
+    double fontSize { 13 };
+    QColor color;
+    TextAlignment alignment { TextAlignment::Left };
+    bool isBold { false };
+};
 
 class Utils {
 public:
+    // Text styles 0 to 7; any other number is the small default.
+    static TextStyle getParametersForStyle(int style);
+    // Clear background, the style's font, colour and alignment, a black shadow without offset.
+    static void setTextStyle(int style, const std::shared_ptr<Label>& forLabel);
+
     // File kinds (FileTypeCode). Extensions compare without case, except "dirpref" and
     // "duration_property", which are the store's own files only when written exactly so.
     static int getFileTypeForExtension(const std::string& extension);
@@ -56,4 +73,11 @@ public:
     // The length and crop arguments are not used. Blocks until the engine answers or gives up.
     static void generateThumbnailForVideoFile(const std::shared_ptr<File>& file, float withLongestSideOfLength,
         bool cropToSquare);
+
+    // The loading overlay, topmost over the application window. There is at most one: a
+    // second show reuses it with the new text; a hide drops it and the next show builds anew.
+    static void showLoadingViewWithText(const std::string& text, bool needProgressBar);
+    // Progress from 0 to 1 with its text; nothing happens without an overlay.
+    static void setProgress(float progress, const std::string& withText);
+    static void hideLoadingView();
 };

@@ -31,7 +31,9 @@ public:
     bool isFirstResponder() const;
     static std::shared_ptr<Responder> currentFirstResponder();
 
-    // Key input, sent to the first responder.
+    // Key input, sent to the first responder. Text inputs (fields, text views) answer true to
+    // hasTextInput: the keyboard stays up while one of them is first responder.
+    virtual bool hasTextInput() const { return false; }
     virtual bool hasText() const { return false; }
     virtual void insertText(const std::string&) { }
     virtual void deleteBackward() { }

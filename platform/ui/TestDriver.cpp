@@ -6,6 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
@@ -19,6 +20,7 @@ TestDriver::TestDriver()
     ViewAnimation::reset();
     ButtonPanel::dismissAllWithoutReports();
     Application::shared().reset();
+    Keyboard::hide();
     Application::shared().setOpenURLHandler([this](const std::string& url) {
         m_openedURLs.push_back(url);
         return true;
@@ -30,6 +32,7 @@ TestDriver::~TestDriver()
     RunLoop::processEvents();
     ButtonPanel::dismissAllWithoutReports();
     Application::shared().reset();
+    Keyboard::hide();
     ViewAnimation::reset();
     if (!m_wasManual)
         Clock::useRealClock();

@@ -1,0 +1,89 @@
+#pragma once
+
+// A scrolling, multi-line text view, editable by default. A tap makes it first responder and
+// puts the cursor where the finger was; typed text (return included) and the delete key edit
+// it. Each user edit is first offered to the delegate (textViewShouldChangeTextInRange), then
+// reported with textViewDidChange and the "UITextViewTextDidChangeNotification"; text set from
+// code reports nothing.
+
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/TextDocument.h"
+
+class TextView;
+
+class TextViewDelegate : public ScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) { }
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) { }
+    virtual bool textViewShouldChangeTextInRange(TextView&, const TextRange&, const std::string&) { return true; }
+    virtual void textViewDidChange(TextView&) { }
+    virtual void textViewDidChangeSelection(TextView&) { }
+};
+
+class TextView : public ScrollView {
+public:
+    static constexpr const char* textDidChangeNotification = "UITextViewTextDidChangeNotification";
+    // Space between the view's edge and its text.
+    static constexpr double textInset = 8;
+
+    explicit TextView(const QRectF& frame = {});
+
+    std::string text() const { return m_text.text(); }
+    void setText(const std::string& text);
+    const Font& font() const { return m_font; }
+    void setFont(const Font& font);
+    const QColor& textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color);
+    TextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(TextAlignment alignment);
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    void setAutocorrectionEnabled(bool enabled) { m_autocorrection = enabled; }
+    bool isAutocorrectionEnabled() const { return m_autocorrection; }
+
+    TextRange selectedRange() const { return m_text.selectedRange(); }
+    void setSelectedRange(const TextRange& range);
+    void scrollRangeToVisible(const TextRange& range);
+    bool isEditing() const { return m_editing; }
+
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
+    std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
+
+    bool canBecomeFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool canResignFirstResponder() const override;
+    bool hasTextInput() const override { return true; }
+    bool hasText() const override { return m_text.length() > 0; }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+
+    void layoutSubviews() override;
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+    // A text view keeps its touches: a tap places the cursor, nothing goes up the chain.
+    void touchesBegan(const TouchSet&, const Event&) override { }
+    void touchesMoved(const TouchSet&, const Event&) override { }
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesCancelled(const TouchSet&, const Event&) override { }
+
+protected:
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+
+private:
+    void userEdit(const TextRange& range, const std::string& replacement);
+    void updateContentSize();
+    void scrollCaretToVisible();
+
+    TextDocument m_text;
+    Font m_font { Font::systemFont(12) };
+    QColor m_textColor { Qt::black };
+    TextAlignment m_alignment { TextAlignment::Left };
+    bool m_editable { true };
+    bool m_autocorrection { true };
+    bool m_editing { false };
+    double m_laidOutWidth { -1 };
+    std::weak_ptr<TextViewDelegate> m_delegate;
+};

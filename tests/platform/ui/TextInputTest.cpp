@@ -1,0 +1,175 @@
+#include "UiTestFixture.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+
+namespace {
+
+class FieldDelegate : public TextFieldDelegate {
+public:
+    std::vector<std::string> events;
+    std::string refuse;
+    bool textFieldShouldChangeCharactersInRange(TextField&, const TextRange& range, const std::string& text) override
+    {
+        events.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " '" + text + "'");
+        return text != refuse;
+    }
+    void textFieldDidBeginEditing(TextField&) override { events.push_back("begin"); }
+    void textFieldDidEndEditing(TextField&) override { events.push_back("end"); }
+    bool textFieldShouldReturn(TextField&) override
+    {
+        events.push_back("return");
+        return true;
+    }
+};
+
+class NotesDelegate : public TextViewDelegate {
+public:
+    int changes { 0 };
+    void textViewDidChange(TextView&) override { ++changes; }
+};
+
+class Wheels : public PickerViewDataSource, public PickerViewDelegate {
+public:
+    std::vector<std::pair<int, int>> selections;
+    int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+    int numberOfRowsInComponent(PickerView&, int) override { return 60; }
+    std::string titleForRow(PickerView&, int row, int) override { return std::to_string(row + 1) + " s"; }
+    void didSelectRow(PickerView&, int row, int component) override { selections.push_back({ row, component }); }
+};
+
+}
+
+TEST_F(UiTest, tappingAFieldShowsTheKeyboardAndTypingEditsThroughTheDelegate)
+{
+    auto field = std::make_shared<TextField>(QRectF(10, 60, 300, 31));
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    auto delegate = std::make_shared<FieldDelegate>();
+    field->setDelegate(delegate);
+    window->addSubview(field);
+    int changed = 0;
+    field->addTarget(ControlEventEditingChanged, [&](Control&) { ++changed; });
+    std::vector<std::string> keyboard;
+    auto willShow = NotificationCenter::defaultCenter().addObserver(Keyboard::willShowNotification, [&](const Notification& n) {
+        keyboard.push_back("show " + std::to_string(int(n.userInfo.find(Keyboard::frameEndKey)->asArray()->at(1).asReal().value_or(-1))));
+    });
+    auto didHide = NotificationCenter::defaultCenter().addObserver(Keyboard::didHideNotification, [&](const Notification&) { keyboard.push_back("hide"); });
+
+    field->setText("Hi");
+    EXPECT_EQ(changed, 0) << "text from code reports nothing";
+    driver().tap(*field);
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(Keyboard::isVisible());
+    EXPECT_EQ(Keyboard::frame(), QRectF(0, 264, 320, 216));
+    EXPECT_EQ(keyboard, std::vector<std::string> { "show 264" });
+
+    delegate->refuse = "!";
+    driver().typeText("!");
+    driver().typeText(" you");
+    driver().pressDelete();
+    EXPECT_EQ(field->text(), "Hi yo");
+    EXPECT_EQ(changed, 2) << "the refused edit is not reported";
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "begin", "change 2+0 '!'", "change 2+0 ' you'", "change 5+1 ''" }));
+    driver().pressReturn();
+    EXPECT_EQ(delegate->events.back(), "return");
+
+    field->resignFirstResponder();
+    driver().runPending();
+    EXPECT_FALSE(Keyboard::isVisible());
+    EXPECT_EQ(keyboard.back(), "hide");
+    EXPECT_EQ(delegate->events.back(), "end");
+    driver().typeText("x");
+    EXPECT_EQ(field->text(), "Hi yo") << "typing goes nowhere without a first responder";
+}
+
+TEST_F(UiTest, movingBetweenFieldsKeepsTheKeyboardUpAndItsKeysType)
+{
+    auto first = std::make_shared<TextField>(QRectF(10, 60, 300, 31));
+    auto second = std::make_shared<TextField>(QRectF(10, 100, 300, 31));
+    window->addSubview(first);
+    window->addSubview(second);
+    int hides = 0;
+    auto observer = NotificationCenter::defaultCenter().addObserver(Keyboard::willHideNotification, [&](const Notification&) { ++hides; });
+    driver().tap(*first);
+    driver().tap(*second);
+    EXPECT_TRUE(second->isFirstResponder());
+    EXPECT_FALSE(first->isEditing());
+    EXPECT_EQ(hides, 0);
+    ASSERT_TRUE(Keyboard::window());
+    std::shared_ptr<Button> q;
+    for (auto& view : Keyboard::window()->subviews())
+        if (auto key = std::dynamic_pointer_cast<Button>(view); key && key->currentTitle() == "q")
+            q = key;
+    ASSERT_TRUE(q);
+    driver().tap(*q);
+    EXPECT_EQ(second->text(), "q");
+}
+
+TEST_F(UiTest, deleteRemovesWholeCharactersAndTheClearButtonEmptiesTheField)
+{
+    auto field = std::make_shared<TextField>(QRectF(10, 60, 300, 31));
+    field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    window->addSubview(field);
+    driver().tap(*field);
+    driver().typeText("a\xF0\x9F\x98\x80"); // "a" and an emoji outside the basic plane
+    driver().pressDelete();
+    EXPECT_EQ(field->text(), "a");
+    QRectF clear = field->clearButtonRect();
+    ASSERT_FALSE(clear.isEmpty());
+    driver().tapAt(TestDriver::screenPoint(*field, clear.center()));
+    EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(UiTest, textViewReportsOnlyUserEditsAndPlacesTheCursorWhereTapped)
+{
+    auto notes = std::make_shared<TextView>(QRectF(0, 0, 320, 200));
+    notes->setFont(Font::systemFont(16));
+    auto delegate = std::make_shared<NotesDelegate>();
+    notes->setDelegate(delegate);
+    window->addSubview(notes);
+    notes->setText("first line");
+    EXPECT_EQ(delegate->changes, 0);
+    driver().tapAt(QPointF(TextView::textInset + 1, TextView::textInset + 5));
+    ASSERT_TRUE(notes->isFirstResponder());
+    EXPECT_EQ(notes->selectedRange(), (TextRange { 0, 0 })) << "the cursor goes where the finger was";
+    driver().typeText(">");
+    driver().pressReturn();
+    EXPECT_EQ(notes->text(), ">\nfirst line");
+    EXPECT_EQ(delegate->changes, 2);
+    notes->setSelectedRange({ 1, 1 });
+    driver().pressDelete();
+    EXPECT_EQ(notes->text(), ">first line") << "a selection is deleted whole";
+    for (int i = 0; i < 30; ++i)
+        driver().typeText("\n");
+    EXPECT_GT(notes->contentSize().height(), 200);
+    EXPECT_GT(notes->contentOffset().y(), 0) << "the caret stays in view";
+    notes->setEditable(false);
+    EXPECT_FALSE(notes->isFirstResponder());
+}
+
+TEST_F(UiTest, pickerSelectsByDragAndByTapAndNotFromCode)
+{
+    auto picker = std::make_shared<PickerView>(QRectF(0, 264, 320, 0));
+    auto wheels = std::make_shared<Wheels>();
+    picker->setDataSource(wheels);
+    picker->setDelegate(wheels);
+    picker->setShowsSelectionIndicator(true);
+    window->addSubview(picker);
+    EXPECT_EQ(picker->frame().height(), PickerView::height);
+    picker->selectRow(4, 0, false);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 4);
+    EXPECT_TRUE(wheels->selections.empty());
+
+    QPointF middle = TestDriver::screenPoint(*picker);
+    driver().drag(middle, middle + QPointF(0, -88), 6, 0.3);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 6) << "two rows on";
+    driver().tapAt(middle + QPointF(0, -PickerView::defaultRowHeight));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 5) << "the row above the middle";
+    driver().drag(middle, middle + QPointF(0, 2000), 6, 0.3);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0) << "no row before the first";
+    EXPECT_EQ(wheels->selections, (std::vector<std::pair<int, int>> { { 6, 0 }, { 5, 0 }, { 0, 0 } }));
+}

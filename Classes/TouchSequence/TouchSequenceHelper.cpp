@@ -1,0 +1,444 @@
+#include "Classes/TouchSequence/TouchSequenceHelper.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/KeyedArchive.h"
+#include "platform/core/LocalizedStrings.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StringFormat.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* ArchiveFileName = "TouchSequences";
+// A damaged archive is kept beside the new one under this name (numbered when taken).
+constexpr const char* DamagedArchiveSuffix = ".damaged";
+constexpr int MaximumDamagedCopies = 100;
+
+// Archive keys, top level.
+constexpr const char* ResetPasswordKey = "resetPassword";
+constexpr const char* TouchSequencesKey = "TouchSequences";
+constexpr const char* TimeSpanForSlideShowKey = "timeSpanForSlideShow";
+constexpr const char* TimeSpanForEnteringKey = "timeSpanForEntering";
+constexpr const char* IsProtectedKey = "IsProtected";
+constexpr const char* IsEncryptedKey = "isEncrypted";
+// Keys of one sequence's dictionary.
+constexpr const char* PasswordKey = "password";
+constexpr const char* IsDefaultKey = "isDefault";
+constexpr const char* PathsKey = "paths";
+constexpr const char* NameKey = "name";
+
+struct FirstStartFlag {
+    const char* key;
+    bool value { true };
+};
+
+enum FirstStart { Settings, Protection, MainMenu, TouchSequenceHelp, HideBehind, AppVault, FirstStartCount };
+
+struct Store {
+    // Null until the first load.
+    std::unique_ptr<TouchSequenceHelper::TouchSequenceList> sequences;
+    std::weak_ptr<TouchSequence> defaultSequence;
+    std::weak_ptr<TouchSequence> currentSequence;
+    std::optional<std::string> resetPassword;
+    int timeSpanForSlideShow { TouchSequenceHelper::DefaultTimeSpan };
+    int timeSpanForEntering { TouchSequenceHelper::DefaultTimeSpan };
+    bool isProtected { false };
+    bool isEncrypted { false };
+    FirstStartFlag firstStart[FirstStartCount] {
+        { "isFirstStartSettings" },
+        { "isFirstStartProtection" },
+        { "isFirstStartMainMenu" },
+        { "isFirstStartTouchSequence" },
+        { "isFirstStartHideBehind" },
+        { "isFirstStartAppVault" },
+    };
+};
+
+Store& store()
+{
+    static Store instance;
+    return instance;
+}
+
+bool isDefaultKnown()
+{
+    return !store().defaultSequence.expired();
+}
+
+void loadIfNeeded()
+{
+    if (!isDefaultKnown())
+        TouchSequenceHelper::loadTouchSequences();
+}
+
+std::string archivePath()
+{
+    return FileSystem::join(Paths::libraryDirectory(), ArchiveFileName);
+}
+
+// Until the vault store offers its protected write, the archive goes through the same atomic
+// write (mode 0600, in the owner-only Library folder) with the protection class that the
+// file-protection switch asks for.
+bool writeSettingsArchive(const Value::Data& bytes)
+{
+    auto protection = TouchSequenceHelper::isEncrypted() ? FileSystem::Protection::Complete : FileSystem::Protection::None;
+    return FileSystem::writeAtomically(archivePath(), bytes, protection);
+}
+
+// Keeps a damaged archive for inspection instead of letting the next save overwrite it.
+void setDamagedArchiveAside()
+{
+    auto path = archivePath();
+    for (int n = 1; n <= MaximumDamagedCopies; ++n) {
+        auto aside = path + DamagedArchiveSuffix + (n == 1 ? std::string() : formatString("-%d", n));
+        if (FileSystem::exists(aside))
+            continue;
+        if (FileSystem::moveItem(path, aside))
+            logFormat("The settings archive could not be read; it was kept as %@", FileSystem::lastPathComponent(aside));
+        return;
+    }
+    logLine("The settings archive could not be read and could not be kept aside");
+}
+
+int timeSpanInRange(std::optional<int64_t> seconds)
+{
+    if (!seconds || *seconds < TouchSequenceHelper::MinimumTimeSpan)
+        return TouchSequenceHelper::DefaultTimeSpan;
+    return int(std::min<int64_t>(*seconds, TouchSequenceHelper::MaximumTimeSpan));
+}
+
+std::optional<int64_t> integerValue(const Value::Dictionary& archive, const char* key)
+{
+    auto it = archive.find(key);
+    if (it == archive.end())
+        return std::nullopt;
+    if (auto i = it->second.asInteger())
+        return i;
+    if (auto d = it->second.asReal())
+        return int64_t(*d);
+    return std::nullopt;
+}
+
+std::optional<bool> boolValue(const Value::Dictionary& archive, const char* key)
+{
+    auto it = archive.find(key);
+    return it == archive.end() ? std::nullopt : it->second.asBool();
+}
+
+std::shared_ptr<TouchSequence> sequenceFromDictionary(const Value& entry, int timeSpanForEntering)
+{
+    if (!entry.isDictionary())
+        return nullptr;
+    auto sequence = std::make_shared<TouchSequence>();
+    sequence->setTimeSpanForEntering(timeSpanForEntering);
+    sequence->setName(entry.stringFor(NameKey));
+    if (auto password = entry.find(PasswordKey); password && password->asString())
+        sequence->setPassword(*password->asString());
+    sequence->setIsDefault(entry.boolFor(IsDefaultKey));
+    if (auto paths = entry.find(PathsKey); paths && paths->asArray()) {
+        for (auto& path : *paths->asArray()) {
+            if (auto text = path.asString())
+                sequence->assotiatedEntitiesPath().push_back(*text);
+        }
+    }
+    return sequence;
+}
+
+Value dictionaryFromSequence(const TouchSequence& sequence)
+{
+    Value entry = Value::Dictionary {};
+    if (sequence.password())
+        entry.set(PasswordKey, *sequence.password());
+    entry.set(IsDefaultKey, sequence.isDefault());
+    Value::Array paths(sequence.assotiatedEntitiesPath().begin(), sequence.assotiatedEntitiesPath().end());
+    entry.set(PathsKey, std::move(paths));
+    entry.set(NameKey, sequence.name());
+    return entry;
+}
+
+// Reads the decoded archive into the store; the sequences go into `sequences`.
+void readArchive(const Value::Dictionary& archive, TouchSequenceHelper::TouchSequenceList& sequences)
+{
+    auto& s = store();
+    s.timeSpanForSlideShow = timeSpanInRange(integerValue(archive, TimeSpanForSlideShowKey));
+    s.timeSpanForEntering = timeSpanInRange(integerValue(archive, TimeSpanForEnteringKey));
+    if (auto it = archive.find(ResetPasswordKey); it != archive.end()) {
+        auto text = it->second.asString();
+        s.resetPassword = text && !text->empty() ? std::optional(*text) : std::nullopt;
+    }
+    for (auto& flag : s.firstStart) {
+        if (auto value = boolValue(archive, flag.key))
+            flag.value = *value;
+    }
+    s.isProtected = boolValue(archive, IsProtectedKey).value_or(false);
+    s.isEncrypted = boolValue(archive, IsEncryptedKey).value_or(false);
+
+    auto list = archive.find(TouchSequencesKey);
+    if (list == archive.end() || !list->second.asArray())
+        return;
+    for (auto& entry : *list->second.asArray()) {
+        if (auto sequence = sequenceFromDictionary(entry, s.timeSpanForEntering))
+            sequences.push_back(std::move(sequence));
+        else
+            logLine("A touch sequence in the settings archive is no dictionary; it was skipped");
+    }
+}
+
+// Getters load first when no default is known. Setters load first as well, so the archive they
+// write always holds the stored sequences, then save at once.
+template<typename Read>
+auto loadedValue(Read read)
+{
+    loadIfNeeded();
+    return read(store());
+}
+
+template<typename Change>
+void changeAndSave(Change change)
+{
+    loadIfNeeded();
+    change(store());
+    TouchSequenceHelper::saveTouchSequences();
+}
+
+bool firstStart(FirstStart which)
+{
+    return loadedValue([which](Store& s) { return s.firstStart[which].value; });
+}
+
+void setFirstStart(FirstStart which, bool value)
+{
+    changeAndSave([which, value](Store& s) { s.firstStart[which].value = value; });
+}
+
+}
+
+TouchSequenceHelper::TouchSequenceList& TouchSequenceHelper::getTouchSequences()
+{
+    if (!store().sequences)
+        loadTouchSequences();
+    return *store().sequences;
+}
+
+std::shared_ptr<TouchSequence> TouchSequenceHelper::getDefaultTouchSequence()
+{
+    loadIfNeeded();
+    return store().defaultSequence.lock();
+}
+
+std::shared_ptr<TouchSequence> TouchSequenceHelper::getCurrentTouchSequence()
+{
+    return store().currentSequence.lock();
+}
+
+void TouchSequenceHelper::setCurrentTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
+{
+    store().currentSequence = sequence;
+}
+
+void TouchSequenceHelper::addTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
+{
+    auto& sequences = getTouchSequences();
+    if (sequence && std::find(sequences.begin(), sequences.end(), sequence) == sequences.end())
+        sequences.push_back(sequence);
+    saveTouchSequences();
+}
+
+void TouchSequenceHelper::removeTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
+{
+    if (!sequence || sequence == getDefaultTouchSequence())
+        return;
+    auto& sequences = getTouchSequences();
+    std::erase(sequences, sequence);
+    saveTouchSequences();
+}
+
+bool TouchSequenceHelper::canDeleteTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
+{
+    if (!sequence)
+        return true;
+    auto& sequences = getTouchSequences();
+    for (auto& path : sequence->assotiatedEntitiesPath()) {
+        bool listedElsewhere = std::any_of(sequences.begin(), sequences.end(), [&](auto& other) {
+            if (other == sequence)
+                return false;
+            auto& paths = other->assotiatedEntitiesPath();
+            return std::find(paths.begin(), paths.end(), path) != paths.end();
+        });
+        if (!listedElsewhere)
+            return false;
+    }
+    return true;
+}
+
+std::string TouchSequenceHelper::generateNameForTouchSequence()
+{
+    auto& sequences = getTouchSequences();
+    for (int n = 0;; ++n) {
+        auto candidate = formatString("%@ %d", "Touch Sequence", n);
+        bool taken = std::any_of(sequences.begin(), sequences.end(),
+            [&](auto& sequence) { return sequence->name().starts_with(candidate); });
+        if (!taken)
+            return candidate;
+    }
+}
+
+std::shared_ptr<TouchSequence> TouchSequenceHelper::createDefaultTouchSequence()
+{
+    auto sequence = std::make_shared<TouchSequence>();
+    sequence->setName(localizedString("DefaultTouchSequenceName"));
+    sequence->setIsDefault(true);
+    return sequence;
+}
+
+std::optional<std::string> TouchSequenceHelper::getResetPassword()
+{
+    return loadedValue([](Store& s) { return s.resetPassword; });
+}
+
+void TouchSequenceHelper::setResetPassword(const std::optional<std::string>& resetPassword)
+{
+    changeAndSave([&](Store& s) { s.resetPassword = resetPassword && !resetPassword->empty() ? resetPassword : std::nullopt; });
+}
+
+int TouchSequenceHelper::getTimeSpanForEntering()
+{
+    return loadedValue([](Store& s) { return s.timeSpanForEntering; });
+}
+
+void TouchSequenceHelper::setTimeSpanForEntering(int seconds)
+{
+    changeAndSave([seconds](Store& s) { s.timeSpanForEntering = timeSpanInRange(seconds); });
+}
+
+int TouchSequenceHelper::getTimeSpanForSlideShow()
+{
+    return loadedValue([](Store& s) { return s.timeSpanForSlideShow; });
+}
+
+void TouchSequenceHelper::setTimeSpanForSlideShow(int seconds)
+{
+    changeAndSave([seconds](Store& s) { s.timeSpanForSlideShow = timeSpanInRange(seconds); });
+}
+
+bool TouchSequenceHelper::isProtected()
+{
+    return loadedValue([](Store& s) { return s.isProtected; });
+}
+
+void TouchSequenceHelper::setIsProtected(bool isProtected)
+{
+    changeAndSave([isProtected](Store& s) { s.isProtected = isProtected; });
+}
+
+bool TouchSequenceHelper::isEncrypted()
+{
+    // Never loads: the first load's own save asks this while no default is known yet.
+    return isDefaultKnown() && store().isEncrypted;
+}
+
+void TouchSequenceHelper::setIsEncrypted(bool isEncrypted)
+{
+    changeAndSave([isEncrypted](Store& s) { s.isEncrypted = isEncrypted; });
+}
+
+bool TouchSequenceHelper::isFirstStartSettings() { return firstStart(Settings); }
+void TouchSequenceHelper::setIsFirstStartSettings(bool value) { setFirstStart(Settings, value); }
+bool TouchSequenceHelper::isFirstStartProtection() { return firstStart(Protection); }
+void TouchSequenceHelper::setIsFirstStartProtection(bool value) { setFirstStart(Protection, value); }
+bool TouchSequenceHelper::isFirstStartMainMenu() { return firstStart(MainMenu); }
+void TouchSequenceHelper::setIsFirstStartMainMenu(bool value) { setFirstStart(MainMenu, value); }
+bool TouchSequenceHelper::isFirstStartTouchSequence() { return firstStart(TouchSequenceHelp); }
+void TouchSequenceHelper::setIsFirstStartTouchSequence(bool value) { setFirstStart(TouchSequenceHelp, value); }
+bool TouchSequenceHelper::isFirstStartHideBehind() { return firstStart(HideBehind); }
+void TouchSequenceHelper::setIsFirstStartHideBehind(bool value) { setFirstStart(HideBehind, value); }
+bool TouchSequenceHelper::isFirstStartAppVault() { return firstStart(AppVault); }
+void TouchSequenceHelper::setIsFirstStartAppVault(bool value) { setFirstStart(AppVault, value); }
+
+void TouchSequenceHelper::loadTouchSequences()
+{
+    auto& s = store();
+    if (!s.sequences)
+        s.sequences = std::make_unique<TouchSequenceList>();
+    // A repeated load replaces what an earlier one read, so nothing is listed twice.
+    TouchSequenceList loaded;
+    bool createArchive = false;
+
+    auto path = archivePath();
+    auto bytes = FileSystem::exists(path) ? FileSystem::readFile(path) : std::optional<Value::Data>(Value::Data {});
+    std::optional<Value::Dictionary> archive;
+    if (bytes && !bytes->empty())
+        archive = KeyedUnarchiver::decode(*bytes);
+
+    if (archive) {
+        readArchive(*archive, loaded);
+    } else {
+        if (!bytes || !bytes->empty())
+            setDamagedArchiveAside();
+        createArchive = true;
+    }
+
+    // Every loaded store has exactly one sequence the lock compares with: the last one flagged
+    // default, else the first one, else a new one.
+    auto flagged = std::find_if(loaded.rbegin(), loaded.rend(), [](auto& sequence) { return sequence->isDefault(); });
+    std::shared_ptr<TouchSequence> defaultSequence;
+    if (flagged != loaded.rend()) {
+        defaultSequence = *flagged;
+    } else if (!loaded.empty()) {
+        defaultSequence = loaded.front();
+        defaultSequence->setIsDefault(true);
+    } else {
+        defaultSequence = createDefaultTouchSequence();
+        loaded.push_back(defaultSequence);
+        createArchive = true;
+    }
+
+    *s.sequences = std::move(loaded);
+    s.defaultSequence = defaultSequence;
+    if (createArchive)
+        saveTouchSequences();
+}
+
+void TouchSequenceHelper::saveTouchSequences()
+{
+    auto& s = store();
+    if (!s.sequences)
+        loadTouchSequences();
+    logLine("saveTouchSequences");
+
+    Value::Array sequences;
+    for (auto& sequence : *s.sequences)
+        sequences.push_back(dictionaryFromSequence(*sequence));
+
+    KeyedArchiver archiver;
+    if (s.resetPassword)
+        archiver.encode(ResetPasswordKey, *s.resetPassword);
+    archiver.encode(TouchSequencesKey, std::move(sequences));
+    archiver.encode(TimeSpanForSlideShowKey, s.timeSpanForSlideShow);
+    archiver.encode(TimeSpanForEnteringKey, s.timeSpanForEntering);
+    archiver.encode(IsProtectedKey, s.isProtected);
+    archiver.encode(IsEncryptedKey, s.isEncrypted);
+    for (auto& flag : s.firstStart)
+        archiver.encode(flag.key, flag.value);
+    // A failed write has been logged; the values stay in memory for the next save.
+    writeSettingsArchive(archiver.finish());
+}
+
+void TouchSequenceHelper::resetSettings()
+{
+    changeAndSave([](Store& s) {
+        if (auto defaultSequence = s.defaultSequence.lock())
+            defaultSequence->setPassword(std::nullopt);
+        s.timeSpanForEntering = DefaultTimeSpan;
+        s.timeSpanForSlideShow = DefaultTimeSpan;
+        s.isProtected = false;
+        s.resetPassword.reset();
+    });
+}
+
+void TouchSequenceHelper::remove()
+{
+    store() = Store {};
+}

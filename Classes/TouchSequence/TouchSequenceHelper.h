@@ -1,0 +1,87 @@
+#pragma once
+
+// The settings store: every setting that is not per folder (the touch sequences, the
+// protection and file-protection switches, the entry and slideshow time spans, the reset code
+// and six first-start flags). Process-wide and main-thread only, without locks.
+//
+// It loads itself from the keyed archive "TouchSequences" in the Library folder on the first
+// question and rewrites the whole archive on every change; there is no deferred save. Every
+// setter and list change loads first, so a change made before anything was read can never
+// write an archive that lacks the stored sequences.
+//
+// Traps: isEncrypted() answers NO until the store has been loaded and never loads by itself
+// (the first load's own save asks it). The default and current sequences are non-owning
+// references into the list.
+
+#include "Classes/Common/DataModel/TouchSequence.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TouchSequenceHelper {
+public:
+    using TouchSequenceList = std::vector<std::shared_ptr<TouchSequence>>;
+
+    // Time spans are whole seconds in this range; anything else read from an archive or handed
+    // to a setter is brought back into it (a 0 s entry span would fail every protected entry).
+    static constexpr int MinimumTimeSpan = 1;
+    static constexpr int MaximumTimeSpan = 60;
+    static constexpr int DefaultTimeSpan = 5;
+
+    // The live list; loads first when no list exists.
+    static TouchSequenceList& getTouchSequences();
+    static std::shared_ptr<TouchSequence> getDefaultTouchSequence();
+
+    // The lock's result; never loaded or saved.
+    static std::shared_ptr<TouchSequence> getCurrentTouchSequence();
+    static void setCurrentTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
+
+    // Appends unless already listed; saves in either case.
+    static void addTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
+    // Null or the default sequence: nothing happens. Otherwise removes it when listed and saves.
+    static void removeTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
+    // YES when every associated folder is also associated with another sequence.
+    static bool canDeleteTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
+    static std::string generateNameForTouchSequence();
+    // A new default sequence without tap code; not added to the list.
+    static std::shared_ptr<TouchSequence> createDefaultTouchSequence();
+
+    // Nil or the empty string clears the reset code.
+    static std::optional<std::string> getResetPassword();
+    static void setResetPassword(const std::optional<std::string>& resetPassword);
+
+    static int getTimeSpanForEntering();
+    static void setTimeSpanForEntering(int seconds);
+    static int getTimeSpanForSlideShow();
+    static void setTimeSpanForSlideShow(int seconds);
+
+    static bool isProtected();
+    static void setIsProtected(bool isProtected);
+    static bool isEncrypted();
+    static void setIsEncrypted(bool isEncrypted);
+
+    static bool isFirstStartSettings();
+    static void setIsFirstStartSettings(bool value);
+    static bool isFirstStartProtection();
+    static void setIsFirstStartProtection(bool value);
+    static bool isFirstStartMainMenu();
+    static void setIsFirstStartMainMenu(bool value);
+    static bool isFirstStartTouchSequence();
+    static void setIsFirstStartTouchSequence(bool value);
+    static bool isFirstStartHideBehind();
+    static void setIsFirstStartHideBehind(bool value);
+    static bool isFirstStartAppVault();
+    static void setIsFirstStartAppVault(bool value);
+
+    // Reads the archive; a repeated load replaces the list instead of adding to it.
+    static void loadTouchSequences();
+    // Writes the whole archive; screens call it after changing a sequence in place.
+    static void saveTouchSequences();
+    // The decoy notes' reset: the default tap code, both time spans, protection and the reset
+    // code go back to their first-start values; everything else stays.
+    static void resetSettings();
+    // Forgets everything in memory: the store is unloaded again with its initial values.
+    static void remove();
+};

@@ -1,0 +1,63 @@
+#include "Classes/QuelvarinAppDelegate.h"
+
+#include "Classes/TouchSequence/EnterTouchSequenceHelper.h"
+#include "Classes/TouchSequence/EnterTouchSequenceView.h"
+#include "Classes/TouchSequence/TouchSequenceHelper.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/ui/NavigationController.h"
+#include "tests/platform/ui/UiTestFixture.h"
+
+namespace {
+
+class QuelvarinAppDelegateTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Paths::setSharedCachesDirectory(folder() + "/caches");
+        TouchSequenceHelper::remove();
+    }
+    void TearDown() override
+    {
+        TouchSequenceHelper::remove();
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(QuelvarinAppDelegateTest, launchShowsOnlyTheLockScreenAndOpensAfterOneSecondWithoutProtection)
+{
+    auto delegate = QuelvarinAppDelegate::createWithMainInterface();
+    auto interfaceView = delegate->rootNavigationController()->view();
+    ASSERT_EQ(interfaceView->superview(), delegate->window());
+    auto archive = FileSystem::join(Paths::libraryDirectory(), "TouchSequences");
+    EXPECT_FALSE(FileSystem::exists(archive));
+
+    auto& application = Application::shared();
+    EXPECT_TRUE(delegate->applicationDidFinishLaunching(application));
+
+    auto window = delegate->window();
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(interfaceView->superview(), nullptr);
+    auto lock = delegate->enterTouchSequenceHelper();
+    EXPECT_EQ(lock->currentMode(), EnterTouchSequenceModeLock);
+    ASSERT_EQ(window->subviews().size(), 1u);
+    EXPECT_EQ(window->subviews().front(), lock->touchView());
+    EXPECT_EQ(lock->touchView()->frame(), window->bounds());
+    EXPECT_TRUE(FileSystem::exists(archive)) << "the lock's first question wrote the first-start archive";
+    EXPECT_FALSE(FileSystem::exists(FileSystem::join(Paths::libraryDirectory(), "Quelvarin"))) << "the vault is not touched";
+
+    delegate->applicationDidBecomeActive(application);
+    EXPECT_EQ(window->subviews().size(), 1u) << "becoming active shows no second lock screen";
+    EXPECT_EQ(delegate->enterTouchSequenceHelper(), lock);
+
+    testing::internal::CaptureStderr();
+    driver().advance(0.99);
+    EXPECT_EQ(TouchSequenceHelper::getCurrentTouchSequence(), nullptr);
+    driver().advance(0.02);
+    auto log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TouchSequenceHelper::getCurrentTouchSequence(), TouchSequenceHelper::getDefaultTouchSequence());
+    EXPECT_NE(log.find("touchSequenceWasSetted: vault"), std::string::npos) << log;
+}
+
+}

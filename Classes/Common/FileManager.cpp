@@ -10,12 +10,14 @@
 #include "platform/core/KeyedArchive.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/WorkQueue.h"
 #include "platform/media/ImageDecoder.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -109,6 +111,54 @@ void moveDerivedFile(const std::string& from, const std::string& to)
         return;
     removeIfPresent(to);
     FileManager::moveItemFromPath(from, to);
+}
+
+FileSystem::Protection currentProtection()
+{
+    std::function<bool()> setting;
+    {
+        std::lock_guard lock(g_settingMutex);
+        setting = g_isEncrypted;
+    }
+    return setting && onMainThread(setting) ? FileSystem::Protection::Complete : FileSystem::Protection::None;
+}
+
+// A picture thumbnail to make, with the paths taken beforehand on the main thread: the work
+// touches neither the tree nor the main thread, so it can run on helper threads while the
+// main thread waits for it.
+struct PictureThumbnailJob {
+    std::string picturePath;
+    std::string thumbnailPath;
+};
+
+void makePictureThumbnail(const PictureThumbnailJob& job, FileSystem::Protection protection)
+{
+    QImage thumbnail = Utils::generateThumbnailForImageFile(job.picturePath, thumbnailLength, true);
+    if (thumbnail.isNull()) {
+        logFormat("Can't create thumbnail for file %@", job.picturePath);
+        return;
+    }
+    FileSystem::writeAtomically(job.thumbnailPath, ImageDecoder::pngData(thumbnail), protection);
+}
+
+// Decoding a photo takes tens of milliseconds, nearly all of it in one core; the pictures of
+// a vault that has never been loaded on this device (or was copied in) are decoded side by
+// side.
+void makePictureThumbnails(const std::vector<PictureThumbnailJob>& jobs)
+{
+    if (jobs.empty())
+        return;
+    FileSystem::Protection protection = currentProtection();
+    size_t threads = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        for (const auto& job : jobs)
+            makePictureThumbnail(job, protection);
+        return;
+    }
+    WorkQueue queue { int(threads) };
+    for (const auto& job : jobs)
+        queue.enqueue([&job, protection] { makePictureThumbnail(job, protection); });
+    queue.waitUntilAllDone();
 }
 
 std::optional<Value::Dictionary> readArchive(const std::string& path)
@@ -206,9 +256,11 @@ std::unordered_set<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories);
+std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories,
+    std::vector<PictureThumbnailJob>& thumbnailJobs);
 
-void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirectories)
+void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirectories,
+    std::vector<PictureThumbnailJob>& thumbnailJobs)
 {
     const std::string& path = directory->path();
     auto entries = listFolder(path);
@@ -228,7 +280,8 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         if (entry.type == std::filesystem::file_type::directory) {
             // A stray thumbnail folder is deleted below; nothing inside it is worth loading.
             bool stray = entry.name == strayThumbnailsFolderName;
-            auto child = loadSubdirectories && !stray ? loadFolder(childPath, true) : std::make_shared<Directory>();
+            auto child = loadSubdirectories && !stray ? loadFolder(childPath, true, thumbnailJobs)
+                                                      : std::make_shared<Directory>();
             child->setPath(childPath);
             child->setParentDirectory(directory);
             child->setName(entry.name);
@@ -255,7 +308,7 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
             if (!thumbnails)
                 thumbnails = namesIn(FileSystem::join(path, thumbnailsName));
             if (!thumbnails->contains(entry.name))
-                FileManager::createThumbnailsForFile(file);
+                thumbnailJobs.push_back({ childPath, FileManager::pathForThumbnailForEntity(file, true) });
         }
         if (file->type() == FileTypeDuration)
             continue;
@@ -268,12 +321,22 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
     FileManager::loadDirectoryPreferencesForDirectory(directory);
 }
 
-std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories)
+std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories,
+    std::vector<PictureThumbnailJob>& thumbnailJobs)
 {
     auto directory = std::make_shared<Directory>();
     directory->setName(FileSystem::lastPathComponent(path));
     directory->setPath(path);
-    loadEntries(directory, loadSubdirectories);
+    loadEntries(directory, loadSubdirectories, thumbnailJobs);
+    return directory;
+}
+
+// Loads a folder and makes the thumbnails its pictures lack before answering.
+std::shared_ptr<Directory> loadFolderWithThumbnails(const std::string& path, bool loadSubdirectories)
+{
+    std::vector<PictureThumbnailJob> thumbnailJobs;
+    auto directory = loadFolder(path, loadSubdirectories, thumbnailJobs);
+    makePictureThumbnails(thumbnailJobs);
     return directory;
 }
 
@@ -406,7 +469,7 @@ std::shared_ptr<Directory> FileManager::getDirectoryWithContentForPath(const std
 {
     if (path.empty() || !existsWithoutFollowing(path))
         return nullptr;
-    return onMainThread([&] { return loadFolder(path, loadSubdirectories); });
+    return onMainThread([&] { return loadFolderWithThumbnails(path, loadSubdirectories); });
 }
 
 std::shared_ptr<Directory> FileManager::getSubdirectoryForDirectory(const std::shared_ptr<Directory>& directory,
@@ -523,12 +586,7 @@ void FileManager::createThumbnailsForFile(const std::shared_ptr<File>& file)
         saveDurationPropertyForVideo(file);
         return;
     }
-    QImage thumbnail = Utils::generateThumbnailForImageFile(file, thumbnailLength, true);
-    if (thumbnail.isNull()) {
-        logFormat("Can't create thumbnail for file %@", onMainThread([&] { return file->path(); }));
-        return;
-    }
-    writeData(ImageDecoder::pngData(thumbnail), thumbnailPath);
+    makePictureThumbnail({ onMainThread([&] { return file->path(); }), thumbnailPath }, currentProtection());
 }
 
 bool FileManager::createThumbnailsForDirectory(const std::shared_ptr<Directory>& directory,
@@ -680,13 +738,7 @@ bool FileManager::writeData(const Value::Data& data, const std::string& toPath)
 {
     if (toPath.empty())
         return false;
-    std::function<bool()> setting;
-    {
-        std::lock_guard lock(g_settingMutex);
-        setting = g_isEncrypted;
-    }
-    bool encrypted = setting ? onMainThread(setting) : false;
-    return FileSystem::writeAtomically(toPath, data, encrypted ? FileSystem::Protection::Complete : FileSystem::Protection::None);
+    return FileSystem::writeAtomically(toPath, data, currentProtection());
 }
 
 std::shared_ptr<File> FileManager::writeData(const Value::Data& data, const std::shared_ptr<Directory>& toDirectory,
@@ -878,7 +930,7 @@ bool FileManager::copyEntity(const std::shared_ptr<BaseEntity>& entity, const st
         if (!copyItemFromPath(entity->path(), newPath))
             return false;
         if (std::dynamic_pointer_cast<Directory>(entity)) {
-            auto copy = loadFolder(newPath, true);
+            auto copy = loadFolderWithThumbnails(newPath, true);
             copy->setParentDirectory(toDirectory);
             toDirectory->subelements().push_back(copy);
             return true;

@@ -275,7 +275,11 @@ QImage Utils::generateThumbnailForImageFile(const std::shared_ptr<File>& file, f
 {
     if (!file)
         return {};
-    std::string path = onMainThread([&] { return file->path(); });
+    return generateThumbnailForImageFile(onMainThread([&] { return file->path(); }), withLongestSideOfLength, cropToSquare);
+}
+
+QImage Utils::generateThumbnailForImageFile(const std::string& path, float withLongestSideOfLength, bool cropToSquare)
+{
     auto side = cropToSquare ? ImageDecoder::Side::Shorter : ImageDecoder::Side::Longer;
     QImage image = ImageDecoder::decodeScaled(path, int(std::ceil(withLongestSideOfLength)), side);
     return generateThumbnailForImage(image, withLongestSideOfLength, cropToSquare);

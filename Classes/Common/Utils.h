@@ -69,6 +69,8 @@ public:
     // The file's picture, decoded at about the size needed and in its display orientation.
     static QImage generateThumbnailForImageFile(const std::shared_ptr<File>& file, float withLongestSideOfLength,
         bool cropToSquare);
+    // The same for a picture file by path; touches no tree, so it runs on any thread.
+    static QImage generateThumbnailForImageFile(const std::string& path, float withLongestSideOfLength, bool cropToSquare);
     // Writes the video's 100-point square thumbnail (a frame near 2 s) and sets its duration.
     // The length and crop arguments are not used. Blocks until the engine answers or gives up.
     static void generateThumbnailForVideoFile(const std::shared_ptr<File>& file, float withLongestSideOfLength,

@@ -6,7 +6,6 @@
 #include <vlc/vlc.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -30,7 +29,11 @@ struct GrabState {
     unsigned width { 0 };
     unsigned height { 0 };
     std::vector<uint32_t> pixels;
+    // Pictures count only once the seek is asked for; none is decoded before, as the player
+    // starts paused, but this keeps it so.
+    bool seekIssued { false };
     QImage frame;
+    int pauses { 0 };
     bool finished { false };
 };
 
@@ -95,7 +98,7 @@ void displayPicture(void* opaque, void*)
 {
     auto* state = static_cast<GrabState*>(opaque);
     std::lock_guard lock(state->mutex);
-    if (state->frame.isNull() && !state->pixels.empty()) {
+    if (state->seekIssued && state->frame.isNull() && !state->pixels.empty()) {
         state->frame = QImage(reinterpret_cast<const uchar*>(state->pixels.data()), int(state->width),
             int(state->height), int(state->width * 4), QImage::Format_RGB32)
                            .copy();
@@ -111,16 +114,16 @@ void mediaFinished(const libvlc_event_t*, void* opaque)
     state->changed.notify_all();
 }
 
-std::string startTimeOption(double seconds)
+void mediaPaused(const libvlc_event_t*, void* opaque)
 {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
-    return ":start-time=" + std::string(buffer, error == std::errc() ? end : buffer);
+    auto* state = static_cast<GrabState*>(opaque);
+    std::lock_guard lock(state->mutex);
+    ++state->pauses;
+    state->changed.notify_all();
 }
 
-// The engine pauses at the end instead of ending when it plays with "--play-and-pause".
 const libvlc_event_type_t finishingEvents[] = { libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError,
-    libvlc_MediaPlayerPaused, libvlc_MediaPlayerStopped };
+    libvlc_MediaPlayerStopped };
 
 VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int shortSide, Deadline deadline)
 {
@@ -131,10 +134,16 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
     libvlc_media_t* media = libvlc_media_new_path(engine, path.c_str());
     if (!media)
         return result;
-    for (const char* option : { ":no-audio", ":no-spu", ":no-sub-autodetect-file", ":avcodec-hw=none", ":input-fast-seek" })
+    // One frame wants no sound, no subtitles, no frame threading (its pipeline holds the first
+    // picture back until it is full) and no waiting for a cache or a clock. To seek, the
+    // player starts paused: a start time given as an option races with the first packets,
+    // and a picture from before the seek can reach the screen.
+    for (const char* option : { ":no-audio", ":no-spu", ":no-sub-autodetect-file", ":avcodec-hw=none",
+             ":avcodec-threads=1", ":input-fast-seek", ":file-caching=0", ":clock-synchro=0" })
         libvlc_media_add_option(media, option);
-    if (atSeconds > 0)
-        libvlc_media_add_option(media, startTimeOption(atSeconds).c_str());
+    const bool seeks = atSeconds > 0;
+    if (seeks)
+        libvlc_media_add_option(media, ":start-paused");
     libvlc_media_player_t* player = libvlc_media_player_new_from_media(media);
     if (!player) {
         libvlc_media_release(media);
@@ -144,15 +153,33 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
     auto state = std::make_shared<GrabState>();
     state->shortSide = shortSide;
     state->media = media;
+    state->seekIssued = !seeks;
     libvlc_video_set_callbacks(player, lockPicture, nullptr, displayPicture, state.get());
     libvlc_video_set_format_callbacks(player, setFormat, nullptr);
     libvlc_event_manager_t* events = libvlc_media_player_event_manager(player);
     for (auto type : finishingEvents)
         libvlc_event_attach(events, type, mediaFinished, state.get());
+    libvlc_event_attach(events, libvlc_MediaPlayerPaused, mediaPaused, state.get());
 
+    bool answered = true;
     if (libvlc_media_player_play(player) == 0) {
         std::unique_lock lock(state->mutex);
-        bool answered = state->changed.wait_until(lock, deadline, [&] { return !state->frame.isNull() || state->finished; });
+        if (seeks) {
+            answered = state->changed.wait_until(lock, deadline, [&] { return state->pauses > 0 || state->finished; });
+            if (answered && !state->finished) {
+                state->seekIssued = true;
+                lock.unlock();
+                libvlc_media_player_set_time(player, libvlc_time_t(atSeconds * 1000));
+                libvlc_media_player_set_pause(player, 0);
+                lock.lock();
+            }
+        }
+        // "--play-and-pause" makes the player pause at the end instead of ending.
+        const int pausesBefore = state->pauses;
+        if (answered) {
+            answered = state->changed.wait_until(lock, deadline,
+                [&] { return !state->frame.isNull() || state->finished || state->pauses > pausesBefore; });
+        }
         result.frame = state->frame;
         result.timedOut = !answered;
     }
@@ -165,6 +192,7 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
         libvlc_media_player_stop(player);
         for (auto type : finishingEvents)
             libvlc_event_detach(events, type, mediaFinished, state.get());
+        libvlc_event_detach(events, libvlc_MediaPlayerPaused, mediaPaused, state.get());
         libvlc_media_player_release(player);
         libvlc_media_release(media);
     };

@@ -1,0 +1,6 @@
+#include "Classes/CustomUI/BaseDMControl.h"
+
+BaseDMControl::BaseDMControl(const QRectF& frame)
+    : View(frame)
+{
+}

@@ -1,23 +1,19 @@
-#include "FileManagerControllers/HTTPFileManager/FileManagerController.h"
 #include "FileManagerControllers/HTTPFileManager/FileResource.h"
 #include "FileManagerControllers/HTTPFileManager/HTTPServer.h"
 #include "HTTPServerFixture.h"
+#include "WebFileManagerFixture.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
-#include "tests/Classes/Common/VaultTestFixture.h"
 #include "tests/support/LoopbackClient.h"
 
 namespace {
 
-class FileResourceTest : public VaultTest {
+class FileResourceTest : public WebFileManagerTest {
 protected:
     void SetUp() override
     {
-        VaultTest::SetUp();
-        root = FileManager::getRootDirectory();
-        ASSERT_TRUE(root);
-        FileManagerController::setCurrentFileManagerDirectory(root);
+        WebFileManagerTest::SetUp();
         server = HTTPServer::create();
         server->setInterfaceAddress("127.0.0.1");
         server->setResourceClass(FileResource::resourceClass());
@@ -35,8 +31,7 @@ protected:
     {
         m_observers.clear();
         server->stop();
-        FileManagerController::setCurrentFileManagerDirectory(nullptr);
-        VaultTest::TearDown();
+        WebFileManagerTest::TearDown();
     }
 
     std::optional<ParsedHTTPResponse> request(const std::string& method, const std::string& path,
@@ -56,10 +51,6 @@ protected:
         return requestOnce(server->port(), HTTPServerFixture::uploadRequest("B0undary", body, "/files"));
     }
 
-    static std::shared_ptr<Directory> current() { return FileManagerController::getCurrentFileManagerDirectory(); }
-    static std::shared_ptr<Directory> pictures() { return FileManager::getDefaultDirectoryForFileType(FileTypePicture); }
-
-    std::shared_ptr<Directory> root;
     std::shared_ptr<HTTPServer> server;
     std::vector<std::string> posted;
 

@@ -1,30 +1,15 @@
-#include "FileManagerControllers/HTTPFileManager/FileManagerController.h"
 #include "FileManagerControllers/HTTPFileManager/WebFolder.h"
+#include "WebFileManagerFixture.h"
 
 #include "platform/core/LocalizedStrings.h"
-#include "tests/Classes/Common/VaultTestFixture.h"
 
 #include <QBuffer>
 #include <QImage>
 
 namespace {
 
-class WebFolderTest : public VaultTest {
+class WebFolderTest : public WebFileManagerTest {
 protected:
-    void SetUp() override
-    {
-        VaultTest::SetUp();
-        root = FileManager::getRootDirectory();
-        ASSERT_TRUE(root);
-        FileManagerController::setCurrentFileManagerDirectory(root);
-    }
-
-    void TearDown() override
-    {
-        FileManagerController::setCurrentFileManagerDirectory(nullptr);
-        VaultTest::TearDown();
-    }
-
     // An upload as the connection leaves it: a temporary file with the body's bytes.
     std::string uploadedFile(const std::string& content = "bytes")
     {
@@ -43,11 +28,6 @@ protected:
         image.save(&buffer, "PNG");
         return bytes.toStdString();
     }
-
-    static std::shared_ptr<Directory> current() { return FileManagerController::getCurrentFileManagerDirectory(); }
-    std::shared_ptr<Directory> pictures() const { return FileManager::getDefaultDirectoryForFileType(FileTypePicture); }
-
-    std::shared_ptr<Directory> root;
 
 private:
     int m_uploads { 0 };

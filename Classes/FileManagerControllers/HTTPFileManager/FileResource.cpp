@@ -74,8 +74,9 @@ void FileResource::handleRequest()
 {
     dispatchBackground([self = shared_from_this()] {
         self->handleRequest2();
-        // The work is done and its reply handed over: let the connection go.
-        self->m_connection.reset();
+        // The work is done and its reply handed over: let the connection go, on the main
+        // thread, where its socket lives, in case this was the last hold on it.
+        dispatchAsyncMain([connection = std::move(self->m_connection)] { });
     });
 }
 

@@ -191,6 +191,17 @@ test('the web file manager page in chromium', { timeout: 120_000 }, async (t) =>
       await waitForFolder(page, 'Holiday', 'sunset.png');
     });
 
+    await t.test('a refused upload is reported and stores nothing', async () => {
+      await page.setInputFiles('#upload-input', [
+        { name: 'clip.duration_property', mimeType: 'application/octet-stream', buffer: Buffer.from('7') },
+      ]);
+      await page.click('#upload-button');
+      await page.waitForSelector('body[data-upload="failed"]');
+      assert.equal(await page.textContent('#message'), 'The server refused "clip.duration_property".');
+      await waitForFolder(page, 'Holiday', 'sunset.png');
+      if (vault) assert.equal(existsSync(join(vault, 'Pictures', 'Holiday', 'clip.duration_property')), false);
+    });
+
     await t.test('downloads and saves a file with the same bytes', async () => {
       const [download] = await Promise.all([
         page.waitForEvent('download'),

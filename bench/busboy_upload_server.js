@@ -8,6 +8,10 @@ const busboy = require('busboy');
 const [port, destination] = process.argv.slice(2);
 let counter = 0;
 http.createServer((req, res) => {
+  if (req.method !== 'POST') {
+    res.end('ready');
+    return;
+  }
   const bb = busboy({ headers: req.headers });
   bb.on('file', (name, file) => {
     file.pipe(fs.createWriteStream(path.join(destination, `busboy-${counter++}`)));

@@ -15,10 +15,14 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,14 +165,20 @@ void makePictureThumbnails(const std::vector<PictureThumbnailJob>& jobs)
     queue.waitUntilAllDone();
 }
 
-std::optional<Value::Dictionary> readArchive(const std::string& path)
+// A keyed archive the caller knows to be there (a corrupt one reads as none).
+std::optional<Value::Dictionary> decodeArchiveAt(const std::string& path)
 {
-    if (!FileSystem::exists(path))
-        return std::nullopt;
     auto bytes = FileSystem::readFile(path);
     if (!bytes || bytes->empty())
         return std::nullopt;
     return KeyedUnarchiver::decode(*bytes);
+}
+
+std::optional<Value::Dictionary> readArchive(const std::string& path)
+{
+    if (!FileSystem::exists(path))
+        return std::nullopt;
+    return decodeArchiveAt(path);
 }
 
 int integerIn(const Value::Dictionary& archive, const std::string& key)
@@ -214,31 +224,64 @@ void applyManualOrder(Directory& directory, const Value::Array& savedOrder)
     children = std::move(ordered);
 }
 
+void applyPreferences(Directory& directory, const Value::Dictionary& archive)
+{
+    directory.setCurrentViewMode(integerIn(archive, "ViewMode"));
+    directory.setSortOrder(integerIn(archive, "SortOrder"));
+    if (directory.sortOrder() != SortOrderManual)
+        return;
+    auto order = archive.find("FilesManualSort");
+    if (order != archive.end() && order->second.asArray())
+        applyManualOrder(directory, *order->second.asArray());
+}
+
+bool applyDuration(File& file, const Value::Dictionary& archive)
+{
+    if (!archive.contains("Duration"))
+        return false;
+    file.setDuration(integerIn(archive, "Duration"));
+    return true;
+}
+
 // One entry of a folder listing, typed without following symbolic links.
 struct ListedEntry {
+    enum class Type { Directory, Regular, Other };
     std::string name;
-    std::filesystem::file_type type;
+    Type type { Type::Other };
 };
 
+ListedEntry::Type typeOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return ListedEntry::Type::Directory;
+    return S_ISREG(mode) ? ListedEntry::Type::Regular : ListedEntry::Type::Other;
+}
+
+// The entries of a folder sorted by name. The listing's own entry types save a stat of each
+// entry; only a file system that does not give them costs one.
 std::optional<std::vector<ListedEntry>> listFolder(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    if (error) {
-        logLine(error.message());
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
+    if (!folder) {
+        logFormat("Listing %@ failed: %@", path, std::strerror(errno));
         return std::nullopt;
     }
     std::vector<ListedEntry> entries;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
-            break;
-        std::error_code typeError;
-        entries.push_back({ it->path().filename().string(), it->symlink_status(typeError).type() });
-    }
-    if (error) {
-        logLine(error.message());
-        return std::nullopt;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        ListedEntry listed { std::move(name) };
+        if (entry->d_type == DT_DIR)
+            listed.type = ListedEntry::Type::Directory;
+        else if (entry->d_type == DT_REG)
+            listed.type = ListedEntry::Type::Regular;
+        else if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            if (::fstatat(::dirfd(folder.get()), listed.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                listed.type = typeOfMode(status.st_mode);
+        }
+        entries.push_back(std::move(listed));
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return entries;
@@ -268,6 +311,13 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         return;
     const std::string preferencesName = FileManager::directoryPreferencesFileName();
     const std::string thumbnailsName = FileManager::thumbnailsFolderName();
+    // The listing already tells which preference and duration files exist, which saves a
+    // lookup of each on disk.
+    auto isListed = [&](const std::string& name) {
+        auto found = std::lower_bound(entries->begin(), entries->end(), name,
+            [](const ListedEntry& entry, const std::string& wanted) { return entry.name < wanted; });
+        return found != entries->end() && found->name == name;
+    };
     std::optional<std::unordered_set<std::string>> thumbnails;
     std::vector<std::shared_ptr<BaseEntity>> doomed;
     auto& children = directory->subelements();
@@ -277,7 +327,7 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
             || entry.name == cstrHideAsFileName)
             continue;
         const std::string childPath = FileSystem::join(path, entry.name);
-        if (entry.type == std::filesystem::file_type::directory) {
+        if (entry.type == ListedEntry::Type::Directory) {
             // A stray thumbnail folder is deleted below; nothing inside it is worth loading.
             bool stray = entry.name == strayThumbnailsFolderName;
             auto child = loadSubdirectories && !stray ? loadFolder(childPath, true, thumbnailJobs)
@@ -292,7 +342,7 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         }
         // A link could lead out of the vault and a device or pipe could block every reader:
         // the vault holds regular files and folders only.
-        if (entry.type != std::filesystem::file_type::regular) {
+        if (entry.type != ListedEntry::Type::Regular) {
             logFormat("Skipping %@: not a regular file", childPath);
             continue;
         }
@@ -302,7 +352,11 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         file->setPath(childPath);
         file->setType(fileTypeOfName(entry.name));
         if (file->type() == FileTypeVideo) {
-            if (!FileManager::loadDurationPropertyForVideo(file))
+            const std::string durationName = entry.name + durationSuffix;
+            std::optional<Value::Dictionary> duration;
+            if (isListed(durationName))
+                duration = decodeArchiveAt(FileSystem::join(path, durationName));
+            if (!duration || !applyDuration(*file, *duration))
                 FileManager::createThumbnailsForFile(file);
         } else if (file->type() == FileTypePicture) {
             if (!thumbnails)
@@ -318,7 +372,10 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
     }
     for (const auto& entity : doomed)
         FileManager::deleteEntity(entity);
-    FileManager::loadDirectoryPreferencesForDirectory(directory);
+    if (isListed(preferencesName)) {
+        if (auto preferences = decodeArchiveAt(FileSystem::join(path, preferencesName)))
+            applyPreferences(*directory, *preferences);
+    }
 }
 
 std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories,
@@ -535,16 +592,8 @@ void FileManager::loadDirectoryPreferencesForDirectory(const std::shared_ptr<Dir
     if (!directory)
         return;
     onMainThread([&] {
-        auto archive = readArchive(FileSystem::join(directory->path(), directoryPreferencesFileName()));
-        if (!archive)
-            return;
-        directory->setCurrentViewMode(integerIn(*archive, "ViewMode"));
-        directory->setSortOrder(integerIn(*archive, "SortOrder"));
-        if (directory->sortOrder() != SortOrderManual)
-            return;
-        auto order = archive->find("FilesManualSort");
-        if (order != archive->end() && order->second.asArray())
-            applyManualOrder(*directory, *order->second.asArray());
+        if (auto archive = readArchive(FileSystem::join(directory->path(), directoryPreferencesFileName())))
+            applyPreferences(*directory, *archive);
     });
 }
 
@@ -697,10 +746,7 @@ bool FileManager::loadDurationPropertyForVideo(const std::shared_ptr<File>& file
         return false;
     return onMainThread([&] {
         auto archive = readArchive(durationPathFor(folderOfFile(file), file->name()));
-        if (!archive || !archive->contains("Duration"))
-            return false;
-        file->setDuration(integerIn(*archive, "Duration"));
-        return true;
+        return archive && applyDuration(*file, *archive);
     });
 }
 

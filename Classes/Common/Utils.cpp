@@ -7,12 +7,17 @@
 #include "Classes/Common/MainThread.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/StringFormat.h"
+#include "platform/core/FileSystem.h"
 #include "platform/media/ImageDecoder.h"
 #include "platform/media/MediaDurationParser.h"
+#include "platform/media/Pasteboard.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/media/VideoFrameGrabber.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <QPainter>
@@ -87,6 +92,10 @@ constexpr std::array<LocalizedFolder, 5> localizedFolders { {
 constexpr int videoThumbnailLength = 100;
 // Where in a video its thumbnail frame is taken.
 constexpr double videoThumbnailTime = 2.0;
+
+// The largest file the clipboard copy takes: the whole file sits in memory, and again in the
+// clipboard.
+constexpr uint64_t clipboardSizeLimit = 8'388'608;
 
 // The one loading overlay; main thread only.
 std::shared_ptr<LoadingView> g_loadingView;
@@ -302,6 +311,59 @@ void Utils::generateThumbnailForVideoFile(const std::shared_ptr<File>& file, flo
     onMainThread([&] { file->setDuration(duration); });
 }
 
+void showAlertMessage(const std::string& message, const std::string& title)
+{
+    onMainThread([&] {
+        auto alert = std::make_shared<AlertView>(title, message, std::weak_ptr<AlertViewDelegate>(), localizedString("OK"));
+        alert->show();
+    });
+}
+
+void Utils::exportFileToPhotoLibrary(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return;
+    auto finished = [](const char* successKey) {
+        return [successKey](const std::string& error) {
+            hideLoadingView();
+            if (error.empty())
+                showAlertMessage(localizedString(successKey), localizedString("Success"));
+            else
+                showAlertMessage(error, localizedString("Error"));
+        };
+    };
+    if (file->type() == FileTypeVideo) {
+        if (!PhotoLibrary::isVideoCompatibleWithSavedPhotosAlbum(file->path())) {
+            showAlertMessage(localizedString("ExportVideoError"), localizedString("Error"));
+            return;
+        }
+        showLoadingViewWithText(localizedString("Exporting"), false);
+        PhotoLibrary::saveVideoAtPathToSavedPhotosAlbum(file->path(), finished("VideoWasExportedMsg"));
+    } else if (file->type() == FileTypePicture) {
+        showLoadingViewWithText(localizedString("Exporting"), false);
+        PhotoLibrary::saveImageToSavedPhotosAlbum(ImageDecoder::decode(file->path()), finished("PictureWasExportedMsg"));
+    }
+}
+
+void Utils::copyToClipboard(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return;
+    // The size decides before anything is read, so a huge file is never loaded for nothing.
+    auto size = FileSystem::fileSize(file->path());
+    auto refuse = [] { showAlertMessage(localizedString("DataCopiedErrorMsg"), "Failed"); };
+    if (size && *size > clipboardSizeLimit)
+        return refuse();
+    const bool picture = file->type() == FileTypePicture;
+    if (!picture && file->type() != FileTypeVideo)
+        return;
+    auto bytes = size ? FileSystem::readFile(file->path()) : std::nullopt;
+    if (!bytes || bytes->size() > clipboardSizeLimit)
+        return refuse();
+    Pasteboard::setData(*bytes, picture ? "public.png" : "com.apple.quicktime-movie");
+    showAlertMessage(localizedString(picture ? "PictureWasCopiedMsg" : "VideoWasCopiedMsg"), "Success!");
+}
+
 TextStyle Utils::getParametersForStyle(int style)
 {
     const QColor grey = QColor::fromRgbF(0.5, 0.5, 0.5);
@@ -338,6 +400,17 @@ void Utils::setTextStyle(int style, const std::shared_ptr<Label>& forLabel)
     forLabel->setTextAlignment(parameters.alignment);
     forLabel->setShadowColor(Qt::black);
     forLabel->setShadowOffset(QPointF(0, 0));
+}
+
+void Utils::setTextStyle(int style, const std::shared_ptr<TextField>& forTextField)
+{
+    if (!forTextField)
+        return;
+    TextStyle parameters = getParametersForStyle(style);
+    forTextField->setBackgroundColor(Qt::transparent);
+    forTextField->setFont(Font::named(parameters.fontName, parameters.fontSize));
+    forTextField->setTextColor(parameters.color);
+    forTextField->setTextAlignment(parameters.alignment);
 }
 
 void Utils::showLoadingViewWithText(const std::string& text, bool needProgressBar)

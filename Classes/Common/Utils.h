@@ -20,6 +20,11 @@
 class Directory;
 class File;
 class Label;
+class TextField;
+
+// An alert with the title, the message and one button titled with the text of "OK"; returns
+// at once.
+void showAlertMessage(const std::string& message, const std::string& title);
 
 // How a text style looks; the font name decides, the bold flag is informative.
 struct TextStyle {
@@ -36,6 +41,8 @@ public:
     static TextStyle getParametersForStyle(int style);
     // Clear background, the style's font, colour and alignment, a black shadow without offset.
     static void setTextStyle(int style, const std::shared_ptr<Label>& forLabel);
+    // The same without the shadow.
+    static void setTextStyle(int style, const std::shared_ptr<TextField>& forTextField);
 
     // File kinds (FileTypeCode). Extensions compare without case, except "dirpref" and
     // "duration_property", which are the store's own files only when written exactly so.
@@ -57,6 +64,13 @@ public:
     // "<base>_<n>[.<ext>]" with the smallest n from 2 that is free in the folder.
     static std::string generateNewNameForFileWithName(const std::string& name, const std::string& andExt,
         const std::shared_ptr<Directory>& inDirectory);
+
+    // Pictures, and videos the album can hold, go to the photo album under the loading
+    // overlay; an alert tells how it went. Other kinds are not exported.
+    static void exportFileToPhotoLibrary(const std::shared_ptr<File>& file);
+    // Pictures and videos of at most 8 MB go to the clipboard as they are, with an alert;
+    // larger files are refused with an alert, other kinds ignored.
+    static void copyToClipboard(const std::shared_ptr<File>& file);
 
     // "mm:ss", or "hh:mm:ss" from one hour on.
     static std::string timeStringWithDuration(double seconds);

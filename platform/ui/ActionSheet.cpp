@@ -84,7 +84,7 @@ void ActionSheet::buildPanel(Window& window, std::vector<std::shared_ptr<Button>
     y += gap;
     double height = y;
     QRectF finalFrame(0, window.bounds().height() - height, width, height);
-    setBackgroundColor(dark ? QColor(0, 0, 0, m_style == ActionSheetStyle::BlackOpaque ? 255 : 200) : QColor(72, 88, 112, 235));
+    setBackgroundColor(dark ? QColor(0, 0, 0, m_style == ActionSheetStyle::BlackOpaque ? 255 : 200) : QColor(72, 88, 112, 250));
     window.addSubview(sharedView());
     performWithoutAnimation([&] { setFrame(finalFrame.translated(0, height)); });
     animateWithDuration(riseDuration, [&] { setFrame(finalFrame); });

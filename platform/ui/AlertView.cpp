@@ -8,7 +8,7 @@ namespace {
 constexpr double margin = 11;
 constexpr double buttonHeight = 43;
 constexpr double gap = 8;
-const QColor boxColor(4, 19, 56, 220);
+const QColor boxColor(4, 19, 56, 242);
 }
 
 AlertView::AlertView(const std::string& title, const std::string& message, std::weak_ptr<AlertViewDelegate> delegate,

@@ -46,11 +46,17 @@ void BarButton::setButtonColor(const QColor& color)
     setNeedsDisplay();
 }
 
+void BarButton::setBordersPlainItems(bool borders)
+{
+    m_bordersPlainItems = borders;
+    setNeedsDisplay();
+}
+
 bool BarButton::isBordered() const
 {
     if (m_shape == Shape::Back)
         return true;
-    return m_item && m_item->style() != BarButtonItemStyle::Plain;
+    return m_item && (m_bordersPlainItems || m_item->style() != BarButtonItemStyle::Plain);
 }
 
 std::string BarButton::displayedTitle() const

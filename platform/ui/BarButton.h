@@ -21,6 +21,8 @@ public:
     void setBackTitle(const std::string& title);
     const std::string& backTitle() const { return m_backTitle; }
     void setButtonColor(const QColor& color);
+    // A navigation bar draws plain items bordered too, as the phone does.
+    void setBordersPlainItems(bool borders);
 
     QSizeF sizeThatFits(const QSizeF& size) const override;
     void drawRect(QPainter& painter, const QRectF& rect) override;
@@ -34,4 +36,5 @@ private:
     Shape m_shape;
     std::string m_backTitle;
     QColor m_buttonColor { 88, 113, 150 };
+    bool m_bordersPlainItems { false };
 };

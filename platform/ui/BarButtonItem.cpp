@@ -4,7 +4,7 @@
 
 BarButtonItem::BarButtonItem(BarButtonSystemItem systemItem, Action action)
     : m_systemItem(systemItem)
-    , m_style(systemItem == BarButtonSystemItem::Done ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered)
+    , m_style(systemItem == BarButtonSystemItem::Done ? BarButtonItemStyle::Done : BarButtonItemStyle::Plain)
     , m_action(std::move(action))
 {
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -129,6 +130,21 @@ Image Image::fromData(const std::vector<uint8_t>& bytes)
     if (!image.loadFromData(bytes.data(), int(bytes.size())))
         return {};
     return Image(std::move(image));
+}
+
+Image Image::render(const QSizeF& size, const std::function<void(QPainter&)>& draw, double scale)
+{
+    QSize pixels(std::max(1, int(std::ceil(size.width() * scale))), std::max(1, int(std::ceil(size.height() * scale))));
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    if (draw)
+        draw(painter);
+    painter.end();
+    return Image(std::move(canvas), scale);
 }
 
 void Image::clearNamedCache()

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     static Image named(const std::string& name);
     static Image fromFile(const std::string& path);
     static Image fromData(const std::vector<uint8_t>& bytes);
+    // A new picture of `size` points drawn by `draw` (a bitmap canvas at `scale` pixels per point).
+    static Image render(const QSizeF& size, const std::function<void(QPainter&)>& draw, double scale = 1.0);
     // Forgets the cache of named images (tests that swap the resources folder).
     static void clearNamedCache();
 

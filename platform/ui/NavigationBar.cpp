@@ -88,6 +88,7 @@ std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButton
         return item->customView();
     auto button = std::make_shared<BarButton>(item);
     button->setButtonColor(buttonColor());
+    button->setBordersPlainItems(true);
     return button;
 }
 

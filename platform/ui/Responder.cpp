@@ -45,7 +45,7 @@ bool Responder::becomeFirstResponder()
 {
     if (isFirstResponder())
         return true;
-    if (!canBecomeFirstResponder())
+    if (!canBecomeFirstResponder() || !agreesToBecomeFirstResponder())
         return false;
     auto self = weak_from_this().lock();
     if (!self)

@@ -39,6 +39,8 @@ public:
     virtual void deleteBackward() { }
 
 protected:
+    // Asked just before becoming first responder (a delegate may refuse).
+    virtual bool agreesToBecomeFirstResponder() { return true; }
     // Hooks around a change of first responder.
     virtual void didBecomeFirstResponder() { }
     virtual void didResignFirstResponder() { }

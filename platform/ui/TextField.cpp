@@ -79,15 +79,10 @@ void TextField::setSelectedRange(const TextRange& range)
 
 bool TextField::canBecomeFirstResponder() const { return isEnabled() && window() != nullptr; }
 
-bool TextField::becomeFirstResponder()
+bool TextField::agreesToBecomeFirstResponder()
 {
-    if (isFirstResponder())
-        return true;
-    if (!canBecomeFirstResponder())
-        return false;
-    if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldBeginEditing(*this))
-        return false;
-    return Control::becomeFirstResponder();
+    auto delegate = m_delegate.lock();
+    return !delegate || delegate->textFieldShouldBeginEditing(*this);
 }
 
 bool TextField::canResignFirstResponder() const

@@ -68,7 +68,6 @@ public:
     QRectF clearButtonRect() const;
 
     bool canBecomeFirstResponder() const override;
-    bool becomeFirstResponder() override;
     bool canResignFirstResponder() const override;
     bool hasTextInput() const override { return true; }
     bool hasText() const override { return m_text.length() > 0; }
@@ -79,6 +78,7 @@ public:
     void drawRect(QPainter& painter, const QRectF& rect) override;
 
 protected:
+    bool agreesToBecomeFirstResponder() override;
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 

@@ -91,15 +91,10 @@ void TextView::scrollCaretToVisible()
 
 bool TextView::canBecomeFirstResponder() const { return m_editable && window() != nullptr; }
 
-bool TextView::becomeFirstResponder()
+bool TextView::agreesToBecomeFirstResponder()
 {
-    if (isFirstResponder())
-        return true;
-    if (!canBecomeFirstResponder())
-        return false;
-    if (auto delegate = m_delegate.lock(); delegate && !delegate->textViewShouldBeginEditing(*this))
-        return false;
-    return ScrollView::becomeFirstResponder();
+    auto delegate = m_delegate.lock();
+    return !delegate || delegate->textViewShouldBeginEditing(*this);
 }
 
 bool TextView::canResignFirstResponder() const

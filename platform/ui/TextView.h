@@ -53,7 +53,6 @@ public:
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
 
     bool canBecomeFirstResponder() const override;
-    bool becomeFirstResponder() override;
     bool canResignFirstResponder() const override;
     bool hasTextInput() const override { return true; }
     bool hasText() const override { return m_text.length() > 0; }
@@ -69,6 +68,7 @@ public:
     void touchesCancelled(const TouchSet&, const Event&) override { }
 
 protected:
+    bool agreesToBecomeFirstResponder() override;
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 

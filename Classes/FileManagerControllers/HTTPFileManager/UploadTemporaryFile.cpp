@@ -64,6 +64,11 @@ bool UploadTemporaryFile::flush()
         written += size_t(n);
     }
     m_buffer.clear();
+    m_written += written;
+    if (m_written - m_writebackStart >= kWritebackInterval) {
+        ::sync_file_range(m_fd, off_t(m_writebackStart), off_t(m_written - m_writebackStart), SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_written;
+    }
     return true;
 }
 

@@ -31,6 +31,10 @@ public:
     // stream that arrives in 8 KiB chunks.
     static constexpr size_t kWriteBufferSize = 1024 * 1024;
 
+    // Writing back to disk starts after each such stretch, while the rest is still arriving,
+    // so that the final sync has little left to do.
+    static constexpr uint64_t kWritebackInterval = 8 * 1024 * 1024;
+
 private:
     UploadTemporaryFile(std::string path, int fd);
     bool flush();
@@ -38,6 +42,8 @@ private:
     std::string m_path;
     int m_fd { -1 };
     std::vector<uint8_t> m_buffer;
+    uint64_t m_written { 0 };
+    uint64_t m_writebackStart { 0 };
     bool m_failed { false };
     bool m_finished { false };
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,12 @@ TEST(TextStyles, styleTable)
         EXPECT_EQ(label->textAlignment(), c.alignment);
         EXPECT_EQ(label->backgroundColor().alpha(), 0);
         EXPECT_EQ(label->shadowOffset(), QPointF(0, 0));
+
+        auto field = std::make_shared<TextField>();
+        Utils::setTextStyle(c.style, field);
+        EXPECT_EQ(field->font().name(), c.font);
+        EXPECT_EQ(field->textColor(), c.color);
+        EXPECT_EQ(field->textAlignment(), c.alignment);
     }
 }
 

@@ -240,3 +240,14 @@ TEST_F(UiTest, screenSnapshotDrawsWindowsByLevelAndTheStatusBar)
     EXPECT_EQ(driver().snapshot().pixelColor(2, 2), QColor(0, 0, 255));
     EXPECT_TRUE(driver().saveSnapshot(folder() + "/screen.png"));
 }
+
+TEST_F(UiTest, renderedImagesHaveTheirPointSizeAndScale)
+{
+    Image drawn = Image::render(QSizeF(10, 5), [](QPainter& painter) { painter.fillRect(QRectF(0, 0, 5, 5), Qt::red); }, 2.0);
+    EXPECT_EQ(drawn.size(), QSizeF(10, 5));
+    EXPECT_EQ(drawn.qimage().size(), QSize(20, 10));
+    EXPECT_EQ(drawn.qimage().pixelColor(9, 9), QColor(Qt::red));
+    EXPECT_EQ(drawn.qimage().pixelColor(11, 9).alpha(), 0);
+    Image decoded = Image::fromData(drawn.pngData());
+    EXPECT_EQ(decoded.qimage().size(), QSize(20, 10));
+}

@@ -5,6 +5,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TableViewController.h"
 
 namespace {
 
@@ -313,4 +314,46 @@ TEST_F(TableViewTest, insertAndDeleteSectionsAndRowsKeepSelectionOnItsRow)
     rows->sections[0][2] = "Changed";
     table->reloadRowsAtIndexPaths({ IndexPath::forRow(2, 0) }, TableViewRowAnimation::None);
     EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath::forRow(2, 0))->textLabel()->text(), "Changed");
+}
+
+namespace {
+class Picker : public TableViewController {
+public:
+    Picker()
+        : TableViewController(TableViewStyle::Grouped)
+    {
+    }
+    int numberOfRowsInSection(TableView&, int) override { return 3; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Cell");
+        if (!cell)
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Cell");
+        cell->textLabel()->setText("Album " + std::to_string(path.row));
+        return cell;
+    }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override { chosen.push_back(path.row); }
+    std::vector<int> chosen;
+};
+}
+
+TEST_F(UiTest, tableScreenIsItsOwnDataSourceAndClearsTheOldSelectionWhenShownAgain)
+{
+    auto screen = std::make_shared<Picker>();
+    window->setRootViewController(screen);
+    driver().runPending();
+    auto cell = screen->tableView()->cellForRowAtIndexPath(IndexPath::forRow(1, 0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textLabel()->text(), "Album 1");
+    driver().tap(*cell);
+    EXPECT_EQ(screen->chosen, std::vector<int> { 1 });
+    screen->beginAppearanceTransition(false, false);
+    screen->endAppearanceTransition();
+    screen->beginAppearanceTransition(true, false);
+    screen->endAppearanceTransition();
+    EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow());
+    std::weak_ptr<Picker> weak = screen;
+    window->setRootViewController(nullptr);
+    screen.reset();
+    EXPECT_TRUE(weak.expired()) << "the table does not keep its controller alive";
 }

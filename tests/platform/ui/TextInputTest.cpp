@@ -4,6 +4,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/BarButton.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
@@ -172,4 +174,30 @@ TEST_F(UiTest, pickerSelectsByDragAndByTapAndNotFromCode)
     driver().drag(middle, middle + QPointF(0, 2000), 6, 0.3);
     EXPECT_EQ(picker->selectedRowInComponent(0), 0) << "no row before the first";
     EXPECT_EQ(wheels->selections, (std::vector<std::pair<int, int>> { { 6, 0 }, { 5, 0 }, { 0, 0 } }));
+}
+
+namespace {
+class SearchRecorder : public SearchBarDelegate {
+public:
+    std::vector<std::string> events;
+    void searchBarTextDidBeginEditing(SearchBar&) override { events.push_back("begin"); }
+    void searchBarTextDidChange(SearchBar&, const std::string& text) override { events.push_back("text " + text); }
+    void searchBarSearchButtonClicked(SearchBar& bar) override { events.push_back("search " + bar.text()); }
+    void searchBarCancelButtonClicked(SearchBar&) override { events.push_back("cancel"); }
+};
+}
+
+TEST_F(UiTest, searchBarReportsTypingSearchAndCancel)
+{
+    auto bar = std::make_shared<SearchBar>();
+    bar->setBarStyle(BarStyle::Black);
+    bar->setShowsCancelButton(true);
+    auto recorder = std::make_shared<SearchRecorder>();
+    bar->setDelegate(recorder);
+    window->addSubview(bar);
+    EXPECT_TRUE(bar->becomeFirstResponder());
+    driver().typeText("ab");
+    driver().pressReturn();
+    driver().tap(*bar->cancelButton());
+    EXPECT_EQ(recorder->events, (std::vector<std::string> { "begin", "text ab", "search ab", "cancel" }));
 }

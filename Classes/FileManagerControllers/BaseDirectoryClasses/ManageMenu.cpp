@@ -78,9 +78,9 @@ std::optional<std::string> ManageMenu::entryForTitle(const std::string& title)
 }
 
 std::shared_ptr<FileManagerController> ManageMenu::startFileManager(NavigationController& navigation,
-    const std::shared_ptr<Directory>& currentDirectory, std::shared_ptr<HTTPServer> server)
+    const std::shared_ptr<Directory>& currentDirectory)
 {
-    auto screen = FileManagerController::create(std::move(server));
+    auto screen = FileManagerController::create();
     FileManagerController::setCurrentFileManagerDirectory(currentDirectory);
     navigation.pushViewController(screen, true);
     return screen;

@@ -16,7 +16,6 @@ class ActionSheet;
 class ActionSheetDelegate;
 class Directory;
 class FileManagerController;
-class HTTPServer;
 class NavigationController;
 
 struct ManageMenuEntries {
@@ -43,8 +42,7 @@ public:
     static std::optional<std::string> entryForTitle(const std::string& title);
 
     // "StartFileManager": makes the Wi-Fi transfer screen (which starts the server), makes the
-    // shown folder the web file manager's current folder, and pushes the screen. The screen
-    // runs the given server, or the usual one on port 8080.
+    // shown folder the web file manager's current folder, and pushes the screen.
     static std::shared_ptr<FileManagerController> startFileManager(NavigationController& navigation,
-        const std::shared_ptr<Directory>& currentDirectory, std::shared_ptr<HTTPServer> server = nullptr);
+        const std::shared_ptr<Directory>& currentDirectory);
 };

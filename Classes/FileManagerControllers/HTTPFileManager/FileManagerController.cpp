@@ -22,6 +22,7 @@
 namespace {
 
 std::weak_ptr<Directory> g_currentFileManagerDirectory;
+FileManagerController::ServerFactory g_serverFactory;
 
 // The status and instruction texts of the screen.
 constexpr double kTextSize = 12;
@@ -69,9 +70,16 @@ std::shared_ptr<HTTPServer> FileManagerController::createServer(uint16_t port)
 
 std::shared_ptr<FileManagerController> FileManagerController::create(std::shared_ptr<HTTPServer> server)
 {
+    if (!server)
+        server = g_serverFactory ? g_serverFactory() : createServer();
     auto controller = std::make_shared<FileManagerController>();
-    controller->init(server ? std::move(server) : createServer());
+    controller->init(std::move(server));
     return controller;
+}
+
+void FileManagerController::setServerFactory(ServerFactory factory)
+{
+    g_serverFactory = std::move(factory);
 }
 
 FileManagerController::FileManagerController() = default;

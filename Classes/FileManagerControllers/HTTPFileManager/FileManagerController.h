@@ -13,6 +13,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ public:
 
     // init: makes the screen and starts the server (the default one when none is given).
     static std::shared_ptr<FileManagerController> create(std::shared_ptr<HTTPServer> server = nullptr);
+    // Where the default server comes from: createServer() unless set (tests keep the server
+    // of screens opened from the menu on a free loopback port this way).
+    using ServerFactory = std::function<std::shared_ptr<HTTPServer>()>;
+    static void setServerFactory(ServerFactory factory);
     FileManagerController();
     ~FileManagerController() override;
 

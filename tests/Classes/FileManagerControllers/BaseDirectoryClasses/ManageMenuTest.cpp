@@ -1,10 +1,13 @@
+#include "FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
 #include "FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
 #include "FileManagerControllers/HTTPFileManager/FileManagerController.h"
 #include "FileManagerControllers/HTTPFileManager/HTTPServer.h"
 
+#include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/Classes/Common/VaultTestFixture.h"
@@ -89,36 +92,59 @@ TEST_F(ManageMenuTest, titlesOfEveryMenuAreDistinctAndNameTheirEntries)
     EXPECT_EQ(ManageMenu::entryForTitle("StartFileManager"), std::nullopt);
 }
 
-TEST_F(ManageMenuTest, startFileManagerPushesTheScreenOverTheShownFolder)
+TEST_F(ManageMenuTest, theBrowsersMenuStartsTheWiFiTransferOverTheShownFolder)
 {
-    TestDriver driver;
-    auto window = std::make_shared<Window>();
-    auto navigation = std::make_shared<NavigationController>(std::make_shared<ViewController>());
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
+    TouchSequenceHelper::remove();
+    TouchSequenceHelper::setIsFirstStartMainMenu(false);
+    FileManagerController::setServerFactory([] {
+        auto server = FileManagerController::createServer(0);
+        server->setType({});
+        server->setInterfaceAddress("127.0.0.1");
+        return server;
+    });
+    {
+        TestDriver driver;
+        auto window = std::make_shared<Window>();
+        auto mine = userFolder("Mine");
+        auto browser = std::make_shared<DirectoryManagerController>(mine);
+        auto navigation = std::make_shared<NavigationController>(browser);
+        navigation->setToolbarHidden(false);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        driver.runPending();
 
-    auto mine = userFolder("Mine");
-    auto sheet = ManageMenu::actionSheet(ManageMenu::entriesForDirectory(mine, false), {});
-    EXPECT_EQ(sheet->title(), "");
-    EXPECT_EQ(sheet->tag(), ManageMenu::kTag);
-    EXPECT_EQ(sheet->actionSheetStyle(), ActionSheetStyle::BlackOpaque);
-    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), localizedString("DeleteAll"));
-    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), localizedString("Cancel"));
-    int start = sheet->indexOfButtonWithTitle(localizedString("StartFileManager"));
-    ASSERT_GE(start, 0);
-    ASSERT_EQ(ManageMenu::entryForTitle(sheet->buttonTitleAtIndex(start)), "StartFileManager");
+        driver.tap(*browser->navigationItem()->rightBarButtonItem()->customView());
+        driver.advance(1);
+        auto sheet = driver.visibleActionSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->title(), "");
+        EXPECT_EQ(sheet->tag(), ManageMenu::kTag);
+        EXPECT_EQ(sheet->actionSheetStyle(), ActionSheetStyle::BlackOpaque);
+        EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), localizedString("DeleteAll"));
+        EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), localizedString("Cancel"));
+        EXPECT_EQ(sheet->numberOfButtons(), 6);
 
-    auto server = FileManagerController::createServer(0);
-    server->setType({});
-    server->setInterfaceAddress("127.0.0.1");
-    auto screen = ManageMenu::startFileManager(*navigation, mine, server);
-    driver.advance(1);
-    EXPECT_EQ(navigation->topViewController(), screen);
-    EXPECT_EQ(FileManagerController::getCurrentFileManagerDirectory(), mine);
-    EXPECT_TRUE(screen->serverIsRunning());
-    ButtonPanel::dismissAllWithoutReports();
-    navigation->popViewControllerAnimated(false);
-    driver.advance(1);
-    EXPECT_FALSE(server->isRunning());
+        ASSERT_TRUE(driver.pressActionSheetButton(localizedString("StartFileManager")));
+        driver.advance(1);
+        auto screen = std::dynamic_pointer_cast<FileManagerController>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(FileManagerController::getCurrentFileManagerDirectory(), mine);
+        EXPECT_TRUE(screen->serverIsRunning());
+        ButtonPanel::dismissAllWithoutReports();
+
+        screen->btnDone_Pressed();
+        driver.advance(1);
+        EXPECT_EQ(navigation->topViewController(), browser);
+        EXPECT_FALSE(screen->httpServer()->isRunning());
+
+        // Cancel does nothing.
+        driver.tap(*browser->navigationItem()->rightBarButtonItem()->customView());
+        driver.advance(1);
+        ASSERT_TRUE(driver.pressActionSheetButton(localizedString("Cancel")));
+        driver.advance(1);
+        EXPECT_EQ(navigation->topViewController(), browser);
+    }
+    FileManagerController::setServerFactory(nullptr);
     FileManagerController::setCurrentFileManagerDirectory(nullptr);
+    TouchSequenceHelper::remove();
 }

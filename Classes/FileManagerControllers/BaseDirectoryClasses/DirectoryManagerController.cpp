@@ -8,6 +8,7 @@
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
@@ -344,6 +345,28 @@ void DirectoryManagerController::btnManage_Pressed()
 {
     hideTip();
     hideBottomTip();
+    // The camera stand-in is absent unless a capture source is configured, and none is yet.
+    const bool cameraAvailable = false;
+    auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+    auto sheet = ManageMenu::actionSheet(ManageMenu::entriesForDirectory(m_currentDirectory, cameraAvailable),
+        std::weak_ptr<ActionSheetDelegate>(self));
+    auto navigation = navigationController();
+    if (navigation && navigation->toolbar())
+        sheet->showFromToolbar(navigation->toolbar());
+    else
+        sheet->showInView(view());
+}
+
+void DirectoryManagerController::actionSheetDidDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex)
+{
+    if (actionSheet.tag() != ManageMenu::kTag || buttonIndex == actionSheet.cancelButtonIndex())
+        return;
+    auto entry = ManageMenu::entryForTitle(actionSheet.buttonTitleAtIndex(buttonIndex));
+    // The other entries start screens and importers that are not part of the browser yet.
+    if (entry == "StartFileManager") {
+        if (auto navigation = navigationController())
+            ManageMenu::startFileManager(*navigation, m_currentDirectory);
+    }
 }
 
 void DirectoryManagerController::hideTipsAndBrowse()

@@ -181,17 +181,19 @@ BENCHMARK(VideoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
+    std::string mode = argc > 1 ? argv[1] : "";
+    // A frame needs no application object: leaving it out keeps the process start as lean as
+    // the tool it is compared with.
+    if (mode == "one-frame" && argc == 4)
+        return oneFrame(argv[2], argv[3]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "make-vault" && argc == 4)
         return makeVault(std::atoi(argv[2]), std::atoi(argv[3]));
     if (mode == "thumbnails" && argc == 4)
         return thumbnailFolder(argv[2], argv[3]);
     if (mode == "load-once")
         return loadOnce();
-    if (mode == "one-frame" && argc == 4)
-        return oneFrame(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

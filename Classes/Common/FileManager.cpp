@@ -1,4 +1,5 @@
 #include "Classes/Common/FileManager.h"
+#include "Classes/TouchSequence/TouchSequenceHelper.h"
 
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
@@ -35,8 +36,6 @@ constexpr const char* strayTextFileName = ".text.txt";
 std::shared_ptr<Directory> g_rootDirectory;
 std::shared_ptr<Directory> g_documentsDirectory;
 
-std::mutex g_settingMutex;
-std::function<bool()> g_isEncrypted;
 
 constexpr std::array fixedDirectoryNames { cstrPicturesDirectoryName, cstrVideoDirectoryName,
     cstrAudioDirectoryName, cstrTextDirectoryName, cstrPDFDirectoryName, cstrMSWordDirectoryName,
@@ -117,14 +116,11 @@ void moveDerivedFile(const std::string& from, const std::string& to)
     FileManager::moveItemFromPath(from, to);
 }
 
+// The settings store belongs to the main thread; background writers ask it there.
 FileSystem::Protection currentProtection()
 {
-    std::function<bool()> setting;
-    {
-        std::lock_guard lock(g_settingMutex);
-        setting = g_isEncrypted;
-    }
-    return setting && onMainThread(setting) ? FileSystem::Protection::Complete : FileSystem::Protection::None;
+    return onMainThread([] { return TouchSequenceHelper::isEncrypted(); }) ? FileSystem::Protection::Complete
+                                                                           : FileSystem::Protection::None;
 }
 
 // A picture thumbnail to make, with the paths taken beforehand on the main thread: the work
@@ -290,8 +286,6 @@ std::optional<std::vector<ListedEntry>> listFolder(const std::string& path)
 std::unordered_set<std::string> namesIn(const std::string& folder)
 {
     std::unordered_set<std::string> names;
-    if (!FileSystem::isDirectory(folder))
-        return names;
     if (auto entries = listFolder(folder)) {
         for (auto& entry : *entries)
             names.insert(std::move(entry.name));
@@ -359,8 +353,10 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
             if (!duration || !applyDuration(*file, *duration))
                 FileManager::createThumbnailsForFile(file);
         } else if (file->type() == FileTypePicture) {
-            if (!thumbnails)
-                thumbnails = namesIn(FileSystem::join(path, thumbnailsName));
+            if (!thumbnails) {
+                thumbnails = isListed(thumbnailsName) ? namesIn(FileSystem::join(path, thumbnailsName))
+                                                      : std::unordered_set<std::string>();
+            }
             if (!thumbnails->contains(entry.name))
                 thumbnailJobs.push_back({ childPath, FileManager::pathForThumbnailForEntity(file, true) });
         }
@@ -754,15 +750,13 @@ void FileManager::saveDurationPropertyForVideo(const std::shared_ptr<File>& file
 {
     if (!file)
         return;
-    std::shared_ptr<Directory> parent;
-    std::string name;
+    std::string path;
     KeyedArchiver archiver;
     onMainThread([&] {
-        parent = file->parentDirectory();
-        name = file->name();
+        path = durationPathFor(folderOfFile(file), file->name());
         archiver.encode("Duration", static_cast<int64_t>(std::clamp(file->duration(), 0.0, double(INT32_MAX))));
     });
-    writeData(archiver.finish(), parent, name + durationSuffix);
+    writeData(archiver.finish(), path);
 }
 
 bool FileManager::deleteDurationPropertyForFile(const std::shared_ptr<File>& file)
@@ -773,12 +767,6 @@ bool FileManager::deleteDurationPropertyForFile(const std::shared_ptr<File>& fil
 }
 
 // MARK: The protected write
-
-void FileManager::setFileProtectionSetting(std::function<bool()> isEncrypted)
-{
-    std::lock_guard lock(g_settingMutex);
-    g_isEncrypted = std::move(isEncrypted);
-}
 
 bool FileManager::writeData(const Value::Data& data, const std::string& toPath)
 {

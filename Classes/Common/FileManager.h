@@ -88,10 +88,6 @@ public:
     // Writes folder/name and answers a File for it (parent set, not listed in the folder).
     static std::shared_ptr<File> writeData(const Value::Data& data, const std::shared_ptr<Directory>& toDirectory,
         const std::string& withFileName);
-    // Where the protected write reads the file-protection setting. The application points it
-    // at the settings store at start-up; until then (and after resetting it to nullptr) files
-    // get no protection. It is asked on the main thread.
-    static void setFileProtectionSetting(std::function<bool()> isEncrypted);
 
     // Operations.
     static std::shared_ptr<Directory> createSubdirectoryForDirectory(const std::shared_ptr<Directory>& directory,

@@ -106,6 +106,16 @@ std::shared_ptr<Window> applicationWindow()
     return delegate ? delegate->window() : nullptr;
 }
 
+// What labels and text fields share of a text style.
+template<typename TextView>
+void applyTextStyle(const TextStyle& style, TextView& view)
+{
+    view.setBackgroundColor(Qt::transparent);
+    view.setFont(Font::named(style.fontName, style.fontSize));
+    view.setTextColor(style.color);
+    view.setTextAlignment(style.alignment);
+}
+
 std::string twoDigits(int64_t value)
 {
     return formatString(value < 10 ? "0%d" : "%d", value);
@@ -393,24 +403,15 @@ void Utils::setTextStyle(int style, const std::shared_ptr<Label>& forLabel)
 {
     if (!forLabel)
         return;
-    TextStyle parameters = getParametersForStyle(style);
-    forLabel->setBackgroundColor(Qt::transparent);
-    forLabel->setFont(Font::named(parameters.fontName, parameters.fontSize));
-    forLabel->setTextColor(parameters.color);
-    forLabel->setTextAlignment(parameters.alignment);
+    applyTextStyle(getParametersForStyle(style), *forLabel);
     forLabel->setShadowColor(Qt::black);
     forLabel->setShadowOffset(QPointF(0, 0));
 }
 
 void Utils::setTextStyle(int style, const std::shared_ptr<TextField>& forTextField)
 {
-    if (!forTextField)
-        return;
-    TextStyle parameters = getParametersForStyle(style);
-    forTextField->setBackgroundColor(Qt::transparent);
-    forTextField->setFont(Font::named(parameters.fontName, parameters.fontSize));
-    forTextField->setTextColor(parameters.color);
-    forTextField->setTextAlignment(parameters.alignment);
+    if (forTextField)
+        applyTextStyle(getParametersForStyle(style), *forTextField);
 }
 
 void Utils::showLoadingViewWithText(const std::string& text, bool needProgressBar)

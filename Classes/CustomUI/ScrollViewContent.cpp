@@ -17,7 +17,7 @@ ScrollViewContent::~ScrollViewContent()
 
 bool ScrollViewContent::isHoldPending() const
 {
-    auto timer = buttonHoldTimer.lock();
+    auto timer = m_buttonHoldTimer.lock();
     return timer && timer->isValid();
 }
 
@@ -33,9 +33,9 @@ std::shared_ptr<SelectableThumbView> ScrollViewContent::tileForTouch(const Touch
 
 void ScrollViewContent::stopHoldTimer()
 {
-    if (auto timer = buttonHoldTimer.lock())
+    if (auto timer = m_buttonHoldTimer.lock())
         timer->invalidate();
-    buttonHoldTimer.reset();
+    m_buttonHoldTimer.reset();
 }
 
 void ScrollViewContent::touchesBegan(const TouchSet& touches, const Event&)
@@ -45,22 +45,22 @@ void ScrollViewContent::touchesBegan(const TouchSet& touches, const Event&)
         return;
     // A hold still pending from an earlier touch must not report on this one.
     stopHoldTimer();
-    draggedView.reset();
-    selectedView.reset();
+    m_draggedView.reset();
+    m_selectedView.reset();
     m_trackingTouch = true;
 
     auto tile = tileForTouch(*touch);
     if (!tile)
         return;
-    selectedView = tile;
+    m_selectedView = tile;
     auto delegate = m_delegate.lock();
     if (delegate && delegate->canMove()) {
-        draggedView = tile;
-        startPointOfMove = tile->center();
+        m_draggedView = tile;
+        m_startPointOfMove = tile->center();
         return;
     }
     std::weak_ptr<ScrollViewContent> weakSelf = std::static_pointer_cast<ScrollViewContent>(sharedView());
-    buttonHoldTimer = Timer::scheduled(kHoldInterval, false, [weakSelf](Timer& timer) {
+    m_buttonHoldTimer = Timer::scheduled(kHoldInterval, false, [weakSelf](Timer& timer) {
         if (auto self = weakSelf.lock())
             self->holdTimerFired(timer);
     });
@@ -68,13 +68,13 @@ void ScrollViewContent::touchesBegan(const TouchSet& touches, const Event&)
 
 void ScrollViewContent::holdTimerFired(const Timer& timer)
 {
-    if (buttonHoldTimer.lock().get() != &timer)
+    if (m_buttonHoldTimer.lock().get() != &timer)
         return;
-    auto tile = selectedView.lock();
+    auto tile = m_selectedView.lock();
     if (!tile)
         return;
     stopHoldTimer();
-    selectedView.reset();
+    m_selectedView.reset();
     if (auto delegate = m_delegate.lock())
         delegate->viewWasLongPressed(tile);
 }
@@ -87,13 +87,13 @@ void ScrollViewContent::touchesMoved(const TouchSet& touches, const Event&)
     auto tile = tileForTouch(*touch);
     if (!tile)
         return;
-    if (tile == draggedView.lock()) {
+    if (tile == m_draggedView.lock()) {
         dragTile(tile, touch->locationInView(this));
         return;
     }
     // A finger that began on the tile itself may wander and still be a hold; one that began on
     // a part of the tile that takes touches of its own gives the hold up when it moves.
-    if (touch->view() != selectedView.lock())
+    if (touch->view() != m_selectedView.lock())
         stopHoldTimer();
 }
 
@@ -102,19 +102,19 @@ void ScrollViewContent::dragTile(const std::shared_ptr<SelectableThumbView>& til
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
-    auto direction = TileDragRule::directionForDrag(location, startPointOfMove, delegate->distanceToExchange());
+    auto direction = TileDragRule::directionForDrag(location, m_startPointOfMove, delegate->distanceToExchange());
     if (!direction) {
         tile->setCenter(location);
         return;
     }
-    if (delegate->moveView(tile, *direction, startPointOfMove)) {
-        startPointOfMove = tile->center();
+    if (delegate->moveView(tile, *direction, m_startPointOfMove)) {
+        m_startPointOfMove = tile->center();
         // A drag that exchanged tiles is not also a tap.
-        selectedView.reset();
+        m_selectedView.reset();
         return;
     }
-    tile->setCenter(startPointOfMove);
-    draggedView.reset();
+    tile->setCenter(m_startPointOfMove);
+    m_draggedView.reset();
 }
 
 void ScrollViewContent::touchesEnded(const TouchSet& touches, const Event&)
@@ -122,11 +122,11 @@ void ScrollViewContent::touchesEnded(const TouchSet& touches, const Event&)
     const Touch* touch = touches.anyObject();
     auto tile = touch ? tileForTouch(*touch) : nullptr;
     if (tile) {
-        if (tile == draggedView.lock())
-            tile->setCenter(startPointOfMove);
+        if (tile == m_draggedView.lock())
+            tile->setCenter(m_startPointOfMove);
         stopHoldTimer();
-        if (auto selected = selectedView.lock()) {
-            selectedView.reset();
+        if (auto selected = m_selectedView.lock()) {
+            m_selectedView.reset();
             if (auto delegate = m_delegate.lock())
                 delegate->viewWasSelected(selected);
         }
@@ -138,12 +138,12 @@ void ScrollViewContent::touchesCancelled(const TouchSet& touches, const Event&)
 {
     const Touch* touch = touches.anyObject();
     auto tile = touch ? tileForTouch(*touch) : nullptr;
-    if (tile && tile == draggedView.lock())
-        tile->setCenter(startPointOfMove);
+    if (tile && tile == m_draggedView.lock())
+        tile->setCenter(m_startPointOfMove);
     // A cancelled touch reports nothing more: no hold after it, no tap.
     stopHoldTimer();
-    selectedView.reset();
-    draggedView.reset();
+    m_selectedView.reset();
+    m_draggedView.reset();
     finishTouch();
 }
 
@@ -153,8 +153,8 @@ void ScrollViewContent::didMoveToWindow()
     // grid does not wait for its end to rebuild.
     if (!window() && m_trackingTouch) {
         stopHoldTimer();
-        selectedView.reset();
-        draggedView.reset();
+        m_selectedView.reset();
+        m_draggedView.reset();
         finishTouch();
     }
 }

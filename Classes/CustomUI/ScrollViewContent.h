@@ -52,10 +52,10 @@ private:
     void dragTile(const std::shared_ptr<SelectableThumbView>& tile, const QPointF& location);
     void finishTouch();
 
-    QPointF startPointOfMove;
-    std::weak_ptr<SelectableThumbView> draggedView;
-    std::weak_ptr<SelectableThumbView> selectedView;
-    std::weak_ptr<Timer> buttonHoldTimer;
+    QPointF m_startPointOfMove;
+    std::weak_ptr<SelectableThumbView> m_draggedView;
+    std::weak_ptr<SelectableThumbView> m_selectedView;
+    std::weak_ptr<Timer> m_buttonHoldTimer;
     std::weak_ptr<ScrollViewContentDelegate> m_delegate;
     bool m_trackingTouch { false };
 };

@@ -1,5 +1,7 @@
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
+#include "Classes/Common/FileManager.h"
+
 #include "platform/core/FileSystem.h"
 #include "platform/core/KeyedArchive.h"
 #include "platform/core/LocalizedStrings.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr const char* ArchiveFileName = "TouchSequences";
 // A damaged archive is kept beside the new one under this name (numbered when taken).
 constexpr const char* DamagedArchiveSuffix = ".damaged";
 constexpr int MaximumDamagedCopies = 100;
@@ -75,17 +76,9 @@ void loadIfNeeded()
 
 std::string archivePath()
 {
-    return FileSystem::join(Paths::libraryDirectory(), ArchiveFileName);
+    return FileManager::touchSequencesFilePath();
 }
 
-// Until the vault store offers its protected write, the archive goes through the same atomic
-// write (mode 0600, in the owner-only Library folder) with the protection class that the
-// file-protection switch asks for.
-bool writeSettingsArchive(const Value::Data& bytes)
-{
-    auto protection = TouchSequenceHelper::isEncrypted() ? FileSystem::Protection::Complete : FileSystem::Protection::None;
-    return FileSystem::writeAtomically(archivePath(), bytes, protection);
-}
 
 // Keeps a damaged archive for inspection instead of letting the next save overwrite it.
 void setDamagedArchiveAside()
@@ -423,7 +416,7 @@ void TouchSequenceHelper::saveTouchSequences()
     for (auto& flag : s.firstStart)
         archiver.encode(flag.key, flag.value);
     // A failed write has been logged; the values stay in memory for the next save.
-    writeSettingsArchive(archiver.finish());
+    FileManager::writeData(archiver.finish(), archivePath());
 }
 
 void TouchSequenceHelper::resetSettings()

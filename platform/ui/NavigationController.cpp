@@ -207,7 +207,11 @@ void NavigationController::viewDidDisappear(bool)
 
 void NavigationController::didReceiveMemoryWarning()
 {
+    // A container view let go here must not call back into this controller later.
+    auto container = std::dynamic_pointer_cast<NavigationContainerView>(viewIfLoaded());
     ViewController::didReceiveMemoryWarning();
+    if (container && !isViewLoaded())
+        container->forget();
 }
 
 void NavigationController::finishTransition()

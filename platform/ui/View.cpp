@@ -282,11 +282,9 @@ void View::removeFromSuperview()
     willMoveToSuperview(nullptr);
     if (oldWindow)
         notifyWindowChange(nullptr, true);
-    if (isFirstResponder() || (Responder::currentFirstResponder() && oldWindow)) {
-        if (auto responder = std::dynamic_pointer_cast<View>(Responder::currentFirstResponder());
-            responder && (responder.get() == this || responder->isDescendantOfView(this)))
-            responder->resignFirstResponder();
-    }
+    // A first responder that leaves the screen gives up the keyboard.
+    if (auto responder = std::dynamic_pointer_cast<View>(Responder::currentFirstResponder()); responder && responder->isDescendantOfView(this))
+        responder->resignFirstResponder();
     detachFromSuperview();
     didMoveToSuperview();
     if (oldWindow)

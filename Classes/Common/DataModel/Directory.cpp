@@ -12,24 +12,29 @@ std::vector<std::shared_ptr<Directory>> Directory::getSubdirectories() const
     return folders;
 }
 
-std::shared_ptr<Directory> Directory::getSubdirectoryWithName(const std::string& name) const
+namespace {
+
+template<typename Kind>
+std::shared_ptr<Kind> firstChildNamed(const Directory::EntityList& children, const std::string& name)
 {
-    for (const auto& entity : m_subelements) {
-        auto folder = std::dynamic_pointer_cast<Directory>(entity);
-        if (folder && folder->name() == name)
-            return folder;
+    for (const auto& entity : children) {
+        auto child = std::dynamic_pointer_cast<Kind>(entity);
+        if (child && child->name() == name)
+            return child;
     }
     return nullptr;
 }
 
+}
+
+std::shared_ptr<Directory> Directory::getSubdirectoryWithName(const std::string& name) const
+{
+    return firstChildNamed<Directory>(m_subelements, name);
+}
+
 std::shared_ptr<File> Directory::getSubfileWithName(const std::string& name) const
 {
-    for (const auto& entity : m_subelements) {
-        auto file = std::dynamic_pointer_cast<File>(entity);
-        if (file && file->name() == name)
-            return file;
-    }
-    return nullptr;
+    return firstChildNamed<File>(m_subelements, name);
 }
 
 std::shared_ptr<Directory> Directory::clone() const

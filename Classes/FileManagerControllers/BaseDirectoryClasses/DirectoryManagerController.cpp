@@ -7,6 +7,8 @@
 #include "Classes/Common/Utils.h"
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
@@ -175,7 +177,8 @@ void DirectoryManagerController::updateContent()
         m_currentDMControl = m_listControl;
         break;
     }
-    view()->addSubview(m_currentDMControl);
+    // Under everything else: a tip sliding in stays visible when the screen shows again.
+    view()->insertSubview(m_currentDMControl, 0);
     m_currentDMControl->setFrame(view()->bounds());
     setControlMode();
     m_currentDMControl->reloadData();
@@ -342,62 +345,89 @@ void DirectoryManagerController::btnManage_Pressed()
 {
     hideTip();
     hideBottomTip();
+    // The camera stand-in is absent unless a capture source is configured, and none is yet.
+    const bool cameraAvailable = false;
+    auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+    auto sheet = ManageMenu::actionSheet(ManageMenu::entriesForDirectory(m_currentDirectory, cameraAvailable),
+        std::weak_ptr<ActionSheetDelegate>(self));
+    auto navigation = navigationController();
+    if (navigation && navigation->toolbar())
+        sheet->showFromToolbar(navigation->toolbar());
+    else
+        sheet->showInView(view());
+}
+
+void DirectoryManagerController::actionSheetDidDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex)
+{
+    if (actionSheet.tag() != ManageMenu::kTag || buttonIndex == actionSheet.cancelButtonIndex())
+        return;
+    auto entry = ManageMenu::entryForTitle(actionSheet.buttonTitleAtIndex(buttonIndex));
+    // The other entries start screens and importers that are not part of the browser yet.
+    if (entry == "StartFileManager") {
+        if (auto navigation = navigationController())
+            ManageMenu::startFileManager(*navigation, m_currentDirectory);
+    }
+}
+
+void DirectoryManagerController::hideTipsAndBrowse()
+{
+    hideTip();
+    hideBottomTip();
+    resetToDefaultMode();
 }
 
 void DirectoryManagerController::btnViewMode_Pressed()
 {
-    hideTip();
-    hideBottomTip();
-    resetToDefaultMode();
+    hideTipsAndBrowse();
 }
 
 void DirectoryManagerController::btnSort_Pressed()
 {
-    hideTip();
-    hideBottomTip();
-    resetToDefaultMode();
+    hideTipsAndBrowse();
 }
 
 void DirectoryManagerController::btnSearch_Pressed()
 {
-    hideTip();
-    hideBottomTip();
-    resetToDefaultMode();
+    hideTipsAndBrowse();
 }
 
 void DirectoryManagerController::btnVault_Pressed()
 {
     hideTip();
     hideBottomTip();
-    // Without an answer from the home-screen helper there are no applications to vault.
-    auto alert = std::make_shared<AlertView>(kMobileSubstrateErrorTitle, kMobileSubstrateErrorMessage,
-        std::weak_ptr<AlertViewDelegate>(), localizedString("OK"));
+    // The App Vault needs the home-screen helper; it answers with the installed applications.
+    auto applications = AppsDataCache::sharedInstance().appList();
+    if (!applications || applications->empty())
+        showMessage(kMobileSubstrateErrorMessage, kMobileSubstrateErrorTitle);
+}
+
+void DirectoryManagerController::showMessage(const std::string& message, const std::string& title)
+{
+    auto alert = std::make_shared<AlertView>(title, message, std::weak_ptr<AlertViewDelegate>(), localizedString("OK"));
     alert->show();
 }
 
-bool DirectoryManagerController::selectionIsEmptyAlert()
+bool DirectoryManagerController::alertIfSelectionIsEmpty()
 {
     if (m_currentDMControl && !m_currentDMControl->selectedItems().empty())
         return false;
-    auto alert = std::make_shared<AlertView>(std::string(), localizedString("NoSelectedFilesMsg"), std::weak_ptr<AlertViewDelegate>(),
-        localizedString("OK"));
-    alert->show();
+    showMessage(localizedString("NoSelectedFilesMsg"), {});
     return true;
 }
 
 void DirectoryManagerController::btnEmail_Pressed()
 {
-    selectionIsEmptyAlert();
+    alertIfSelectionIsEmpty();
 }
 
 void DirectoryManagerController::btnMove_Pressed()
 {
-    selectionIsEmptyAlert();
+    alertIfSelectionIsEmpty();
 }
 
 void DirectoryManagerController::btnDelete_Pressed()
 {
-    selectionIsEmptyAlert();
+    alertIfSelectionIsEmpty();
 }
 
 void DirectoryManagerController::importDidFinished()

@@ -14,6 +14,7 @@
 #include "Classes/CustomUI/DMListControlDataSource.h"
 #include "Classes/CustomUI/DMThumbnailControlDataSource.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerStateTable.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
@@ -34,7 +35,8 @@ class DirectoryManagerController : public ViewController,
                                    public DMControlDelegate,
                                    public DMListControlDataSource,
                                    public DMThumbnailControlDataSource,
-                                   public AlertViewDelegate {
+                                   public AlertViewDelegate,
+                                   public ActionSheetDelegate {
 public:
     // Tags of the browser's alerts.
     static constexpr int kWelcomeAlertTag = 3;
@@ -114,6 +116,8 @@ public:
     void controlDidFinishUpdate(BaseDMControl&) override { }
     // AlertViewDelegate
     void alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) override;
+    // ActionSheetDelegate: the chosen entry of the manage menu.
+    void actionSheetDidDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex) override;
 
 private:
     bool isAtRoot() const;
@@ -125,7 +129,12 @@ private:
     // Runs a member function on this screen if it still exists; for button actions.
     std::function<void()> weakAction(void (DirectoryManagerController::*action)());
     BarButtonItem::Action barAction(void (DirectoryManagerController::*action)());
-    bool selectionIsEmptyAlert();
+    // A one-button alert ("OK") without delegate.
+    static void showMessage(const std::string& message, const std::string& title);
+    // The select tools need a selection: without one they say so and do nothing.
+    bool alertIfSelectionIsEmpty();
+    // What the view-mode, sort and search buttons do first: tips away, back to browsing.
+    void hideTipsAndBrowse();
 
     int m_currentState { DirectoryManagerStateBrowse };
     std::shared_ptr<BaseDMControl> m_currentDMControl;

@@ -34,19 +34,11 @@ const ExtensionCase extensionCases[] = {
     { "longer than any known", "jpgjpg", FileTypeOther },
 };
 
-class FileTypeForExtension : public ::testing::TestWithParam<ExtensionCase> { };
-
-TEST_P(FileTypeForExtension, givesTheKind)
+TEST(FileTypeTable, kindOfEachExtension)
 {
-    EXPECT_EQ(Utils::getFileTypeForExtension(GetParam().extension), GetParam().type) << GetParam().extension;
+    for (const auto& c : extensionCases)
+        EXPECT_EQ(Utils::getFileTypeForExtension(c.extension), c.type) << c.label;
 }
-
-INSTANTIATE_TEST_SUITE_P(Extensions, FileTypeForExtension, ::testing::ValuesIn(extensionCases),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
 
 struct KindCase {
     int type;

@@ -207,13 +207,12 @@ TEST_F(VaultLoad, protectedWriteFollowsTheSettingAtWriteTime)
     EXPECT_TRUE(FileManager::writeData(Value::Data { 1 }, path));
     EXPECT_EQ(FileSystem::protectionOf(path), FileSystem::Protection::None);
 
-    bool encrypted = true;
-    FileManager::setFileProtectionSetting([&] { return encrypted; });
+    TouchSequenceHelper::setIsEncrypted(true);
     EXPECT_TRUE(FileManager::writeData(Value::Data { 2 }, path + "2"));
     EXPECT_EQ(FileSystem::protectionOf(path + "2"), FileSystem::Protection::Complete);
     EXPECT_EQ(FileSystem::protectionOf(path), FileSystem::Protection::None);
 
-    encrypted = false;
+    TouchSequenceHelper::setIsEncrypted(false);
     EXPECT_TRUE(FileManager::writeData(Value::Data { 3 }, path + "3"));
     EXPECT_EQ(FileSystem::protectionOf(path + "3"), FileSystem::Protection::None);
     EXPECT_EQ(FileSystem::protectionOf(path + "2"), FileSystem::Protection::Complete);

@@ -6,6 +6,7 @@
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
+#include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "Classes/Common/Utils.h"
 #include "platform/core/DeviceIdentifier.h"
 #include "platform/core/FileSystem.h"
@@ -28,13 +29,13 @@ protected:
         Paths::setHomeDirectory(home());
         DeviceIdentifier::setOverride(deviceId);
         FileManager::remove();
-        FileManager::setFileProtectionSetting(nullptr);
+        TouchSequenceHelper::remove();
     }
 
     void TearDown() override
     {
         FileManager::remove();
-        FileManager::setFileProtectionSetting(nullptr);
+        TouchSequenceHelper::remove();
     }
 
     std::string home() const { return m_home.path().toStdString(); }

@@ -14,6 +14,9 @@ struct GridCase {
     QRectF expectedLast;
 };
 
+// Test names and failure messages show the row name.
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+
 class ThumbnailGridLayoutCases : public ::testing::TestWithParam<GridCase> { };
 
 // A 320-point wide grid, as on the phone: 73-point tiles four to a row, 100-point tiles three
@@ -90,6 +93,8 @@ struct DragCase {
     std::optional<MoveDirection> expected;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class TileDragDirectionCases : public ::testing::TestWithParam<DragCase> { };
 
 TEST_P(TileDragDirectionCases, needsMoreThanTheTileSideFromTheSlot)
@@ -118,6 +123,8 @@ struct ExchangeCase {
     MoveDirection direction;
     std::optional<int> expected;
 };
+
+void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
 
 class TileExchangeCases : public ::testing::TestWithParam<ExchangeCase> { };
 

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(MediaEngineClips, grabsTheKeyFrameBeforeTheAskedTimeScaledDown)
 {
-    ASSERT_TRUE(makeTestVideo(pathFor("clip.mp4"), { "red", "blue" }, 1.5, 640, 360));
+    ASSERT_TRUE(makeTestVideo(pathFor("clip.mp4"), { "red", "blue" }, 1.5, 320, 180));
     auto grabbed = VideoFrameGrabber::grabFrame(pathFor("clip.mp4"), 2.0, 100);
     ASSERT_FALSE(grabbed.frame.isNull());
     EXPECT_FALSE(grabbed.timedOut);
@@ -49,7 +49,7 @@ TEST_F(MediaEngineClips, grabsTheKeyFrameBeforeTheAskedTimeScaledDown)
     EXPECT_NEAR(grabbed.durationSeconds, 3.0, 0.2);
 
     auto start = VideoFrameGrabber::grabFrame(pathFor("clip.mp4"), 0, 0);
-    EXPECT_EQ(start.frame.size(), QSize(640, 360));
+    EXPECT_EQ(start.frame.size(), QSize(320, 180));
     EXPECT_TRUE(similarColours(centreColour(start.frame), Qt::red));
 
     auto length = MediaDurationParser::durationOfFile(pathFor("clip.mp4"));

@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         VaultTest::SetUp();
+        // No home-screen helper answers in this folder.
+        Paths::setRuntimeDirectory(FileSystem::join(home(), "run"));
         if (const char* source = std::getenv("QUELVARIN_SOURCE_DIR"))
             Paths::setResourcesDirectory(std::string(source) + "/Resources");
         LocalizedStrings::reload();
@@ -48,6 +50,7 @@ protected:
         navigation.reset();
         m_driver.reset();
         TouchSequenceHelper::remove();
+        Paths::setRuntimeDirectory({});
         VaultTest::TearDown();
     }
 
@@ -260,6 +263,10 @@ TEST_F(DirectoryManagerControllerTest, openingAnItemLeavesTheBottomTipSlidingIn)
     driver().advance(1.0);
     EXPECT_EQ(root->bottomTipView()->superview(), root->view());
     EXPECT_EQ(root->bottomTipView()->frame().topLeft(), QPointF(320 - 225, root->view()->frame().height() - 42));
+    // Coming back from the item shows the content again, under the tip.
+    root->viewWillAppear(false);
+    EXPECT_EQ(root->view()->subviews().front(), root->currentDMControl());
+    EXPECT_EQ(root->view()->subviews().back(), root->bottomTipView());
 }
 
 TEST_F(DirectoryManagerControllerTest, tileExchangeReordersTheFolderAndSavesItWithoutRebuildingUnderTheFinger)

@@ -19,6 +19,9 @@ struct BarsCase {
     Items toolbar;
 };
 
+// Test names and failure messages show the row name.
+void PrintTo(const BarsCase& c, std::ostream* os) { *os << c.name; }
+
 class BrowserBarsCases : public ::testing::TestWithParam<BarsCase> { };
 
 TEST_P(BrowserBarsCases, showTheButtonsOfTheState)

@@ -1,0 +1,87 @@
+#include "ManageMenu.h"
+
+#include "Classes/Common/Constants.h"
+#include "Classes/Common/DataModel/Directory.h"
+#include "Classes/Common/FileManager.h"
+#include "Classes/FileManagerControllers/HTTPFileManager/FileManagerController.h"
+#include "platform/core/LocalizedStrings.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
+
+#include <array>
+
+namespace {
+
+// The order in which a tapped title is compared with the entries.
+constexpr std::array dispatchOrder {
+    "DeleteAll",
+    "CreateFolder",
+    "StartFileManager",
+    "CreateTextFile",
+    "TakePhoto",
+    "TakeVideo",
+    "AddFromCameraRoll",
+    "AddFromMediaLibrary",
+};
+
+}
+
+ManageMenuEntries ManageMenu::entriesForDirectory(const std::shared_ptr<Directory>& currentDirectory, bool cameraAvailable)
+{
+    auto top = FileManager::findRootParentForDirectory(currentDirectory);
+    auto isFixedFolderOf = [&](int type) { return top && top == FileManager::getDefaultDirectoryForFileType(type); };
+
+    if (!top || top == FileManager::getRootDirectory())
+        return { std::nullopt, { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" } };
+    if (isFixedFolderOf(FileTypeText))
+        return { "DeleteAll", { "CreateFolder", "CreateTextFile", "StartFileManager" } };
+    if (isFixedFolderOf(FileTypeAudio))
+        return { "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromMediaLibrary" } };
+    if (isFixedFolderOf(FileTypeVideo)) {
+        ManageMenuEntries entries { "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" } };
+        if (cameraAvailable)
+            entries.others.push_back("TakeVideo");
+        return entries;
+    }
+    if (isFixedFolderOf(FileTypePicture)) {
+        ManageMenuEntries entries { "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromCameraRoll" } };
+        if (cameraAvailable)
+            entries.others.push_back("TakePhoto");
+        return entries;
+    }
+    if (FileManager::isDirectoryStatic(top))
+        return { "DeleteAll", { "CreateFolder", "StartFileManager" } };
+    return { "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" } };
+}
+
+std::shared_ptr<ActionSheet> ManageMenu::actionSheet(const ManageMenuEntries& entries, std::weak_ptr<ActionSheetDelegate> delegate)
+{
+    std::vector<std::string> titles;
+    for (const auto& key : entries.others)
+        titles.push_back(localizedString(key));
+    std::optional<std::string> destructive;
+    if (entries.destructive)
+        destructive = localizedString(*entries.destructive);
+    auto sheet = std::make_shared<ActionSheet>(std::string(), std::move(delegate), localizedString("Cancel"), destructive, titles);
+    sheet->setActionSheetStyle(ActionSheetStyle::BlackOpaque);
+    sheet->setTag(kTag);
+    return sheet;
+}
+
+std::optional<std::string> ManageMenu::entryForTitle(const std::string& title)
+{
+    for (const char* key : dispatchOrder) {
+        if (title == localizedString(key))
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<FileManagerController> ManageMenu::startFileManager(NavigationController& navigation,
+    const std::shared_ptr<Directory>& currentDirectory)
+{
+    auto screen = FileManagerController::create();
+    FileManagerController::setCurrentFileManagerDirectory(currentDirectory);
+    navigation.pushViewController(screen, true);
+    return screen;
+}

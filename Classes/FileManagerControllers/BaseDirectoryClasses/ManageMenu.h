@@ -1,0 +1,48 @@
+#pragma once
+
+// The vault browser's manage menu: the entries the shown folder offers (decided by its top
+// folder) and, for a tapped button, the entry it stands for. Entries are told apart by their
+// localized titles, so the keys of one menu must localize to distinct texts.
+//
+// Of the entries' actions, starting the Wi-Fi transfer lives here; the browser carries out
+// the others (creating folders and text files, deleting all, the importers).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ActionSheet;
+class ActionSheetDelegate;
+class Directory;
+class FileManagerController;
+class NavigationController;
+
+struct ManageMenuEntries {
+    // The destructive entry's key ("DeleteAll"), when the menu has one.
+    std::optional<std::string> destructive;
+    // The other entries' keys, in menu order.
+    std::vector<std::string> others;
+};
+
+class ManageMenu {
+public:
+    // The tag of the manage menu's action sheet (the item menu has 3).
+    static constexpr int kTag = 0;
+
+    // `cameraAvailable`: whether the rear camera can take pictures and videos.
+    static ManageMenuEntries entriesForDirectory(const std::shared_ptr<Directory>& currentDirectory, bool cameraAvailable);
+
+    // An action sheet of those entries, localized: no title, a "Cancel" button, black opaque.
+    static std::shared_ptr<ActionSheet> actionSheet(const ManageMenuEntries& entries,
+        std::weak_ptr<ActionSheetDelegate> delegate);
+
+    // The key of the entry whose localized text is `title`, tested in the fixed dispatch
+    // order; nullopt for the cancel button or a title of no entry.
+    static std::optional<std::string> entryForTitle(const std::string& title);
+
+    // "StartFileManager": makes the Wi-Fi transfer screen (which starts the server), makes the
+    // shown folder the web file manager's current folder, and pushes the screen.
+    static std::shared_ptr<FileManagerController> startFileManager(NavigationController& navigation,
+        const std::shared_ptr<Directory>& currentDirectory);
+};

@@ -1,0 +1,169 @@
+#include "FileResource.h"
+
+#include "FileRoute.h"
+#include "HTTPFileResponse.h"
+#include "WebFolder.h"
+#include "WebItemNames.h"
+
+#include "Classes/Common/MainThread.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/net/HTTPMessage.h"
+
+#include <QByteArray>
+
+#include <map>
+
+namespace {
+
+void postOnMain(const char* name, const std::string& object)
+{
+    dispatchAsyncMain([name, object = std::make_shared<std::string>(object)] {
+        NotificationCenter::defaultCenter().post(name, object);
+    });
+}
+
+// Downloads carry "X-Content-Type-Options: nosniff", so a browser shows a file only as the
+// type given here: the kinds the vault keeps that a browser can show safely, and plain bytes
+// for the rest. Nothing is ever served as a page.
+std::string contentTypeForDownload(const std::string& name)
+{
+    static const std::map<std::string, std::string> shown {
+        { "jpg", "image/jpeg" }, { "jpeg", "image/jpeg" }, { "png", "image/png" }, { "gif", "image/gif" },
+        { "bmp", "image/bmp" }, { "tif", "image/tiff" }, { "tiff", "image/tiff" }, { "mp4", "video/mp4" },
+        { "m4v", "video/mp4" }, { "mov", "video/quicktime" }, { "webm", "video/webm" }, { "mp3", "audio/mpeg" },
+        { "txt", "text/plain; charset=utf-8" }, { "pdf", "application/pdf" },
+    };
+    auto extension = QByteArray::fromStdString(FileSystem::pathExtension(name)).toLower().toStdString();
+    auto found = shown.find(extension);
+    return found == shown.end() ? "application/octet-stream" : found->second;
+}
+
+std::string parameter(const HTTPConnection::Parameters& parameters, const std::string& key)
+{
+    auto found = parameters.find(key);
+    return found == parameters.end() ? std::string() : found->second;
+}
+
+}
+
+HTTPResourceClass FileResource::resourceClass()
+{
+    return {
+        [](const HTTPMessage& request) { return canHandle(request); },
+        [](const std::shared_ptr<HTTPConnection>& connection) -> std::shared_ptr<HTTPResource> {
+            return std::make_shared<FileResource>(connection);
+        },
+    };
+}
+
+bool FileResource::canHandle(const HTTPMessage& request)
+{
+    return FileRoute::isFilesPath(FileRoute::pathOfTarget(request.url()));
+}
+
+FileResource::FileResource(const std::shared_ptr<HTTPConnection>& connection)
+    : m_request(connection->request())
+    , m_parameters(connection->params())
+    , m_connection(connection)
+{
+}
+
+void FileResource::handleRequest()
+{
+    dispatchBackground([self = shared_from_this()] {
+        self->handleRequest2();
+        // The work is done and its reply handed over: let the connection go, on the main
+        // thread, where its socket lives, in case this was the last hold on it.
+        dispatchAsyncMain([connection = std::move(self->m_connection)] { });
+    });
+}
+
+void FileResource::handleRequest2()
+{
+    auto route = FileRoute::forRequest(m_request->method(), FileRoute::pathOfTarget(m_request->url()),
+        parameter(m_parameters, "_method"));
+    switch (route.action) {
+    case FileAction::List:
+        return actionList();
+    case FileAction::Show:
+        return actionShow(route.itemName, route.saveAsAttachment);
+    case FileAction::Delete:
+        return actionDelete(route.itemName);
+    case FileAction::Upload:
+        return actionNew();
+    case FileAction::NotFound:
+        return reply([](HTTPConnection& connection) { connection.handleResourceNotFound(); });
+    case FileAction::MethodNotAllowed:
+        return reply([method = m_request->method()](HTTPConnection& connection) { connection.handleUnknownMethod(method); });
+    }
+}
+
+void FileResource::reply(std::function<void(HTTPConnection&)> answer)
+{
+    dispatchAsyncMain([connection = m_connection, answer = std::move(answer)] { answer(*connection); });
+}
+
+void FileResource::actionList()
+{
+    reply([text = WebFolder::listing()](HTTPConnection& connection) { connection.sendString(text); });
+}
+
+void FileResource::actionShow(const std::string& encodedName, bool saveAsAttachment)
+{
+    auto name = WebItemNames::percentDecoded(encodedName);
+    if (!name)
+        return reply([](HTTPConnection& connection) { connection.handleResourceNotFound(); });
+
+    // The file is opened in the same task that found it, so it is the item the listing named.
+    std::shared_ptr<HTTPFileResponse> response;
+    bool openedFolder = onMainThread([&] {
+        auto shown = WebFolder::show(*name);
+        if (shown.kind == WebFolder::ShowResult::Kind::File) {
+            response = std::make_shared<HTTPFileResponse>(shown.path);
+            response->setExtraHeader("X-Content-Type-Options", "nosniff");
+            if (saveAsAttachment)
+                response->setExtraHeader("Content-disposition", WebItemNames::attachmentDisposition(shown.name));
+            // Several ranges come as multipart/byteranges, which names its own type.
+            auto range = m_request->headerField("Range");
+            if (!range || range->find(',') == std::string::npos)
+                response->setExtraHeader("Content-Type", contentTypeForDownload(shown.name));
+        }
+        return shown.kind == WebFolder::ShowResult::Kind::OpenedFolder;
+    });
+    if (openedFolder)
+        return reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+    if (!response)
+        return reply([](HTTPConnection& connection) { connection.handleResourceNotFound(); });
+    // Whole file or the requested ranges; the connection stays open afterwards.
+    reply([response](HTTPConnection& connection) { connection.handleResponse(response, "GET"); });
+}
+
+void FileResource::actionDelete(const std::string& encodedName)
+{
+    std::optional<std::string> deleted;
+    if (auto name = WebItemNames::percentDecoded(encodedName))
+        deleted = WebFolder::deleteItem(*name);
+    if (deleted)
+        postOnMain("FileDeleted", *deleted);
+    reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+}
+
+void FileResource::actionNew()
+{
+    auto found = m_parameters.find("newfile");
+    auto temporaryPath = m_connection->uploadedFilePath();
+    if (found == m_parameters.end() || !temporaryPath) {
+        // No upload came with the request (a form without a file, or a body that was cut or
+        // did not parse): nothing to store.
+        return reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+    }
+    auto result = WebFolder::storeUpload(found->second, *temporaryPath);
+    if (!result.storedName) {
+        logFormat("Upload refused: %@", result.error);
+        return reply([](HTTPConnection& connection) { connection.handleInvalidRequest(); });
+    }
+    postOnMain("UploadingFinished", *result.storedName);
+    reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The web file manager: one object per request under "/files". It lists the current folder,
+// opens a subfolder or goes up, sends a file (inline or as an attachment), deletes an item and
+// takes an upload into the vault. The work runs on a thread of its own; every step on the
+// vault tree is one task on the main thread (WebFolder), and the reply and the notifications
+// are handed to the main thread without waiting.
+//
+// Notifications on the default centre, posted on the main thread:
+//   "FileDeleted"        std::string, the name of the item a delete request removed (posted
+//                        only when an item really left the tree)
+//   "UploadingFinished"  std::string, the name the upload was stored under
+//
+// The resource holds its connection only while it works, so a client that goes meanwhile
+// does not free the connection under it and the two never keep each other alive.
+
+#include "HTTPConnection.h"
+#include "HTTPResource.h"
+
+#include <memory>
+#include <string>
+
+class HTTPMessage;
+
+class FileResource : public HTTPResource, public std::enable_shared_from_this<FileResource> {
+public:
+    // What the server plugs in for "/files".
+    static HTTPResourceClass resourceClass();
+    // Whether the request's path is the web file manager's (see FileRoute::isFilesPath).
+    static bool canHandle(const HTTPMessage& request);
+
+    // initWithConnection:
+    explicit FileResource(const std::shared_ptr<HTTPConnection>& connection);
+
+    void handleRequest() override;
+
+private:
+    void handleRequest2();
+    void actionList();
+    void actionShow(const std::string& encodedName, bool saveAsAttachment);
+    void actionDelete(const std::string& encodedName);
+    void actionNew();
+
+    // Hands a reply to the main thread; the connection stays alive until it has run.
+    void reply(std::function<void(HTTPConnection&)> answer);
+
+    std::shared_ptr<const HTTPMessage> m_request;
+    HTTPConnection::Parameters m_parameters;
+    std::shared_ptr<HTTPConnection> m_connection;
+};

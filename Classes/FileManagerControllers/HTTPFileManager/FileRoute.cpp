@@ -1,0 +1,92 @@
+#include "FileRoute.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+std::string lowercased(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+
+std::vector<std::string_view> segmentsOf(std::string_view path)
+{
+    std::vector<std::string_view> segments;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) {
+            segments.push_back(path.substr(start));
+            return segments;
+        }
+        segments.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+}
+
+// Two segments joined as a path: an empty side adds nothing.
+std::string joinedAsPath(std::string_view first, std::string_view second)
+{
+    if (first.empty())
+        return std::string(second);
+    if (second.empty())
+        return std::string(first);
+    return std::string(first) + "/" + std::string(second);
+}
+
+}
+
+bool FileRoute::isFilesPath(std::string_view urlPath)
+{
+    auto segments = segmentsOf(urlPath);
+    if (segments.size() < 2)
+        return false;
+    auto first = segments[1].substr(0, segments[1].find('.'));
+    return lowercased(first) == "files";
+}
+
+FileRoute FileRoute::forRequest(std::string_view method, std::string_view urlPath, std::string_view methodParameter)
+{
+    auto segments = segmentsOf(urlPath);
+    auto formMethod = lowercased(methodParameter);
+    bool isGet = method == "GET";
+    bool isPost = method == "POST";
+
+    if (isGet || (isPost && formMethod == "save")) {
+        bool save = !isGet;
+        if (lowercased(urlPath) == "/files")
+            return { FileAction::List, {}, false };
+        if (segments.size() == 3)
+            return { FileAction::Show, std::string(segments[2]), save };
+        if (segments.size() == 4)
+            return { FileAction::Show, joinedAsPath(segments[2], segments[3]), save };
+        return { FileAction::NotFound, {}, false };
+    }
+    if (isPost && formMethod == "delete") {
+        if (segments.size() == 4)
+            return { FileAction::Delete, joinedAsPath(segments[2], segments[3]), false };
+        if (segments.size() >= 3)
+            return { FileAction::Delete, std::string(segments[2]), false };
+        return { FileAction::NotFound, {}, false };
+    }
+    if (isPost)
+        return { FileAction::Upload, {}, false };
+    return { FileAction::MethodNotAllowed, {}, false };
+}
+
+std::string FileRoute::pathOfTarget(std::string_view target)
+{
+    auto end = target.find_first_of("?#");
+    auto path = target.substr(0, end);
+    // An absolute-form target ("http://host/files") names its path after the authority.
+    auto scheme = path.find("://");
+    if (scheme != std::string_view::npos && path.find('/') > scheme) {
+        auto slash = path.find('/', scheme + 3);
+        path = slash == std::string_view::npos ? std::string_view("/") : path.substr(slash);
+    }
+    return std::string(path);
+}

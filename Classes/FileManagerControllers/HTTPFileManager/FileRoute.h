@@ -1,0 +1,33 @@
+#pragma once
+
+// Which web file manager action a request under /files asks for, decided from the method, the
+// URL path (percent escapes kept, no query) and the form field "_method". Item names stay
+// percent-encoded here; the action decodes them.
+
+#include <string>
+#include <string_view>
+
+enum class FileAction {
+    List,
+    Show,
+    Delete,
+    Upload,
+    NotFound,
+    MethodNotAllowed,
+};
+
+struct FileRoute {
+    FileAction action { FileAction::NotFound };
+    std::string itemName;
+    // A POST with "_method" "save": the download is answered as an attachment.
+    bool saveAsAttachment { false };
+
+    // Whether the path belongs to the web file manager: its first segment, up to its first
+    // ".", is "files" in any case (/files, /FILES/x and /files.json all qualify).
+    static bool isFilesPath(std::string_view urlPath);
+
+    static FileRoute forRequest(std::string_view method, std::string_view urlPath, std::string_view methodParameter);
+
+    // The path part of a request target: no query, no fragment, no scheme and authority.
+    static std::string pathOfTarget(std::string_view target);
+};

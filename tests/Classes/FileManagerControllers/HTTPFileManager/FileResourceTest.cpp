@@ -1,0 +1,226 @@
+#include "FileManagerControllers/HTTPFileManager/FileResource.h"
+#include "FileManagerControllers/HTTPFileManager/HTTPServer.h"
+#include "HTTPServerFixture.h"
+#include "WebFileManagerFixture.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "tests/support/LoopbackClient.h"
+
+namespace {
+
+class FileResourceTest : public WebFileManagerTest {
+protected:
+    void SetUp() override
+    {
+        WebFileManagerTest::SetUp();
+        server = HTTPServer::create();
+        server->setInterfaceAddress("127.0.0.1");
+        server->setResourceClass(FileResource::resourceClass());
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+        for (const char* name : { "FileDeleted", "UploadingFinished" }) {
+            m_observers.push_back(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification& n) {
+                auto object = std::static_pointer_cast<std::string>(n.object);
+                posted.push_back(n.name + ":" + (object ? *object : "(none)"));
+            }));
+        }
+    }
+
+    void TearDown() override
+    {
+        m_observers.clear();
+        server->stop();
+        WebFileManagerTest::TearDown();
+    }
+
+    std::optional<ParsedHTTPResponse> request(const std::string& method, const std::string& path,
+        const std::string& formBody = {})
+    {
+        std::string text = method + " " + path + " HTTP/1.1\r\nHost: t\r\n";
+        if (!formBody.empty()) {
+            text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                + std::to_string(formBody.size()) + "\r\n";
+        }
+        return requestOnce(server->port(), text + "\r\n" + formBody, method != "HEAD");
+    }
+
+    std::optional<ParsedHTTPResponse> upload(const std::string& fileName, const std::string& content)
+    {
+        auto body = HTTPServerFixture::multipartBody("B0undary", fileName, content);
+        return requestOnce(server->port(), HTTPServerFixture::uploadRequest("B0undary", body, "/files"));
+    }
+
+    std::shared_ptr<HTTPServer> server;
+    std::vector<std::string> posted;
+
+private:
+    std::vector<NotificationObserver> m_observers;
+};
+
+}
+
+TEST_F(FileResourceTest, listingAndRoutesOverHTTP)
+{
+    auto listing = request("GET", "/files?_=1");
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->status, 200);
+    EXPECT_EQ(listing->header("content-type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(listing->body.substr(0, 71), "[{'name':'(You are in the top directory)', 'id':-1, 'class':'label'},{'");
+
+    struct Case {
+        const char* label;
+        const char* method;
+        const char* path;
+        const char* form;
+        int status;
+    };
+    const Case cases[] = {
+        { "a HEAD is not allowed", "HEAD", "/files", "", 405 },
+        { "a PUT is not allowed", "PUT", "/files/x", "", 405 },
+        { "an unknown item", "GET", "/files/nothing.jpg", "", 404 },
+        { "going up from the top", "GET", "/files/Go%20Up%20A%20Directory", "", 404 },
+        { "five segments", "GET", "/files/a/b/c", "", 404 },
+        { "a name that is not UTF-8", "GET", "/files/%E9", "", 404 },
+        { "a broken escape", "GET", "/files/a%2", "", 404 },
+        { "a delete of the folder itself", "POST", "/files", "_method=delete", 404 },
+        { "opening a fixed folder", "GET", "/FILES/Pictures", "", 302 },
+    };
+    for (const auto& c : cases) {
+        auto response = request(c.method, c.path, c.form);
+        ASSERT_TRUE(response) << c.label;
+        EXPECT_EQ(response->status, c.status) << c.label;
+    }
+    EXPECT_EQ(current(), pictures());
+    auto up = request("GET", "/files/Go%20Up%20A%20Directory");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->status, 302);
+    EXPECT_EQ(up->header("location"), "/");
+    EXPECT_EQ(current(), root);
+}
+
+TEST_F(FileResourceTest, downloadsAreNeverSniffedAndSaveAsAttachment)
+{
+    auto trip = userFolder("Trip");
+    fileIn(trip, "say \"hi\".png", "PNGBYTES");
+    fileIn(trip, "page.html", "<script>alert(1)</script>");
+    FileManagerController::setCurrentFileManagerDirectory(trip);
+
+    auto shown = request("GET", "/files/say%20%22hi%22.png");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 200);
+    EXPECT_EQ(shown->body, "PNGBYTES");
+    EXPECT_EQ(shown->header("x-content-type-options"), "nosniff");
+    EXPECT_EQ(shown->header("content-type"), "image/png");
+    EXPECT_FALSE(shown->hasHeader("content-disposition"));
+
+    auto saved = request("POST", "/files/say%20%22hi%22.png", "_method=SAVE");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, 200);
+    EXPECT_EQ(saved->body, "PNGBYTES");
+    EXPECT_EQ(saved->header("content-disposition"),
+        "attachment; filename=\"say \\\"hi\\\".png\"; filename*=UTF-8''say%20%22hi%22.png");
+
+    auto page = request("GET", "/files/page.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->header("content-type"), "application/octet-stream");
+    EXPECT_EQ(page->header("x-content-type-options"), "nosniff");
+
+    // A trailing slash names the item too.
+    auto slashed = request("GET", "/files/page.html/");
+    ASSERT_TRUE(slashed);
+    EXPECT_EQ(slashed->status, 200);
+}
+
+TEST_F(FileResourceTest, deletePostsOnlyWhatLeftTheTree)
+{
+    auto trip = userFolder("Trip");
+    auto file = fileIn(trip, "Grüße.txt");
+    FileManagerController::setCurrentFileManagerDirectory(trip);
+
+    auto missing = request("POST", "/files/nothing.txt", "_method=delete");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 302);
+    auto deleted = request("POST", "/files/Gr%C3%BC%C3%9Fe.txt", "_method=Delete");
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->status, 302);
+    EXPECT_FALSE(FileSystem::exists(file->path()));
+
+    FileManagerController::setCurrentFileManagerDirectory(root);
+    auto fixed = request("POST", "/files/Pictures", "_method=delete");
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->status, 302);
+    EXPECT_TRUE(lists(root, "Pictures"));
+
+    RunLoop::processEvents();
+    EXPECT_EQ(posted, std::vector<std::string> { "FileDeleted:Grüße.txt" });
+}
+
+TEST_F(FileResourceTest, uploadsLandByThePlacementRuleUnderTheirStoredName)
+{
+    auto first = upload("../../manual.pdf", "%PDF one");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 302);
+    EXPECT_EQ(FileSystem::readTextFile(inVault("Adobe Acrobat/manual.pdf")), "%PDF one");
+    EXPECT_EQ(current()->name(), "Adobe Acrobat");
+
+    auto second = upload("manual.pdf", "%PDF two");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 302);
+    EXPECT_EQ(FileSystem::readTextFile(inVault("Adobe Acrobat/manual_2.pdf")), "%PDF two");
+
+    RunLoop::processEvents();
+    EXPECT_EQ(posted, (std::vector<std::string> { "UploadingFinished:manual.pdf", "UploadingFinished:manual_2.pdf" }));
+    EXPECT_EQ(FileSystem::listDirectory(HTTPServer::uploadDirectory()), std::vector<std::string> {});
+}
+
+TEST_F(FileResourceTest, refusedUploadsAreAnErrorAndStoreNothing)
+{
+    auto projects = userFolder("Projects");
+    for (const char* name : { "..", "x.dirpref", "clip.duration_property", "two\tparts.txt" }) {
+        FileManagerController::setCurrentFileManagerDirectory(projects);
+        auto response = upload(name, "data");
+        ASSERT_TRUE(response) << name;
+        EXPECT_EQ(response->status, 400) << name;
+    }
+    // A form without a file and without "_method" carries no upload at all.
+    auto plain = request("POST", "/files", "note=1");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 302);
+
+    RunLoop::processEvents();
+    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(projects->subelements().empty());
+    EXPECT_EQ(FileSystem::listDirectory(projects->path()), std::vector<std::string> {});
+    EXPECT_EQ(FileSystem::listDirectory(HTTPServer::uploadDirectory()), std::vector<std::string> {});
+}
+
+TEST_F(FileResourceTest, twoClientsAtOnce)
+{
+    auto projects = userFolder("Projects");
+    FileManagerController::setCurrentFileManagerDirectory(projects);
+    std::string bigContent(100000, 'a');
+    auto body = HTTPServerFixture::multipartBody("B0undary", "big.txt", bigContent);
+    auto smallBody = HTTPServerFixture::multipartBody("B0undary", "small.txt", "small");
+
+    // Both requests are in flight before either is answered; the big one arrives in halves.
+    LoopbackClient big(server->port());
+    LoopbackClient small(server->port());
+    auto bigRequest = HTTPServerFixture::uploadRequest("B0undary", body, "/files");
+    ASSERT_TRUE(big.send(bigRequest.substr(0, bigRequest.size() / 2)));
+    ASSERT_TRUE(small.send(HTTPServerFixture::uploadRequest("B0undary", smallBody, "/files")));
+    auto smallResponse = small.readResponse();
+    ASSERT_TRUE(smallResponse);
+    EXPECT_EQ(smallResponse->status, 302);
+    auto listing = request("GET", "/files");
+    ASSERT_TRUE(listing);
+    EXPECT_NE(listing->body.find("'small.txt'"), std::string::npos);
+    ASSERT_TRUE(big.send(bigRequest.substr(bigRequest.size() / 2)));
+    auto bigResponse = big.readResponse();
+    ASSERT_TRUE(bigResponse);
+    EXPECT_EQ(bigResponse->status, 302);
+
+    EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(projects->path(), "big.txt")), bigContent);
+    EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(projects->path(), "small.txt")), "small");
+    EXPECT_EQ(namesOf(projects), (std::vector<std::string> { "small.txt", "big.txt" }));
+}

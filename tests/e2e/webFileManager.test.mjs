@@ -1,0 +1,266 @@
+// Drives the Wi-Fi transfer page in headless chromium against a running web file manager.
+//
+//   node webFileManager.test.mjs --server <test server program>   (starts it over a fresh vault)
+//   node webFileManager.test.mjs --url http://127.0.0.1:<port>/ [--home <vault home>]
+//
+// The test server seeds the vault with Pictures/Holiday/beach.jpg and Text/MARKUP_NAME, a text
+// file whose name holds quotes and markup, and prints "listening on 127.0.0.1:<port>" once it serves.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { deflateSync } from 'node:zlib';
+import { launchBrowser } from './browser.mjs';
+
+const STEP_TIMEOUT_MS = 10_000;
+const SERVER_START_TIMEOUT_MS = 15_000;
+const MARKUP_NAME = `<img src=x onerror="document.title='injected'"> it's.txt`;
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+}
+
+// A small real PNG, so the server can make its thumbnail.
+function makePng(width, height, rgb) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 2; // truecolour
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array(width).fill(rgb).flat())]);
+  const pixels = Buffer.concat(Array(height).fill(row));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(pixels)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+// A PDF large enough to arrive in several body chunks, holding every byte value and lines that
+// look like the start of a multipart delimiter, so the stored copy must match byte for byte.
+function makePdf() {
+  const parts = [Buffer.from('%PDF-1.4\n%\xe2\xe3\xcf\xd3\n', 'latin1')];
+  for (let i = 0; i < 120; i++) {
+    parts.push(Buffer.from(`\r\n--not-the-boundary ${i}\r\n`, 'latin1'));
+    parts.push(Buffer.from(Array.from({ length: 256 }, (_, b) => b)));
+  }
+  parts.push(Buffer.from('\n%%EOF\n', 'latin1'));
+  return Buffer.concat(parts);
+}
+
+async function startServer(program, home) {
+  const child = spawn(program, [home], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: child.stdout });
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('the test server did not start')), SERVER_START_TIMEOUT_MS);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error('the test server ended early: ' + code));
+    });
+    lines.on('line', (line) => {
+      const match = /listening on (127\.0\.0\.1:\d+)/.exec(line);
+      if (match) {
+        clearTimeout(timer);
+        resolve(`http://${match[1]}/`);
+      }
+    });
+  });
+  return {
+    url,
+    stop() {
+      if (child.exitCode === null) child.kill('SIGTERM');
+      return new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+    },
+  };
+}
+
+// What the page shows: the folder in the location line and the rows.
+async function shown(page) {
+  return page.evaluate(() => ({
+    folder: document.querySelector('#location .folder-name')?.textContent ?? null,
+    rows: Array.from(document.querySelectorAll('#item-rows tr')).map((row) => ({
+      name: row.dataset.name,
+      kind: row.classList.contains('folder-row') ? 'folder' : 'file',
+    })),
+  }));
+}
+
+async function waitForFolder(page, folder, itemName) {
+  await page.waitForFunction(
+    ([folder, itemName]) => {
+      if (document.querySelector('#location .folder-name')?.textContent !== folder) return false;
+      if (itemName === undefined) return true;
+      return Array.from(document.querySelectorAll('#item-rows tr')).some((row) => row.dataset.name === itemName);
+    },
+    [folder, itemName],
+    { timeout: STEP_TIMEOUT_MS },
+  );
+}
+
+function row(page, name) {
+  return page.locator('#item-rows tr').filter({ has: page.locator(`a.item-link:text-is(${JSON.stringify(name)})`) });
+}
+
+test('the web file manager page in chromium', { timeout: 120_000 }, async (t) => {
+  const serverProgram = option('--server');
+  let home = option('--home');
+  let server;
+  let ownHome = false;
+  if (serverProgram) {
+    home = mkdtempSync(join(tmpdir(), 'qv-webfm-'));
+    ownHome = true;
+    server = await startServer(serverProgram, home);
+  }
+  const baseUrl = server ? server.url : option('--url');
+  assert.ok(baseUrl, 'give --server <program> or --url <address>');
+  const vault = home ? join(home, 'Library', 'Quelvarin') : undefined;
+
+  const browser = await launchBrowser();
+  const pageErrors = [];
+  try {
+    const page = await browser.context.newPage();
+    page.setDefaultTimeout(STEP_TIMEOUT_MS);
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    page.on('dialog', (dialog) => dialog.accept());
+
+    await t.test('lists the top folder', async () => {
+      await page.goto(baseUrl);
+      await page.waitForSelector('body[data-state="ready"]');
+      const { folder, rows } = await shown(page);
+      assert.equal(folder, 'Top folder');
+      for (const name of ['Pictures', 'Videos', 'Audio', 'Text']) {
+        assert.ok(rows.some((r) => r.name === name && r.kind === 'folder'), `${name} is listed: ${JSON.stringify(rows)}`);
+      }
+    });
+
+    await t.test('opens a folder and goes up', async () => {
+      await row(page, 'Pictures').locator('a.item-link').click();
+      await waitForFolder(page, 'Pictures', 'Holiday');
+      await row(page, 'Holiday').locator('a.item-link').click();
+      await waitForFolder(page, 'Holiday', 'beach.jpg');
+      await page.locator('#location a.go-up').click();
+      await waitForFolder(page, 'Pictures', 'Holiday');
+      await row(page, 'Holiday').locator('a.item-link').click();
+      await waitForFolder(page, 'Holiday', 'beach.jpg');
+    });
+
+    const picture = makePng(24, 16, [200, 90, 40]);
+    const pdf = makePdf();
+    await t.test('uploads a picture and a PDF by the placement rule', async () => {
+      await page.setInputFiles('#upload-input', [
+        { name: 'sunset.png', mimeType: 'image/png', buffer: picture },
+        { name: 'manual.pdf', mimeType: 'application/pdf', buffer: pdf },
+      ]);
+      await page.click('#upload-button');
+      await page.waitForSelector('body[data-upload="done"]');
+      assert.equal(await page.evaluate(() => document.getElementById('upload-progress').value), 1);
+      // The picture stays in the user folder below Pictures; the PDF may not live there and
+      // goes to its own fixed folder, which the page then shows.
+      await waitForFolder(page, 'Adobe Acrobat', 'manual.pdf');
+      if (vault) {
+        assert.deepEqual(readFileSync(join(vault, 'Pictures', 'Holiday', 'sunset.png')), picture);
+        assert.deepEqual(readFileSync(join(vault, 'Adobe Acrobat', 'manual.pdf')), pdf);
+      }
+      await page.locator('#location a.go-up').click();
+      await waitForFolder(page, 'Top folder', 'Adobe Acrobat');
+      await row(page, 'Pictures').locator('a.item-link').click();
+      await row(page, 'Holiday').locator('a.item-link').click();
+      await waitForFolder(page, 'Holiday', 'sunset.png');
+    });
+
+    await t.test('a refused upload is reported and stores nothing', async () => {
+      await page.setInputFiles('#upload-input', [
+        { name: 'clip.duration_property', mimeType: 'application/octet-stream', buffer: Buffer.from('7') },
+      ]);
+      await page.click('#upload-button');
+      await page.waitForSelector('body[data-upload="failed"]');
+      assert.equal(await page.textContent('#message'), 'The server refused "clip.duration_property".');
+      await waitForFolder(page, 'Holiday', 'sunset.png');
+      if (vault) assert.equal(existsSync(join(vault, 'Pictures', 'Holiday', 'clip.duration_property')), false);
+    });
+
+    await t.test('downloads and saves a file with the same bytes', async () => {
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        row(page, 'sunset.png').locator('button.save').click(),
+      ]);
+      assert.equal(download.suggestedFilename(), 'sunset.png');
+      assert.deepEqual(readFileSync(await download.path()), picture);
+
+      const headers = await page.evaluate(async () => {
+        const response = await fetch('/files/sunset.png');
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        return {
+          status: response.status,
+          length: bytes.length,
+          nosniff: response.headers.get('x-content-type-options'),
+          disposition: response.headers.get('content-disposition'),
+        };
+      });
+      assert.deepEqual(headers, { status: 200, length: picture.length, nosniff: 'nosniff', disposition: null });
+    });
+
+    await t.test('deletes a file', async () => {
+      await row(page, 'beach.jpg').locator('button.delete').click();
+      await page.waitForFunction(() => document.querySelector('#message')?.textContent === '"beach.jpg" deleted.');
+      const { rows } = await shown(page);
+      assert.deepEqual(rows.map((r) => r.name), ['sunset.png']);
+      if (vault) assert.equal(existsSync(join(vault, 'Pictures', 'Holiday', 'beach.jpg')), false);
+    });
+
+    await t.test('shows names with quotes and markup as text', async () => {
+      await page.locator('#location a.go-up').click();
+      await waitForFolder(page, 'Pictures', 'Holiday');
+      await page.locator('#location a.go-up').click();
+      await waitForFolder(page, 'Top folder', 'Text');
+      await row(page, 'Text').locator('a.item-link').click();
+      await waitForFolder(page, 'Text', MARKUP_NAME);
+      assert.equal(await page.locator('#item-rows img').count(), 0);
+      assert.notEqual(await page.title(), 'injected');
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        row(page, MARKUP_NAME).locator('button.save').click(),
+      ]);
+      // Chromium replaces the characters it does not allow in file names on disk.
+      assert.match(download.suggestedFilename(), /^.img src=x onerror=.document\.title='injected'.. it's\.txt$/);
+      assert.deepEqual(readFileSync(await download.path()), Buffer.from('plain words'));
+    });
+
+    await t.test('a fixed folder cannot be deleted', async () => {
+      await page.locator('#location a.go-up').click();
+      await waitForFolder(page, 'Top folder', 'Pictures');
+      await row(page, 'Pictures').locator('button.delete').click();
+      await page.waitForFunction(() => document.querySelector('#message')?.textContent === '"Pictures" cannot be deleted.');
+      if (vault) assert.ok(existsSync(join(vault, 'Pictures', 'Holiday', 'sunset.png')));
+    });
+
+    assert.deepEqual(pageErrors, []);
+  } finally {
+    await browser.close();
+    if (server) await server.stop();
+    if (ownHome) rmSync(home, { recursive: true, force: true });
+  }
+});

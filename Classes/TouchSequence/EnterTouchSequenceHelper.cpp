@@ -3,6 +3,7 @@
 #include "Classes/TouchSequence/EnterTouchSequenceHelperDelegate.h"
 #include "Classes/TouchSequence/EnterTouchSequenceView.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -21,8 +22,12 @@ EnterTouchSequenceHelper::AppListSource& appListSource()
 bool helperListsApplications()
 {
     auto& source = appListSource();
-    auto list = source ? source() : std::nullopt;
-    return list && list->asArray() && !list->asArray()->empty();
+    if (source) {
+        auto list = source();
+        return list && list->asArray() && !list->asArray()->empty();
+    }
+    auto list = AppsDataCache::sharedInstance().appList();
+    return list && !list->empty();
 }
 
 // The hide-behind record in the shared caches folder: a missing, unreadable or non-dictionary

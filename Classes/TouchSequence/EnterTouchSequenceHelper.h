@@ -45,7 +45,8 @@ public:
     static constexpr double UnprotectedEntryTime = 1.0;
 
     // The home-screen helper's application list (an array of app-list entries), or nullopt
-    // when no helper answered. The hide-behind look needs a non-empty list.
+    // when no helper answered. The hide-behind look needs a non-empty list. Without a source
+    // the lock asks the helper client; tests set one.
     using AppListSource = std::function<std::optional<Value>()>;
     static void setAppListSource(AppListSource source);
 

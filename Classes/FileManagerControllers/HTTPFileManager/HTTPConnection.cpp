@@ -1,0 +1,710 @@
+#include "HTTPConnection.h"
+
+#include "HTTPFileResponse.h"
+#include "HTTPServer.h"
+#include "UploadTemporaryFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/net/MultipartReader.h"
+#include "platform/net/HeaderText.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Once the parameter that named the upload's temporary file; the path now lives only in the
+// connection, and no body may set this name, so code that still reads it finds nothing.
+constexpr const char* kRetiredUploadPathParameter = "tmpfilename";
+
+// A decimal number without sign or other characters, or nullopt; `limit` caps it.
+std::optional<uint64_t> parseUnsigned(std::string_view text, uint64_t limit = UINT64_MAX)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        unsigned digit = unsigned(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value > limit)
+        return std::nullopt;
+    return value;
+}
+
+std::string rangeText(const HTTPConnection::ByteRange& range, uint64_t total)
+{
+    return formatString("bytes %@/%qu", formatString("%qu-%qu", range.offset, range.offset + range.length - 1), total);
+}
+
+}
+
+HTTPConnection::HTTPConnection(std::shared_ptr<AsyncSocket> socket, const std::shared_ptr<HTTPServer>& server)
+    : m_socket(std::move(socket))
+    , m_server(server)
+    , m_request(std::make_shared<HTTPMessage>())
+{
+}
+
+std::shared_ptr<HTTPConnection> HTTPConnection::create(std::shared_ptr<AsyncSocket> socket, const std::shared_ptr<HTTPServer>& server)
+{
+    auto connection = std::shared_ptr<HTTPConnection>(new HTTPConnection(std::move(socket), server));
+    connection->initWithSocket();
+    return connection;
+}
+
+void HTTPConnection::initWithSocket()
+{
+    m_socket->setDelegate(weak_from_this());
+    startReadingRequest();
+}
+
+HTTPConnection::~HTTPConnection()
+{
+    if (m_socket) {
+        m_socket->setDelegate({});
+        m_socket->disconnect();
+    }
+}
+
+HTTPConnection::Parameters HTTPConnection::params() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_params;
+}
+
+std::shared_ptr<const HTTPMessage> HTTPConnection::request() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_request;
+}
+
+std::string HTTPConnection::userAgent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_userAgent;
+}
+
+std::optional<std::string> HTTPConnection::uploadedFilePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_uploadedFilePath;
+}
+
+// MARK: Reading requests
+
+void HTTPConnection::startReadingRequest()
+{
+    m_parsingRequest = std::make_shared<HTTPMessage>();
+    m_numHeaderLines = 0;
+    m_headerDeadline = Clock::now() + kHeaderTimeout;
+    readHeaderLine();
+}
+
+void HTTPConnection::readHeaderLine()
+{
+    double timeLeft = std::max(0.0, m_headerDeadline - Clock::now());
+    m_socket->readDataToData("\r\n", timeLeft, kMaxHeaderLineLength + 2, kTagRequestHeaderLine);
+}
+
+void HTTPConnection::socketDidReadData(AsyncSocket&, std::span<const uint8_t> data, long tag)
+{
+    if (m_closed)
+        return;
+    auto protector = shared_from_this();
+    if (tag == kTagRequestHeaderLine)
+        handleHeaderLine(data);
+    else
+        handleHTTPRequestBody(data, tag);
+}
+
+void HTTPConnection::handleHeaderLine(std::span<const uint8_t> line)
+{
+    if (!m_parsingRequest->appendBytes(asText(line))) {
+        if (m_parsingRequest->error() == HTTPMessage::Error::TooLarge)
+            refuseRequest(431, "HTTP Server: Error 431 - Request Header Fields Too Large");
+        else
+            refuseRequest(400, "HTTP Server: Error 400 - Bad Request");
+        return;
+    }
+    if (!m_parsingRequest->isHeaderComplete()) {
+        if (++m_numHeaderLines > kMaxHeaderLines) {
+            m_socket->disconnect();
+            return;
+        }
+        readHeaderLine();
+        return;
+    }
+    handleRequestHeaderComplete();
+}
+
+void HTTPConnection::handleRequestHeaderComplete()
+{
+    // What the previous request left: its upload file (moved into the vault by now, or not to
+    // be stored) and its multipart state.
+    discardUpload();
+    m_multipart.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        m_request = m_parsingRequest;
+        m_params.clear();
+        if (m_userAgent.empty())
+            m_userAgent = m_parsingRequest->headerField("User-Agent").value_or("");
+    }
+    m_bodyReadCount = 0;
+    m_bodyLength = 0;
+
+    // Chunked bodies are not read; guessing at their length would desynchronise the stream.
+    if (m_parsingRequest->headerField("Transfer-Encoding"))
+        return refuseRequest(501, "HTTP Server: Error 501 - Not Implemented: Transfer-Encoding");
+
+    // Content-Length: one plain number; repeated values must agree. Anything else would let a
+    // client and a proxy read different bodies.
+    std::optional<uint64_t> length;
+    bool tooLarge = false;
+    for (auto& value : m_parsingRequest->headerFieldValues("Content-Length")) {
+        for (auto& piece : splitText(value, ',')) {
+            auto parsed = parseUnsigned(trimmedWhitespace(piece));
+            if (!parsed || (length && *length != *parsed))
+                return refuseRequest(400, "HTTP Server: Error 400 - Bad Request");
+            length = parsed;
+            tooLarge = tooLarge || *parsed > uint64_t(INT32_MAX);
+        }
+    }
+    if (tooLarge)
+        return refuseRequest(413, "HTTP Server: Error 413 - Content Too Large");
+    m_bodyLength = int32_t(length.value_or(0));
+    if (m_bodyLength == 0)
+        return replyToHTTPRequest();
+    handleHTTPRequestBody(std::nullopt, 0);
+}
+
+void HTTPConnection::handleHTTPRequestBody(std::optional<std::span<const uint8_t>> chunk, long tag)
+{
+    if (!chunk) {
+        auto contentType = m_parsingRequest->headerField("Content-Type").value_or("");
+        auto boundary = MultipartReader::boundaryFromContentType(contentType);
+        switch (boundary.status) {
+        case MultipartReader::BoundaryStatus::Refused:
+            return refuseRequest(400, "HTTP Server: Error 400 - Bad Request: multipart boundary too long");
+        case MultipartReader::BoundaryStatus::Valid:
+            m_multipart = std::make_unique<MultipartReader>(boundary.boundary);
+            m_bodyChunkTag = kTagFirstMultipartChunk;
+            break;
+        case MultipartReader::BoundaryStatus::NotMultipart:
+            if (m_bodyLength > kMaxFormBodyLength)
+                return refuseRequest(413, "HTTP Server: Error 413 - Content Too Large");
+            m_bodyChunkTag = kTagFormBodyChunk;
+            break;
+        }
+        readNextBodyChunk();
+        return;
+    }
+    switch (tag) {
+    case kTagFormBodyChunk:
+        parsePostBody(*chunk);
+        break;
+    case kTagFirstMultipartChunk:
+        handleMultipartHeader(*chunk);
+        m_bodyChunkTag = kTagMultipartChunk;
+        break;
+    case kTagMultipartChunk:
+        handleMultipartBody(*chunk);
+        break;
+    default:
+        return;
+    }
+    m_bodyReadCount += int32_t(chunk->size());
+    readNextBodyChunk();
+}
+
+void HTTPConnection::readNextBodyChunk()
+{
+    int32_t remaining = m_bodyLength - m_bodyReadCount;
+    double progress = 1.0 - double(remaining) / double(m_bodyLength);
+    NotificationCenter::defaultCenter().post("UploadingProgress", std::make_shared<std::string>(formatString("%f", progress)));
+    if (remaining <= 0) {
+        finishBody();
+        return replyToHTTPRequest();
+    }
+    size_t length = std::min(kBodyChunkLength, size_t(remaining));
+    m_socket->readDataToLength(length, kBodyChunkTimeout, m_bodyChunkTag);
+}
+
+void HTTPConnection::parsePostBody(std::span<const uint8_t> data)
+{
+    auto text = asText(data);
+    if (!isValidUTF8(text))
+        return;
+    std::lock_guard lock(m_mutex);
+    for (auto& piece : splitText(text, '&')) {
+        auto parts = splitText(piece, '=');
+        if (parts.size() == 2) {
+            auto key = lowercasedASCII(parts[0]);
+            if (key != kRetiredUploadPathParameter)
+                m_params[key] = parts[1];
+        } else
+            // The piece itself is part of a request body and stays out of the log.
+            logFormat("misformat parameters in POST:(%d bytes)", piece.size());
+    }
+}
+
+void HTTPConnection::handleMultipartHeader(std::span<const uint8_t> chunk)
+{
+    auto part = m_multipart->readPartHeader(chunk, userAgent());
+    if (!part)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (part->fieldName != kRetiredUploadPathParameter)
+            m_params[part->fieldName] = part->fileName;
+        m_params["mimeType"] = part->contentType;
+    }
+    NotificationCenter::defaultCenter().post("UploadingStarted", std::make_shared<std::string>(part->fileName));
+    m_upload = UploadTemporaryFile::create(HTTPServer::uploadDirectory());
+    handleMultipartBody(chunk.subspan(part->contentOffset));
+}
+
+void HTTPConnection::handleMultipartBody(std::span<const uint8_t> data)
+{
+    if (!m_upload || m_upload->isFinished())
+        return;
+    bool complete = m_multipart->consumeContent(data, [this](std::span<const uint8_t> bytes) { m_upload->write(bytes); });
+    if (!complete)
+        return;
+    if (!m_upload->finish()) {
+        discardUpload();
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_uploadedFilePath = m_upload->path();
+}
+
+void HTTPConnection::finishBody()
+{
+    // An upload whose closing delimiter never came is not a file anyone sent whole.
+    if (m_upload && !uploadedFilePath()) {
+        logLine("upload ended without its closing boundary; discarded");
+        discardUpload();
+    }
+}
+
+void HTTPConnection::discardUpload()
+{
+    m_upload.reset();
+    std::lock_guard lock(m_mutex);
+    m_uploadedFilePath.reset();
+}
+
+// MARK: Dispatch
+
+void HTTPConnection::replyToHTTPRequest()
+{
+    m_awaitingReply = true;
+    m_resource.reset();
+    auto request = this->request();
+    if (request->version() != "HTTP/1.1")
+        return handleVersionNotSupported(request->version());
+    auto server = m_server.lock();
+    if (server && server->resourceClass().canHandle && server->resourceClass().canHandle(*request)) {
+        if (server->resourceClass().create)
+            m_resource = server->resourceClass().create(shared_from_this());
+        if (m_resource) {
+            auto resource = m_resource;
+            resource->handleRequest();
+            return;
+        }
+    }
+    if (request->method() == "GET" || request->method() == "HEAD")
+        return handleResponse(httpResponseForURI(request->url()), request->method());
+    handleUnknownMethod(request->method());
+}
+
+bool HTTPConnection::acceptReply()
+{
+    if (m_closed || !m_awaitingReply)
+        return false;
+    m_awaitingReply = false;
+    return true;
+}
+
+std::string HTTPConnection::documentRootPath() const
+{
+    auto server = m_server.lock();
+    if (!server || server->documentRoot().empty())
+        return {};
+    std::string root = fs::path(server->documentRoot()).lexically_normal().string();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root;
+}
+
+std::string HTTPConnection::filePathForURI(const std::string& uri) const
+{
+    std::string root = documentRootPath();
+    if (root.empty())
+        return {};
+    std::string path = uri;
+    while (path.size() > 1 && path.front() == '/')
+        path.erase(0, 1);
+    if (!path.empty() && path.back() == '/')
+        path += "index.html";
+    std::string full = fs::path(root + "/" + path).lexically_normal().string();
+    if (full != root && !full.starts_with(root + "/"))
+        return {};
+    return full;
+}
+
+std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForURI(const std::string& uri) const
+{
+    std::string path = filePathForURI(uri);
+    std::string root = documentRootPath();
+    if (path.empty() || path.size() <= root.size() + 1)
+        return nullptr;
+    // The kernel resolves the path beneath the root: a symbolic link inside the root cannot
+    // lead out of it either.
+    int rootHandle = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootHandle < 0)
+        return nullptr;
+    open_how how {};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    std::string relative = path.substr(root.size() + 1);
+    int fd = int(::syscall(SYS_openat2, rootHandle, relative.c_str(), &how, sizeof(how)));
+    ::close(rootHandle);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        return nullptr;
+    return std::make_shared<HTTPFileResponse>(path, fd);
+}
+
+std::optional<std::vector<HTTPConnection::ByteRange>> HTTPConnection::parseRangeRequest(const std::string& value, uint64_t contentLength)
+{
+    size_t equals = value.find('=');
+    if (equals == std::string::npos || lowercasedASCII(trimmedWhitespace(value.substr(0, equals))) != "bytes")
+        return std::nullopt;
+    std::vector<ByteRange> ranges;
+    for (auto& item : splitText(trimmedWhitespace(value.substr(equals + 1)), ',')) {
+        std::string piece(trimmedWhitespace(item));
+        size_t dash = piece.find('-');
+        uint64_t first = 0;
+        uint64_t last = 0;
+        if (dash == std::string::npos) {
+            auto at = parseUnsigned(piece);
+            if (!at)
+                return std::nullopt;
+            first = last = *at;
+        } else if (dash == 0) {
+            auto suffix = parseUnsigned(piece.substr(1));
+            if (!suffix || *suffix > contentLength || *suffix == 0)
+                return std::nullopt;
+            first = contentLength - *suffix;
+            last = contentLength - 1;
+        } else {
+            auto from = parseUnsigned(piece.substr(0, dash));
+            if (!from)
+                return std::nullopt;
+            first = *from;
+            if (dash + 1 == piece.size()) {
+                last = contentLength - 1;
+            } else {
+                auto to = parseUnsigned(piece.substr(dash + 1));
+                if (!to || *to < first)
+                    return std::nullopt;
+                last = std::min(*to, contentLength - 1);
+            }
+        }
+        if (first >= contentLength)
+            return std::nullopt;
+        ranges.push_back({ first, last - first + 1 });
+    }
+    if (ranges.empty())
+        return std::nullopt;
+    auto sorted = ranges;
+    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].offset < sorted[i - 1].offset + sorted[i - 1].length)
+            return std::nullopt;
+    }
+    return ranges;
+}
+
+std::string HTTPConnection::dateAsString(std::chrono::system_clock::time_point date)
+{
+    static constexpr const char* kDays[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    static constexpr const char* kMonths[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    std::time_t seconds = std::chrono::system_clock::to_time_t(date);
+    std::tm parts {};
+    gmtime_r(&seconds, &parts);
+    char text[40];
+    std::snprintf(text, sizeof(text), "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[parts.tm_wday], parts.tm_mday,
+        kMonths[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+std::string HTTPConnection::preprocessResponse(HTTPMessage& response) const
+{
+    response.setHeaderField("Date", dateAsString(std::chrono::system_clock::now()));
+    response.setHeaderField("Accept-Ranges", "bytes");
+    return response.serialize();
+}
+
+// MARK: Writing responses
+
+void HTTPConnection::handleResponse(std::shared_ptr<HTTPResponse> response, const std::string& method)
+{
+    if (!acceptReply())
+        return;
+    if (!response || response->contentLength() == 0) {
+        logLine("HTTP Server: Error 404 - Not Found");
+        return sendErrorResponse(404, "HTTP/1.1", kTagResponseComplete);
+    }
+    m_httpResponse = response;
+    const uint64_t contentLength = response->contentLength();
+    auto request = this->request();
+    std::optional<std::vector<ByteRange>> ranges;
+    if (auto rangeHeader = request->headerField("Range"))
+        ranges = parseRangeRequest(*rangeHeader, contentLength);
+    m_ranges = ranges.value_or(std::vector<ByteRange> {});
+    m_rangesHeaders.clear();
+    m_rangesBoundary.clear();
+    m_rangeIndex = 0;
+
+    auto header = HTTPMessage::response(m_ranges.empty() ? 200 : 206);
+    if (m_ranges.size() == 1) {
+        header.setHeaderField("Content-Length", formatString("%qu", m_ranges[0].length));
+        header.setHeaderField("Content-Range", rangeText(m_ranges[0], contentLength));
+    } else if (m_ranges.size() > 1) {
+        m_rangesBoundary = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        uint64_t total = 0;
+        for (auto& range : m_ranges) {
+            m_rangesHeaders.push_back(formatString("\r\n--%@\r\n", m_rangesBoundary)
+                + formatString("Content-Range: %@\r\n\r\n", rangeText(range, contentLength)));
+            total += m_rangesHeaders.back().size() + range.length;
+        }
+        total += formatString("\r\n--%@--\r\n", m_rangesBoundary).size();
+        header.setHeaderField("Content-Length", formatString("%qu", total));
+        header.setHeaderField("Content-Type", formatString("multipart/byteranges; boundary=%@", m_rangesBoundary));
+    } else {
+        header.setHeaderField("Content-Length", formatString("%qu", contentLength));
+    }
+    for (auto& [name, value] : response->extraHeaders())
+        header.setHeaderField(name, value);
+
+    if (method == "HEAD") {
+        m_socket->writeData(preprocessResponse(header), kHeaderWriteTimeout, kTagResponseComplete);
+        return;
+    }
+    m_socket->writeData(preprocessResponse(header), kHeaderWriteTimeout, kTagResponseHeader);
+    if (m_ranges.empty()) {
+        response->setOffset(0);
+        writeResponseChunk(std::min(kResponseChunkLength, contentLength), kTagFileBody);
+    } else if (m_ranges.size() == 1) {
+        response->setOffset(m_ranges[0].offset);
+        writeResponseChunk(std::min(kResponseChunkLength, m_ranges[0].length), kTagRangeBody);
+    } else {
+        m_socket->writeData(m_rangesHeaders[0], kHeaderWriteTimeout, kTagResponseHeader);
+        response->setOffset(m_ranges[0].offset);
+        writeResponseChunk(std::min(kResponseChunkLength, m_ranges[0].length), kTagRangesBody);
+    }
+}
+
+void HTTPConnection::writeResponseChunk(uint64_t length, long tag)
+{
+    auto& response = m_httpResponse;
+    if (response->fileDescriptor() >= 0) {
+        uint64_t offset = response->offset();
+        response->setOffset(offset + length);
+        m_socket->writeFile(response->fileDescriptor(), offset, length, kBodyWriteTimeout, tag, response);
+        return;
+    }
+    auto data = response->readDataOfLength(size_t(length));
+    if (data.empty()) {
+        // The header promised bytes that the source no longer has; the client would wait for
+        // them for ever.
+        logLine("HTTP Server: response source ended early; closing the connection");
+        m_socket->disconnect();
+        return;
+    }
+    m_socket->writeData(std::string(data.begin(), data.end()), kBodyWriteTimeout, tag);
+}
+
+void HTTPConnection::socketDidWriteData(AsyncSocket&, long tag)
+{
+    if (m_closed || !m_httpResponse) {
+        if (!m_closed && tag == kTagResponseComplete)
+            finishResponse();
+        return;
+    }
+    auto protector = shared_from_this();
+    switch (tag) {
+    case kTagFileBody: {
+        uint64_t remaining = m_httpResponse->contentLength() - std::min(m_httpResponse->offset(), m_httpResponse->contentLength());
+        if (remaining == 0)
+            return finishResponse();
+        return writeResponseChunk(std::min(remaining, kResponseChunkLength), kTagFileBody);
+    }
+    case kTagRangeBody:
+    case kTagRangesBody:
+        return continueRangeResponse(tag);
+    case kTagResponseComplete:
+        return finishResponse();
+    default:
+        return;
+    }
+}
+
+void HTTPConnection::continueRangeResponse(long tag)
+{
+    const ByteRange& range = m_ranges[m_rangeIndex];
+    uint64_t sent = m_httpResponse->offset() - range.offset;
+    uint64_t left = range.length - std::min(sent, range.length);
+    if (left > 0)
+        return writeResponseChunk(std::min(left, kResponseChunkLength), tag);
+    if (tag == kTagRangeBody)
+        return finishResponse();
+    if (++m_rangeIndex < m_ranges.size()) {
+        m_socket->writeData(m_rangesHeaders[m_rangeIndex], kHeaderWriteTimeout, kTagResponseHeader);
+        m_httpResponse->setOffset(m_ranges[m_rangeIndex].offset);
+        return writeResponseChunk(std::min(m_ranges[m_rangeIndex].length, kResponseChunkLength), kTagRangesBody);
+    }
+    m_socket->writeData(formatString("\r\n--%@--\r\n", m_rangesBoundary), kHeaderWriteTimeout, kTagResponseComplete);
+}
+
+void HTTPConnection::finishResponse()
+{
+    m_httpResponse.reset();
+    m_ranges.clear();
+    m_rangesHeaders.clear();
+    m_rangesBoundary.clear();
+    m_rangeIndex = 0;
+    startReadingRequest();
+}
+
+void HTTPConnection::redirectoTo(const std::string& location)
+{
+    if (!acceptReply())
+        return;
+    std::string body = formatString("<html><body>You are being <a href=\"%@\">redirected</a>.</body></html>", location);
+    auto header = HTTPMessage::response(302);
+    header.setHeaderField("Content-Length", formatString("%d", body.size()));
+    header.setHeaderField("Content-Type", "text/html; charset=utf-8");
+    header.setHeaderField("Location", location);
+    m_socket->writeData(header.serialize(), kHeaderWriteTimeout, kTagFinalResponse);
+    m_socket->writeData(body, kBodyWriteTimeout, kTagFinalResponse);
+    m_socket->disconnectAfterWriting();
+}
+
+void HTTPConnection::sendString(const std::string& text, const std::optional<std::string>& mimeType)
+{
+    if (!acceptReply())
+        return;
+    auto header = HTTPMessage::response(200);
+    header.setHeaderField("Content-Length", formatString("%d", text.size()));
+    header.setHeaderField("Content-Type", formatString("%@; charset=utf-8", mimeType.value_or("text/plain")));
+    header.setHeaderField("Cache-Control", "private, max-age=0, must-revalidate");
+    m_socket->writeData(preprocessResponse(header), kHeaderWriteTimeout, kTagFinalResponse);
+    m_socket->writeData(text, kBodyWriteTimeout, kTagFinalResponse);
+    m_socket->disconnectAfterWriting();
+}
+
+// MARK: Error replies
+
+void HTTPConnection::sendErrorResponse(int status, const std::string& version, long tagAfterWriting)
+{
+    auto header = HTTPMessage::response(status, version);
+    header.setHeaderField("Content-Length", "0");
+    m_socket->writeData(preprocessErrorResponse(header), kHeaderWriteTimeout, tagAfterWriting);
+    if (tagAfterWriting == kTagFinalResponse)
+        m_socket->disconnectAfterWriting();
+}
+
+void HTTPConnection::refuseRequest(int status, const std::string& line)
+{
+    logLine(line);
+    sendErrorResponse(status, "HTTP/1.1", kTagFinalResponse);
+}
+
+void HTTPConnection::handleInvalidRequest()
+{
+    if (!acceptReply())
+        return;
+    refuseRequest(400, "HTTP Server: Error 400 - Bad Request");
+}
+
+void HTTPConnection::handleResourceNotFound()
+{
+    if (!acceptReply())
+        return;
+    logLine("HTTP Server: Error 404 - Not Found");
+    sendErrorResponse(404, "HTTP/1.1", kTagResponseComplete);
+}
+
+void HTTPConnection::handleUnknownMethod(const std::string& method)
+{
+    if (!acceptReply())
+        return;
+    logFormat("HTTP Server: Error 405 - Method Not Allowed: %@", method);
+    sendErrorResponse(405, "HTTP/1.1", kTagResponseComplete);
+}
+
+void HTTPConnection::handleVersionNotSupported(const std::string& version)
+{
+    if (!acceptReply())
+        return;
+    logFormat("HTTP Server: Error 505 - Version Not Supported: %@", version);
+    sendErrorResponse(505, version, kTagResponseComplete);
+}
+
+// MARK: End of the connection
+
+void HTTPConnection::socketDidDisconnect(AsyncSocket&)
+{
+    die();
+}
+
+void HTTPConnection::die()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    auto protector = shared_from_this();
+    // A body cut short leaves no file behind; a finished upload stays for a handler that may
+    // still be moving it, and goes with the connection.
+    if (m_upload && !uploadedFilePath())
+        discardUpload();
+    NotificationCenter::defaultCenter().post("HTTPConnectionDidDie", protector);
+}
+
+void HTTPConnection::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_socket->setDelegate({});
+    m_socket->disconnect();
+    if (m_upload && !uploadedFilePath())
+        discardUpload();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// The embedded web server of the Wi-Fi transfer: listens on a TCP port, publishes itself over
+// Bonjour, and keeps one HTTPConnection per client until the client goes or the server stops.
+// Plain HTTP without authentication: every client that reaches the port is served, so
+// connections are capped and each connection guards itself against slow or hostile clients.
+//
+// Uploads stream into temporary files in uploadDirectory(), a private folder that start()
+// empties, so no upload outlives a crash for longer than the next start.
+
+#include "HTTPResource.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/net/AsyncSocket.h"
+#include "platform/net/NetService.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class HTTPConnection;
+
+class HTTPServer : public AsyncSocketDelegate, public NetServiceDelegate, public std::enable_shared_from_this<HTTPServer> {
+public:
+    using ConnectionClass = std::function<std::shared_ptr<HTTPConnection>(std::shared_ptr<AsyncSocket>, const std::shared_ptr<HTTPServer>&)>;
+
+    // More clients than this at once are turned away at the door: each costs buffers and a
+    // file descriptor, and a browser opens only a handful.
+    static constexpr size_t kMaxConnections = 64;
+
+    static std::shared_ptr<HTTPServer> create();
+    ~HTTPServer() override;
+    HTTPServer(const HTTPServer&) = delete;
+    HTTPServer& operator=(const HTTPServer&) = delete;
+
+    const std::string& type() const { return m_type; }
+    void setType(std::string type) { m_type = std::move(type); }
+    uint16_t port() const { return m_port; }
+    void setPort(uint16_t port) { m_port = port; }
+    const std::string& name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    const std::string& domain() const { return m_domain; }
+    void setDomain(std::string domain) { m_domain = std::move(domain); }
+    const std::string& documentRoot() const { return m_documentRoot; }
+    void setDocumentRoot(std::string documentRoot) { m_documentRoot = std::move(documentRoot); }
+    const std::map<std::string, std::string>& txtRecordDictionary() const { return m_txtRecordDictionary; }
+    void setTXTRecordDictionary(std::map<std::string, std::string> dictionary);
+    void setConnectionClass(ConnectionClass connectionClass) { m_connectionClass = std::move(connectionClass); }
+    // The handler for its family of paths ("/files"); without one, every path is static.
+    const HTTPResourceClass& resourceClass() const { return m_resourceClass; }
+    void setResourceClass(HTTPResourceClass resourceClass) { m_resourceClass = std::move(resourceClass); }
+    // The address to listen on; empty (the default) for every address.
+    const std::string& interfaceAddress() const { return m_interfaceAddress; }
+    void setInterfaceAddress(std::string address) { m_interfaceAddress = std::move(address); }
+
+    // Listens; on success `port` becomes the bound port and the service is published when a
+    // type is set. On failure answers false with the reason in `error`.
+    bool start(std::string* error = nullptr);
+    // Withdraws the service, stops listening and closes every connection. Answers true.
+    bool stop();
+    bool isRunning() const { return m_socket != nullptr; }
+
+    enum class Publication { None, Publishing, Published, Failed };
+    // Where the Bonjour publication stands; a failed one leaves the server serving.
+    Publication publication() const { return m_publication; }
+
+    // The IPv4 address of the Wi-Fi interface, or nullopt.
+    std::optional<std::string> hostName() const;
+    size_t numberOfHTTPConnections() const { return m_connections.size(); }
+    const std::vector<std::shared_ptr<HTTPConnection>>& connections() const { return m_connections; }
+
+    // Where connections create their upload files (mode 0700).
+    static std::string uploadDirectory();
+
+    // AsyncSocketDelegate
+    void socketDidAcceptNewSocket(AsyncSocket& listener, std::shared_ptr<AsyncSocket> newSocket) override;
+    // NetServiceDelegate
+    void netServiceDidPublish(NetService& service) override;
+    void netServiceDidNotPublish(NetService& service, const Value::Dictionary& errorDict) override;
+
+private:
+    HTTPServer();
+    void connectionDidDie(const Notification& notification);
+    static void clearUploadDirectory();
+
+    std::shared_ptr<AsyncSocket> m_socket;
+    std::string m_documentRoot;
+    ConnectionClass m_connectionClass;
+    HTTPResourceClass m_resourceClass;
+    std::shared_ptr<NetService> m_netService;
+    Publication m_publication { Publication::None };
+    std::string m_domain { "local." };
+    std::string m_type;
+    std::string m_name;
+    uint16_t m_port { 0 };
+    std::string m_interfaceAddress;
+    std::map<std::string, std::string> m_txtRecordDictionary;
+    std::vector<std::shared_ptr<HTTPConnection>> m_connections;
+    NotificationObserver m_connectionDidDieObserver;
+};

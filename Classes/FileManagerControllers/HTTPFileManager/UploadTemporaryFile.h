@@ -1,0 +1,49 @@
+#pragma once
+
+// The temporary file an upload streams into, created by its connection in the server's upload
+// folder under a fresh UUID name (mode 0600, never through a symbolic link). Bytes are gathered
+// and written in large pieces; finish() flushes them and syncs the file to disk, so that a
+// finished file holds every byte or finish() says it does not. The file is removed when the
+// object goes, unless it has been moved away by then.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class UploadTemporaryFile {
+public:
+    // nullptr (and a log line) when the file cannot be created.
+    static std::unique_ptr<UploadTemporaryFile> create(const std::string& folder);
+    ~UploadTemporaryFile();
+    UploadTemporaryFile(const UploadTemporaryFile&) = delete;
+    UploadTemporaryFile& operator=(const UploadTemporaryFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    // After a failed write the rest is dropped; finish() then answers false.
+    void write(std::span<const uint8_t> bytes);
+    bool finish();
+    bool isFinished() const { return m_finished; }
+
+    // Gathering this much before each write keeps the number of system calls small for a
+    // stream that arrives in 8 KiB chunks.
+    static constexpr size_t kWriteBufferSize = 1024 * 1024;
+
+    // Writing back to disk starts after each such stretch, while the rest is still arriving,
+    // so that the final sync has little left to do.
+    static constexpr uint64_t kWritebackInterval = 8 * 1024 * 1024;
+
+private:
+    UploadTemporaryFile(std::string path, int fd);
+    bool flush();
+
+    std::string m_path;
+    int m_fd { -1 };
+    std::vector<uint8_t> m_buffer;
+    uint64_t m_written { 0 };
+    uint64_t m_writebackStart { 0 };
+    bool m_failed { false };
+    bool m_finished { false };
+};

@@ -1,0 +1,43 @@
+// Feeds arbitrary bytes to the HTTP request parser, whole and in the slices the connection
+// uses (one line at a time), and checks that both agree and that limits hold.
+#include "platform/net/HTTPMessage.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    HTTPMessage whole;
+    bool wholeAccepted = whole.appendBytes(bytes);
+
+    HTTPMessage byLines;
+    bool linesAccepted = true;
+    std::string_view rest = bytes;
+    while (!rest.empty() && linesAccepted) {
+        size_t end = rest.find("\r\n");
+        size_t take = end == std::string_view::npos ? rest.size() : end + 2;
+        linesAccepted = byLines.appendBytes(rest.substr(0, take));
+        rest.remove_prefix(take);
+    }
+
+    if (wholeAccepted != linesAccepted || whole.isHeaderComplete() != byLines.isHeaderComplete())
+        std::abort();
+    if (whole.isHeaderComplete()) {
+        if (whole.method() != byLines.method() || whole.url() != byLines.url() || whole.allHeaderFields() != byLines.allHeaderFields())
+            std::abort();
+        size_t total = whole.method().size() + whole.url().size();
+        for (auto& [name, value] : whole.allHeaderFields())
+            total += name.size() + value.size();
+        if (total > HTTPMessage::kMaxHeaderBytes)
+            std::abort();
+        (void)whole.headerField("Content-Length");
+    }
+    auto response = HTTPMessage::response(200);
+    response.setHeaderField("X", std::string(bytes.substr(0, 64)));
+    if (response.serialize().find("\r\n\r\n") != response.serialize().size() - 4)
+        std::abort();
+    return 0;
+}

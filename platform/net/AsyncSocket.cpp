@@ -1,0 +1,511 @@
+#include "platform/net/AsyncSocket.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// How many clients one wake-up of a listening socket takes in, so a flood of connections
+// cannot starve the other sockets of the run loop.
+constexpr int kMaxAcceptsPerWakeUp = 64;
+// The largest piece handed to sendfile in one call; the kernel takes what fits anyway.
+constexpr uint64_t kMaxSendfileChunk = 1 << 30;
+
+std::string systemError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+void ignoreBrokenPipes()
+{
+    // A write to a socket whose peer has gone must fail with EPIPE, not kill the process;
+    // sendfile has no MSG_NOSIGNAL, so the signal is ignored process-wide.
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+}
+
+void AsyncSocketDelegate::socketDidAcceptNewSocket(AsyncSocket&, std::shared_ptr<AsyncSocket>) { }
+void AsyncSocketDelegate::socketDidReadData(AsyncSocket&, std::span<const uint8_t>, long) { }
+void AsyncSocketDelegate::socketDidWriteData(AsyncSocket&, long) { }
+void AsyncSocketDelegate::socketWillDisconnectWithError(AsyncSocket&, const std::string&) { }
+void AsyncSocketDelegate::socketDidDisconnect(AsyncSocket&) { }
+
+AsyncSocket::AsyncSocket(std::weak_ptr<AsyncSocketDelegate> delegate)
+    : m_delegate(std::move(delegate))
+{
+    ignoreBrokenPipes();
+}
+
+std::shared_ptr<AsyncSocket> AsyncSocket::create(std::weak_ptr<AsyncSocketDelegate> delegate)
+{
+    return std::shared_ptr<AsyncSocket>(new AsyncSocket(std::move(delegate)));
+}
+
+AsyncSocket::~AsyncSocket()
+{
+    closeNow();
+}
+
+bool AsyncSocket::acceptOnPort(uint16_t port, std::string* error, const std::string& interfaceAddress)
+{
+    auto fail = [&](const std::string& reason, int fd) {
+        if (error)
+            *error = reason;
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    };
+    if (m_fd >= 0)
+        return fail("the socket is already in use", -1);
+
+    sockaddr_storage address {};
+    socklen_t addressLength = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    bool dualStack = interfaceAddress.empty();
+    if (dualStack || inet_pton(AF_INET6, interfaceAddress.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        if (dualStack)
+            v6->sin6_addr = in6addr_any;
+        addressLength = sizeof(sockaddr_in6);
+    } else if (inet_pton(AF_INET, interfaceAddress.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        addressLength = sizeof(sockaddr_in);
+    } else {
+        return fail("not an IP address: " + interfaceAddress, -1);
+    }
+
+    int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 && dualStack) {
+        // No IPv6 on this machine: every IPv4 address then.
+        address = {};
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        v4->sin_addr.s_addr = htonl(INADDR_ANY);
+        addressLength = sizeof(sockaddr_in);
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
+    if (fd < 0)
+        return fail(systemError("socket"), -1);
+    int on = 1;
+    int off = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (address.ss_family == AF_INET6 && dualStack)
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0)
+        return fail(systemError("bind"), fd);
+    if (::listen(fd, SOMAXCONN) != 0)
+        return fail(systemError("listen"), fd);
+
+    m_fd = fd;
+    m_listening = true;
+    m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->acceptConnections();
+    });
+    return true;
+}
+
+void AsyncSocket::acceptConnections()
+{
+    auto protector = shared_from_this();
+    for (int i = 0; i < kMaxAcceptsPerWakeUp && isListening(); ++i) {
+        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        int on = 1;
+        // Responses go out as a header write followed by body writes; without this, the
+        // second small segment would wait for the client's delayed acknowledgement.
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        auto socket = create();
+        socket->adopt(fd);
+        if (auto target = delegate())
+            target->socketDidAcceptNewSocket(*this, socket);
+    }
+}
+
+void AsyncSocket::adopt(int fd)
+{
+    m_fd = fd;
+    m_listening = false;
+    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    auto onActivity = [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->process();
+    };
+    m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    m_readNotifier->setEnabled(false);
+    QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, onActivity);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    m_writeNotifier->setEnabled(false);
+    QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, onActivity);
+}
+
+uint16_t AsyncSocket::localPort() const
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof(address);
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+std::string AsyncSocket::connectedHost() const
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof(address);
+    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&address)->sin6_addr, text, sizeof(text));
+    else
+        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&address)->sin_addr, text, sizeof(text));
+    return text;
+}
+
+void AsyncSocket::readDataToLength(size_t length, double timeout, long tag)
+{
+    if (!isConnected() || m_disconnectAfterWriting || length == 0)
+        return;
+    ReadOperation operation;
+    operation.length = length;
+    operation.timeout = timeout;
+    operation.tag = tag;
+    m_reads.push_back(std::move(operation));
+    scheduleProcessing();
+}
+
+void AsyncSocket::readDataToData(std::string terminator, double timeout, size_t maxLength, long tag)
+{
+    if (!isConnected() || m_disconnectAfterWriting || terminator.empty())
+        return;
+    ReadOperation operation;
+    operation.toTerminator = true;
+    operation.terminator = std::move(terminator);
+    operation.maxLength = std::max(maxLength, operation.terminator.size());
+    operation.timeout = timeout;
+    operation.tag = tag;
+    m_reads.push_back(std::move(operation));
+    scheduleProcessing();
+}
+
+void AsyncSocket::writeData(std::string bytes, double timeout, long tag)
+{
+    if (!isConnected() || m_disconnectAfterWriting)
+        return;
+    WriteOperation operation;
+    operation.bytes = std::move(bytes);
+    operation.timeout = timeout;
+    operation.tag = tag;
+    m_writes.push_back(std::move(operation));
+    scheduleProcessing();
+}
+
+void AsyncSocket::writeFile(int fd, uint64_t offset, uint64_t length, double timeout, long tag, std::shared_ptr<void> keepAlive)
+{
+    if (!isConnected() || m_disconnectAfterWriting)
+        return;
+    WriteOperation operation;
+    operation.fileDescriptor = fd;
+    operation.fileOffset = offset;
+    operation.fileRemaining = length;
+    operation.keepAlive = std::move(keepAlive);
+    operation.timeout = timeout;
+    operation.tag = tag;
+    m_writes.push_back(std::move(operation));
+    scheduleProcessing();
+}
+
+void AsyncSocket::disconnect()
+{
+    if (m_fd < 0)
+        return;
+    closeNow();
+}
+
+void AsyncSocket::disconnectAfterWriting()
+{
+    if (!isConnected())
+        return disconnect();
+    m_disconnectAfterWriting = true;
+    m_reads.clear();
+    scheduleProcessing();
+}
+
+void AsyncSocket::scheduleProcessing()
+{
+    // Inside a callback of this socket the running loop takes the new work up when the
+    // callback returns.
+    if (m_processing || m_processingScheduled)
+        return;
+    m_processingScheduled = true;
+    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    dispatchAsyncMain([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->m_processingScheduled = false;
+            self->process();
+        }
+    });
+}
+
+void AsyncSocket::process()
+{
+    if (m_processing || !isConnected())
+        return;
+    auto protector = shared_from_this();
+    m_processing = true;
+    // Callbacks queue new work; go round until no operation completes any more.
+    uint64_t before;
+    do {
+        before = m_completions;
+        processReads();
+        processWrites();
+        if (isConnected() && m_disconnectAfterWriting && m_writes.empty())
+            closeNow();
+    } while (isConnected() && m_completions != before);
+    m_processing = false;
+    updateWatchers();
+}
+
+void AsyncSocket::processReads()
+{
+    while (isConnected() && !m_reads.empty()) {
+        ReadOperation& operation = m_reads.front();
+        size_t deliverLength = 0;
+        std::string error;
+        if (!completeReadFromBuffer(operation, deliverLength, error)) {
+            if (!error.empty())
+                return failWithError(error);
+            size_t wanted = operation.toTerminator ? operation.maxLength : operation.length;
+            Step step = fillBuffer(wanted);
+            if (step == Step::Done)
+                continue;
+            if (step == Step::Failed)
+                return;
+            if (!m_readTimer)
+                armTimer(m_readTimer, operation.timeout, "read timed out");
+            return;
+        }
+        long tag = operation.tag;
+        m_reads.pop_front();
+        ++m_completions;
+        cancelTimer(m_readTimer);
+        // The data stays in the buffer during the call (a callback may only queue work or
+        // close, which leaves the buffer alone) and is consumed afterwards.
+        if (auto target = delegate())
+            target->socketDidReadData(*this, std::span<const uint8_t>(m_buffer.data() + m_bufferStart, deliverLength), tag);
+        m_bufferStart += deliverLength;
+        if (m_bufferStart == m_bufferEnd)
+            m_bufferStart = m_bufferEnd = 0;
+    }
+}
+
+bool AsyncSocket::completeReadFromBuffer(ReadOperation& operation, size_t& deliverLength, std::string& error)
+{
+    size_t available = m_bufferEnd - m_bufferStart;
+    const uint8_t* data = m_buffer.data() + m_bufferStart;
+    if (!operation.toTerminator) {
+        if (available < operation.length)
+            return false;
+        deliverLength = operation.length;
+        return true;
+    }
+    const size_t terminatorLength = operation.terminator.size();
+    // Resume where the last search stopped, less what could be the start of a terminator.
+    size_t from = operation.searchedUpTo > terminatorLength ? operation.searchedUpTo - terminatorLength + 1 : 0;
+    size_t limit = std::min(available, operation.maxLength);
+    if (limit >= from + terminatorLength) {
+        auto* found = static_cast<const uint8_t*>(
+            memmem(data + from, limit - from, operation.terminator.data(), terminatorLength));
+        if (found) {
+            deliverLength = size_t(found - data) + terminatorLength;
+            return true;
+        }
+    }
+    operation.searchedUpTo = limit;
+    if (available >= operation.maxLength)
+        error = "read exceeded its maximum length";
+    return false;
+}
+
+AsyncSocket::Step AsyncSocket::fillBuffer(size_t wanted)
+{
+    if (m_peerClosed) {
+        // The client has gone and what it sent does not complete the read.
+        closeNow();
+        return Step::Failed;
+    }
+    if (m_bufferStart > 0 && (m_bufferEnd == m_buffer.size() || m_bufferStart > m_buffer.size() / 2)) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_bufferStart, m_bufferEnd - m_bufferStart);
+        m_bufferEnd -= m_bufferStart;
+        m_bufferStart = 0;
+    }
+    size_t needed = std::max(wanted, kReadChunkSize);
+    if (m_buffer.size() < needed)
+        m_buffer.resize(needed);
+    size_t room = m_buffer.size() - m_bufferEnd;
+    if (room == 0)
+        return Step::Waiting;
+    ssize_t received = ::recv(m_fd, m_buffer.data() + m_bufferEnd, room, 0);
+    if (received > 0) {
+        m_bufferEnd += size_t(received);
+        return Step::Done;
+    }
+    if (received == 0) {
+        m_peerClosed = true;
+        closeNow();
+        return Step::Failed;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return Step::Waiting;
+    failWithError(systemError("recv"));
+    return Step::Failed;
+}
+
+void AsyncSocket::processWrites()
+{
+    while (isConnected() && !m_writes.empty()) {
+        WriteOperation& operation = m_writes.front();
+        Step step = performWrite(operation);
+        if (step == Step::Failed)
+            return;
+        if (step == Step::Waiting) {
+            if (!m_writeTimer)
+                armTimer(m_writeTimer, operation.timeout, "write timed out");
+            return;
+        }
+        long tag = operation.tag;
+        m_writes.pop_front();
+        ++m_completions;
+        cancelTimer(m_writeTimer);
+        if (auto target = delegate())
+            target->socketDidWriteData(*this, tag);
+    }
+}
+
+AsyncSocket::Step AsyncSocket::performWrite(WriteOperation& operation)
+{
+    if (operation.fileDescriptor < 0) {
+        while (operation.written < operation.bytes.size()) {
+            ssize_t sent = ::send(m_fd, operation.bytes.data() + operation.written,
+                operation.bytes.size() - operation.written, MSG_NOSIGNAL);
+            if (sent > 0) {
+                operation.written += size_t(sent);
+                continue;
+            }
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return Step::Waiting;
+            failWithError(systemError("send"));
+            return Step::Failed;
+        }
+        return Step::Done;
+    }
+    while (operation.fileRemaining > 0) {
+        off_t offset = off_t(operation.fileOffset);
+        ssize_t sent = ::sendfile(m_fd, operation.fileDescriptor, &offset, size_t(std::min(operation.fileRemaining, kMaxSendfileChunk)));
+        if (sent > 0) {
+            operation.fileOffset += uint64_t(sent);
+            operation.fileRemaining -= uint64_t(sent);
+            continue;
+        }
+        if (sent == 0) {
+            // The file is shorter than the range promised to the client: the client would
+            // wait for the missing bytes for ever.
+            failWithError("the file ended before the range did");
+            return Step::Failed;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return Step::Waiting;
+        failWithError(systemError("sendfile"));
+        return Step::Failed;
+    }
+    return Step::Done;
+}
+
+void AsyncSocket::updateWatchers()
+{
+    if (m_readNotifier && !m_listening)
+        m_readNotifier->setEnabled(isConnected() && !m_reads.empty());
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(isConnected() && !m_writes.empty());
+}
+
+void AsyncSocket::armTimer(std::shared_ptr<Timer>& timer, double timeout, const char* what)
+{
+    if (timeout < 0)
+        return;
+    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    std::string reason = what;
+    timer = Timer::singleShot(timeout, [weakSelf, reason] {
+        if (auto self = weakSelf.lock())
+            self->failWithError(reason);
+    });
+}
+
+void AsyncSocket::cancelTimer(std::shared_ptr<Timer>& timer)
+{
+    if (timer) {
+        timer->invalidate();
+        timer.reset();
+    }
+}
+
+void AsyncSocket::failWithError(const std::string& error)
+{
+    if (m_fd < 0)
+        return;
+    auto protector = shared_from_this();
+    if (auto target = delegate())
+        target->socketWillDisconnectWithError(*this, error);
+    closeNow();
+}
+
+void AsyncSocket::closeNow()
+{
+    if (m_fd < 0)
+        return;
+    bool wasConnected = !m_listening;
+    // Qt guards a notifier destroyed from inside its own activation.
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    ::close(m_fd);
+    m_fd = -1;
+    m_reads.clear();
+    m_writes.clear();
+    cancelTimer(m_readTimer);
+    cancelTimer(m_writeTimer);
+    if (!wasConnected)
+        return;
+    // From the destructor there is nobody left to tell.
+    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    if (weakSelf.expired())
+        return;
+    dispatchAsyncMain([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            if (auto target = self->delegate())
+                target->socketDidDisconnect(*self);
+        }
+    });
+}

@@ -1,0 +1,198 @@
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/AsyncSocket.h"
+#include "tests/support/LoopbackClient.h"
+
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// Records every callback; an optional hook reacts to reads and writes.
+class RecordingDelegate : public AsyncSocketDelegate {
+public:
+    void socketDidAcceptNewSocket(AsyncSocket&, std::shared_ptr<AsyncSocket> socket) override { accepted.push_back(socket); }
+    void socketDidReadData(AsyncSocket& socket, std::span<const uint8_t> data, long tag) override
+    {
+        ++depth;
+        EXPECT_EQ(depth, 1) << "a callback never runs inside another";
+        events.push_back("read " + std::to_string(tag) + ": " + std::string(reinterpret_cast<const char*>(data.data()), data.size()));
+        if (onRead)
+            onRead(socket, tag);
+        --depth;
+    }
+    void socketDidWriteData(AsyncSocket& socket, long tag) override
+    {
+        events.push_back("wrote " + std::to_string(tag));
+        if (onWrite)
+            onWrite(socket, tag);
+    }
+    void socketWillDisconnectWithError(AsyncSocket&, const std::string& error) override { events.push_back("error: " + error); }
+    void socketDidDisconnect(AsyncSocket&) override { events.push_back("disconnected"); }
+
+    std::vector<std::shared_ptr<AsyncSocket>> accepted;
+    std::vector<std::string> events;
+    std::function<void(AsyncSocket&, long)> onRead;
+    std::function<void(AsyncSocket&, long)> onWrite;
+    int depth { 0 };
+};
+
+class AsyncSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::useManualClock();
+        delegate = std::make_shared<RecordingDelegate>();
+        listener = AsyncSocket::create(delegate);
+        std::string error;
+        ASSERT_TRUE(listener->acceptOnPort(0, &error, "127.0.0.1")) << error;
+        port = listener->localPort();
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override { Clock::useRealClock(); }
+
+    std::shared_ptr<AsyncSocket> acceptOne()
+    {
+        EXPECT_TRUE(RunLoop::runUntil([&] { return !delegate->accepted.empty(); }));
+        if (delegate->accepted.empty())
+            return nullptr;
+        auto socket = delegate->accepted.front();
+        socket->setDelegate(delegate);
+        return socket;
+    }
+
+    bool waitForEvent(const std::string& event)
+    {
+        return RunLoop::runUntil([&] {
+            return std::find(delegate->events.begin(), delegate->events.end(), event) != delegate->events.end();
+        });
+    }
+
+    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<AsyncSocket> listener;
+    uint16_t port { 0 };
+};
+
+}
+
+TEST_F(AsyncSocketTest, queuedReadsCompleteInOrderFromOnePacket)
+{
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    ASSERT_TRUE(socket);
+    socket->readDataToData("\r\n", AsyncSocket::kNoTimeout, 100, 1);
+    socket->readDataToLength(3, AsyncSocket::kNoTimeout, 2);
+    // A read queued from inside a callback joins the queue instead of running at once.
+    delegate->onRead = [](AsyncSocket& s, long tag) {
+        if (tag == 2)
+            s.readDataToData("!", AsyncSocket::kNoTimeout, 100, 3);
+    };
+    client.send("first line\r\nabcde!tail");
+    ASSERT_TRUE(waitForEvent("read 3: de!"));
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "read 1: first line\r\n", "read 2: abc", "read 3: de!" }));
+}
+
+TEST_F(AsyncSocketTest, readPastItsMaximumEndsTheConnection)
+{
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    socket->readDataToData("\r\n", AsyncSocket::kNoTimeout, 10, 1);
+    client.send("0123456789ab\r\n");
+    ASSERT_TRUE(waitForEvent("disconnected"));
+    EXPECT_EQ(delegate->events.front(), "error: read exceeded its maximum length");
+    EXPECT_TRUE(client.waitForClose());
+}
+
+TEST_F(AsyncSocketTest, timeOutsFollowTheClock)
+{
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    socket->readDataToLength(4, 5.0, 1);
+    RunLoop::runUntil([] { return false; }, 0.05);
+    Clock::advance(4.9);
+    EXPECT_TRUE(socket->isConnected());
+    client.send("ab");
+    RunLoop::runUntil([] { return false; }, 0.05);
+    Clock::advance(0.2);
+    EXPECT_FALSE(socket->isConnected()) << "bytes that trickle in do not extend the time-out";
+    ASSERT_TRUE(waitForEvent("disconnected"));
+    EXPECT_EQ(delegate->events.front(), "error: read timed out");
+}
+
+TEST_F(AsyncSocketTest, writesOfBytesAndFileRangesArriveInOrderThenTheSocketCloses)
+{
+    QTemporaryDir folder;
+    std::string path = folder.filePath("f").toStdString();
+    std::string contents;
+    for (int i = 0; i < 300000; ++i)
+        contents += char('a' + i % 26);
+    {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_EQ(::write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
+        ::close(fd);
+    }
+    int fd = ::open(path.c_str(), O_RDONLY);
+    auto closer = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
+
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    socket->writeData("head:", 10, 1);
+    socket->writeFile(fd, 10, contents.size() - 10, 10, 2, closer);
+    socket->writeData(":tail", 10, 3);
+    socket->disconnectAfterWriting();
+    closer.reset();
+    ASSERT_TRUE(client.waitForClose());
+    EXPECT_EQ(client.pending(), "head:" + contents.substr(10) + ":tail");
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "wrote 1", "wrote 2", "wrote 3" }));
+    ASSERT_TRUE(waitForEvent("disconnected"));
+}
+
+TEST_F(AsyncSocketTest, fileThatEndsBeforeItsRangeClosesTheConnection)
+{
+    QTemporaryDir folder;
+    std::string path = folder.filePath("short").toStdString();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::write(fd, "12345", 5), 5);
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    socket->writeFile(fd, 0, 10, 10, 1);
+    EXPECT_TRUE(client.waitForClose());
+    EXPECT_EQ(client.pending(), "12345");
+    ASSERT_TRUE(waitForEvent("disconnected"));
+    EXPECT_EQ(delegate->events.front(), "error: the file ended before the range did");
+    ::close(fd);
+}
+
+TEST_F(AsyncSocketTest, peerThatLeavesIsReportedWithoutErrorAndADroppedSocketSaysNothing)
+{
+    {
+        LoopbackClient client(port);
+        auto socket = acceptOne();
+        socket->readDataToLength(10, AsyncSocket::kNoTimeout, 1);
+        client.send("abc");
+        client.close();
+        ASSERT_TRUE(waitForEvent("disconnected"));
+        EXPECT_EQ(delegate->events, (std::vector<std::string> { "disconnected" }));
+    }
+    delegate->events.clear();
+    delegate->accepted.clear();
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    socket->readDataToLength(10, AsyncSocket::kNoTimeout, 1);
+    socket->disconnect();
+    delegate->accepted.clear();
+    socket.reset();
+    EXPECT_TRUE(client.waitForClose());
+    RunLoop::runUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(delegate->events.empty());
+}
+
+TEST_F(AsyncSocketTest, listeningOnABusyPortFailsWithTheReason)
+{
+    auto second = AsyncSocket::create();
+    std::string error;
+    EXPECT_FALSE(second->acceptOnPort(port, &error, "127.0.0.1"));
+    EXPECT_NE(error.find("bind"), std::string::npos) << error;
+}

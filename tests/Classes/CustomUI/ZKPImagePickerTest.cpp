@@ -6,7 +6,7 @@
 
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/platform/ui/UiTestFixture.h"
-#include "tests/support/MediaFixtures.h"
+#include "tests/Classes/SharedTestVideo.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/LocalizedStrings.h"
@@ -37,17 +37,6 @@ public:
 
 class ZKPImagePickerTest : public UiTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        videos = new QTemporaryDir;
-        ASSERT_TRUE(makeTestVideo(videos->filePath("clip.mov").toStdString(), { "blue" }, 0.4));
-    }
-    static void TearDownTestSuite()
-    {
-        delete videos;
-        videos = nullptr;
-    }
-
     void SetUp() override
     {
         UiTest::SetUp();
@@ -82,7 +71,7 @@ protected:
     void video(const std::string& album, const std::string& name)
     {
         FileSystem::createDirectory(root + "/" + album);
-        ASSERT_TRUE(FileSystem::copyItem(videos->filePath("clip.mov").toStdString(), root + "/" + album + "/" + name));
+        ASSERT_TRUE(copySharedTestVideo(root + "/" + album + "/" + name));
     }
 
     // The picker as the camera-roll importer presents it.
@@ -157,7 +146,6 @@ protected:
         return names;
     }
 
-    static inline QTemporaryDir* videos = nullptr;
     std::string root;
     std::shared_ptr<ViewController> presenter;
     std::shared_ptr<ZKPAlbumPickerController> albums;

@@ -1,5 +1,6 @@
 #include "Classes/Common/FileImporting/CameraRollImportHelper.h"
 #include "tests/Classes/Common/FileImporting/ImportTestFixture.h"
+#include "tests/Classes/SharedTestVideo.h"
 #include "tests/support/MediaFixtures.h"
 
 #include "Classes/Common/Constants.h"
@@ -42,17 +43,6 @@ private:
 
 class CameraRollImportHelperTest : public ImportTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        media = new QTemporaryDir;
-        ASSERT_TRUE(makeTestVideo(media->filePath("clip.mov").toStdString(), { "yellow" }, 1.0));
-    }
-    static void TearDownTestSuite()
-    {
-        delete media;
-        media = nullptr;
-    }
-
     void SetUp() override
     {
         ImportTest::SetUp();
@@ -74,7 +64,7 @@ protected:
         image.fill(Qt::cyan);
         ASSERT_TRUE(writeJpegWithOrientation(roll + "/" + name, image, orientation));
     }
-    void video(const std::string& name) { ASSERT_TRUE(FileSystem::copyItem(media->filePath("clip.mov").toStdString(), roll + "/" + name)); }
+    void video(const std::string& name) { ASSERT_TRUE(copySharedTestVideo(roll + "/" + name)); }
 
     // The Camera Roll's assets in album order, as the grid hands them over.
     std::vector<std::shared_ptr<Asset>> cameraRoll()
@@ -130,7 +120,6 @@ protected:
         EXPECT_FALSE(presenter->presentedViewController());
     }
 
-    static inline QTemporaryDir* media = nullptr;
     std::string roll;
     std::shared_ptr<ProgressRecordingImporter> importer;
 };

@@ -1,0 +1,701 @@
+#include "platform/store/ObjectContext.h"
+
+#include "platform/core/Log.h"
+
+#include <QCollator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+// Keys reserved in the file per round trip. Reserving writes the file once per block, so a
+// burst of inserts costs one small transaction per this many records.
+constexpr int64_t keyBlockSize = 256;
+
+const char* const metadataTable = "qv_metadata";
+const char* const sequenceTable = "qv_sequence";
+
+std::string columnType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::String:
+        return "TEXT";
+    case AttributeType::Double:
+        return "REAL";
+    case AttributeType::Integer:
+    case AttributeType::Boolean:
+        return "INTEGER";
+    }
+    return "";
+}
+
+std::string jsonOfNames(const std::vector<std::string>& names)
+{
+    QJsonArray array;
+    for (auto& name : names)
+        array.append(QString::fromStdString(name));
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+
+Value storedForm(const Value& value)
+{
+    if (value.isBool())
+        return int64_t(*value.asBool() ? 1 : 0);
+    return value;
+}
+
+// Null first, then numbers by value, then texts by their bytes.
+int compareValues(const Value& a, const Value& b)
+{
+    auto rank = [](const Value& v) { return v.isNull() ? 0 : v.isString() ? 2 : 1; };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (a.isString())
+        return a.asString()->compare(*b.asString()) < 0 ? -1 : (*a.asString() == *b.asString() ? 0 : 1);
+    if (a.isNull())
+        return 0;
+    double x = a.asReal().value_or(0), y = b.asReal().value_or(0);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+}
+
+std::shared_ptr<ObjectContext> ObjectContext::open(const std::string& path, std::shared_ptr<const ObjectModel> model,
+    std::string* error)
+{
+    std::string reason;
+    std::shared_ptr<ObjectContext> context(new ObjectContext);
+    context->m_model = std::move(model);
+    if (!context->m_model) {
+        reason = "no model";
+    } else if (std::string invalid = context->m_model->validate(); !invalid.empty()) {
+        reason = "invalid model: " + invalid;
+    } else if (!context->m_db.open(path)) {
+        reason = context->m_db.lastError();
+    } else if (!context->prepareSchema(reason)) {
+        context->m_db.close();
+    }
+    if (!reason.empty()) {
+        if (error)
+            *error = reason;
+        return nullptr;
+    }
+    return context;
+}
+
+ObjectContext::~ObjectContext() = default;
+
+bool ObjectContext::prepareSchema(std::string& error)
+{
+    // The first statements read the file's header: a file that is no database fails here.
+    auto check = m_db.scalar("PRAGMA quick_check");
+    if (!check || !check->asString() || *check->asString() != "ok") {
+        error = check ? "the store file is damaged" : m_db.lastError();
+        return false;
+    }
+    if (!m_db.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;")) {
+        error = m_db.lastError();
+        return false;
+    }
+    auto version = m_db.scalar("PRAGMA user_version");
+    if (!version || !version->asInteger()) {
+        error = m_db.lastError();
+        return false;
+    }
+    if (*version->asInteger() > m_model->version()) {
+        error = "the store was written by a newer version (" + std::to_string(*version->asInteger()) + ")";
+        return false;
+    }
+    if (*version->asInteger() < m_model->version() && !migrate(error))
+        return false;
+    auto identifier = m_db.scalar(std::string("SELECT value FROM ") + metadataTable + " WHERE key = 'storeIdentifier'");
+    if (!identifier || !identifier->asString()) {
+        error = "the store has no identifier";
+        return false;
+    }
+    m_storeIdentifier = *identifier->asString();
+    for (auto* entity : m_model->entities()) {
+        if (entity->parent.empty())
+            layoutOf(entity->name);
+    }
+    return true;
+}
+
+bool ObjectContext::migrate(std::string& error)
+{
+    auto version = m_db.scalar("PRAGMA user_version");
+    if (version && version->asInteger() == 0) {
+        // A version-0 file is new and empty, or somebody else's database.
+        auto tables = m_db.scalar("SELECT COUNT(*) FROM sqlite_master");
+        if (!tables || tables->asInteger().value_or(1) != 0) {
+            error = "the file is not an object store";
+            return false;
+        }
+    }
+    auto fail = [&] {
+        error = m_db.lastError();
+        m_db.rollback();
+        return false;
+    };
+    if (!m_db.begin())
+        return fail();
+    if (!m_db.execute(std::string("CREATE TABLE IF NOT EXISTS ") + metadataTable + " (key TEXT PRIMARY KEY, value TEXT);"
+            + "CREATE TABLE IF NOT EXISTS " + sequenceTable + " (name TEXT PRIMARY KEY, next INTEGER NOT NULL);"))
+        return fail();
+    if (!m_db.run(std::string("INSERT OR IGNORE INTO ") + metadataTable + " (key, value) VALUES ('storeIdentifier', ?)",
+            { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() }))
+        return fail();
+
+    for (auto* root : m_model->entities()) {
+        if (!root->parent.empty())
+            continue;
+        const std::string table = SQLiteDatabase::quoted(root->name);
+        if (!m_db.execute("CREATE TABLE IF NOT EXISTS " + table + " (id INTEGER PRIMARY KEY, entity TEXT NOT NULL)"))
+            return fail();
+        std::set<std::string> existing;
+        if (!m_db.run("SELECT name FROM pragma_table_info(?)", { root->name }, [&](const SQLiteDatabase::Row& row) {
+                if (auto name = row[0].asString())
+                    existing.insert(*name);
+            }))
+            return fail();
+        for (auto& member : m_model->family(root->name)) {
+            const EntityDescription* entity = m_model->entity(member);
+            for (auto& attribute : entity->attributes) {
+                const std::string column = SQLiteDatabase::quoted(attribute.name);
+                if (existing.insert(attribute.name).second) {
+                    if (!m_db.execute("ALTER TABLE " + table + " ADD COLUMN " + column + " " + columnType(attribute.type)))
+                        return fail();
+                    // Rows written before the attribute existed take its default.
+                    if (!attribute.defaultValue.isNull()
+                        && !m_db.run("UPDATE " + table + " SET " + column + " = ? WHERE entity IN (SELECT value FROM json_each(?))",
+                            { storedForm(attribute.defaultValue), jsonOfNames(m_model->family(member)) }))
+                        return fail();
+                }
+                if (attribute.indexed
+                    && !m_db.execute("CREATE INDEX IF NOT EXISTS " + SQLiteDatabase::quoted("index_" + root->name + "_" + attribute.name)
+                        + " ON " + table + " (" + column + ")"))
+                    return fail();
+            }
+            for (auto& relationship : entity->relationships) {
+                if (relationship.toMany)
+                    continue;
+                const std::string column = SQLiteDatabase::quoted(relationship.name);
+                if (existing.insert(relationship.name).second
+                    && !m_db.execute("ALTER TABLE " + table + " ADD COLUMN " + column + " INTEGER"))
+                    return fail();
+                if (!m_db.execute("CREATE INDEX IF NOT EXISTS " + SQLiteDatabase::quoted("index_" + root->name + "_" + relationship.name)
+                        + " ON " + table + " (" + column + ")"))
+                    return fail();
+            }
+        }
+        if (!m_db.run(std::string("INSERT OR IGNORE INTO ") + sequenceTable + " (name, next) VALUES (?, (SELECT COALESCE(MAX(id), 0) + 1 FROM " + table + "))",
+                { root->name }))
+            return fail();
+    }
+    for (auto* entity : m_model->entities()) {
+        for (auto& relationship : entity->relationships) {
+            if (!m_model->isManyToMany(relationship))
+                continue;
+            const std::string join = SQLiteDatabase::quoted(ObjectModel::joinTable(relationship));
+            if (!m_db.execute("CREATE TABLE IF NOT EXISTS " + join + " (a INTEGER NOT NULL, b INTEGER NOT NULL, PRIMARY KEY (a, b)) WITHOUT ROWID;"
+                    + "CREATE INDEX IF NOT EXISTS " + SQLiteDatabase::quoted("index_" + ObjectModel::joinTable(relationship) + "_b") + " ON " + join + " (b);"))
+                return fail();
+        }
+    }
+    // The version is a number of our own model; pragmas take no parameters.
+    if (!m_db.execute("PRAGMA user_version = " + std::to_string(m_model->version())) || !m_db.commit())
+        return fail();
+    return true;
+}
+
+const ObjectContext::TableLayout& ObjectContext::layoutOf(const std::string& root)
+{
+    auto it = m_layouts.find(root);
+    if (it != m_layouts.end())
+        return it->second;
+    TableLayout layout;
+    layout.root = root;
+    layout.columns = { "id", "entity" };
+    for (auto& member : m_model->family(root)) {
+        const EntityDescription* entity = m_model->entity(member);
+        for (auto& attribute : entity->attributes)
+            layout.columns.push_back(attribute.name);
+        for (auto& relationship : entity->relationships) {
+            if (!relationship.toMany)
+                layout.columns.push_back(relationship.name);
+        }
+    }
+    for (size_t i = 0; i < layout.columns.size(); ++i)
+        layout.index.emplace(layout.columns[i], i);
+    // Names shared by two members of a family are one column.
+    std::vector<std::string> unique;
+    for (auto& column : layout.columns) {
+        if (std::find(unique.begin(), unique.end(), column) == unique.end())
+            unique.push_back(column);
+    }
+    layout.columns = unique;
+    layout.index.clear();
+    for (size_t i = 0; i < layout.columns.size(); ++i)
+        layout.index.emplace(layout.columns[i], i);
+    return m_layouts.emplace(root, std::move(layout)).first->second;
+}
+
+std::string ObjectContext::selectColumns(const TableLayout& layout) const
+{
+    std::string columns;
+    for (auto& column : layout.columns)
+        columns += (columns.empty() ? "t." : ", t.") + SQLiteDatabase::quoted(column);
+    return "SELECT " + columns + " FROM " + SQLiteDatabase::quoted(layout.root) + " t";
+}
+
+std::optional<int64_t> ObjectContext::nextKey(const std::string& root)
+{
+    KeyBlock& block = m_keyBlocks[root];
+    if (block.next >= block.limit) {
+        // Reserve the next block in the file, so no key handed out now can be handed out
+        // again, whatever becomes of this process.
+        bool reserved = false;
+        if (m_db.begin()) {
+            auto next = m_db.scalar(std::string("SELECT next FROM ") + sequenceTable + " WHERE name = ?", { root });
+            int64_t start = std::max(next ? next->asInteger().value_or(1) : 1, block.next);
+            if (next && m_db.run(std::string("UPDATE ") + sequenceTable + " SET next = ? WHERE name = ?", { start + keyBlockSize, root })
+                && m_db.commit()) {
+                block = { start, start + keyBlockSize };
+                reserved = true;
+            } else {
+                m_db.rollback();
+            }
+        }
+        if (!reserved) {
+            // The keys then go on from memory; the save records how far they went.
+            logFormat("Object store: cannot reserve keys: %@", m_db.lastError());
+            if (block.next < 1) block.next = 1;
+            block.limit = block.next + 1;
+        }
+    }
+    return block.next++;
+}
+
+ObjectContext::RowKey ObjectContext::rowKey(const ManagedObject& object) const
+{
+    const EntityDescription* root = m_model->rootOf(object.entityName());
+    return { root ? root->name : object.entityName(), object.objectID().key };
+}
+
+std::shared_ptr<ManagedObject> ObjectContext::registeredObject(const RowKey& key) const
+{
+    auto it = m_registered.find(key);
+    return it == m_registered.end() ? nullptr : it->second.lock();
+}
+
+std::shared_ptr<ManagedObject> ObjectContext::insertNewObject(const std::string& entityName)
+{
+    const EntityDescription* entity = m_model->entity(entityName);
+    const EntityDescription* root = m_model->rootOf(entityName);
+    if (!entity || !root) {
+        logFormat("Object store: No entity %@", entityName);
+        return nullptr;
+    }
+    auto key = nextKey(root->name);
+    if (!key)
+        return nullptr;
+    std::shared_ptr<ManagedObject> object = entity->makeObject ? entity->makeObject() : std::make_shared<ManagedObject>();
+    object->m_context = weak_from_this();
+    object->m_entity = entity;
+    object->m_id = { entityName, m_storeIdentifier, *key };
+    object->m_inserted = true;
+    for (auto* attribute : m_model->attributesOf(entityName))
+        object->m_values[attribute->name] = attribute->defaultValue;
+    m_registered[rowKey(*object)] = object;
+    m_inserted.push_back(object);
+    notifyChangeObservers();
+    return object;
+}
+
+void ObjectContext::fillFromRow(ManagedObject& object, const TableLayout& layout, const SQLiteDatabase::Row& row)
+{
+    for (auto* attribute : m_model->attributesOf(object.entityName())) {
+        const Value& stored = row[layout.index.at(attribute->name)];
+        if (attribute->type == AttributeType::Boolean && !stored.isNull())
+            object.m_values[attribute->name] = stored.asBool().value_or(false);
+        else
+            object.m_values[attribute->name] = stored;
+    }
+    for (auto* relationship : m_model->relationshipsOf(object.entityName())) {
+        if (relationship->toMany)
+            continue;
+        const Value& stored = row[layout.index.at(relationship->name)];
+        object.storeRelatedKey(relationship->name, stored.asInteger());
+    }
+}
+
+std::shared_ptr<ManagedObject> ObjectContext::objectFromRow(const TableLayout& layout, const SQLiteDatabase::Row& row)
+{
+    auto key = row[0].asInteger();
+    auto entityName = row[1].asString();
+    const EntityDescription* entity = entityName ? m_model->entity(*entityName) : nullptr;
+    if (!key || !entity)
+        return nullptr;
+    RowKey rk { layout.root, *key };
+    if (auto live = registeredObject(rk))
+        return live;
+    std::shared_ptr<ManagedObject> object = entity->makeObject ? entity->makeObject() : std::make_shared<ManagedObject>();
+    object->m_context = weak_from_this();
+    object->m_entity = entity;
+    object->m_id = { entity->name, m_storeIdentifier, *key };
+    fillFromRow(*object, layout, row);
+    if (m_registered.size() >= m_registeredSweepAt) {
+        std::erase_if(m_registered, [](auto& entry) { return entry.second.expired(); });
+        m_registeredSweepAt = std::max<size_t>(1024, m_registered.size() * 2);
+    }
+    m_registered[rk] = object;
+    return object;
+}
+
+std::shared_ptr<ManagedObject> ObjectContext::objectWithKey(const std::string& root, int64_t key)
+{
+    if (auto live = registeredObject({ root, key }))
+        return live->m_deleted ? nullptr : live;
+    const TableLayout& layout = layoutOf(root);
+    std::shared_ptr<ManagedObject> found;
+    m_db.run(selectColumns(layout) + " WHERE t.id = ?", { key }, [&](const SQLiteDatabase::Row& row) {
+        found = objectFromRow(layout, row);
+    });
+    return found;
+}
+
+std::shared_ptr<ManagedObject> ObjectContext::objectWithID(const ObjectID& id)
+{
+    const EntityDescription* root = m_model->rootOf(id.entityName);
+    if (!root || id.storeIdentifier != m_storeIdentifier)
+        return nullptr;
+    auto object = objectWithKey(root->name, id.key);
+    return object && m_model->isKindOf(object->entityName(), id.entityName) ? object : nullptr;
+}
+
+bool ObjectContext::hasUnsavedChanges(const ManagedObject& object) const
+{
+    return object.m_inserted || object.m_deleted || m_updated.count(rowKey(object));
+}
+
+std::optional<std::vector<std::shared_ptr<ManagedObject>>> ObjectContext::executeFetchRequest(const FetchRequest& request,
+    std::string* error)
+{
+    const EntityDescription* root = m_model->rootOf(request.entityName);
+    if (!root || !m_model->entity(request.entityName)) {
+        if (error)
+            *error = "No entity " + request.entityName;
+        return std::nullopt;
+    }
+    const TableLayout& layout = layoutOf(root->name);
+    // A condition on other records' links reads stale in SQL while those records have unsaved
+    // changes: then every row is judged in memory.
+    const bool judgeInMemory = request.predicate.dependsOnOtherRecords() && hasChanges();
+    std::vector<Value> parameters { jsonOfNames(m_model->family(request.entityName)) };
+    std::string sql = selectColumns(layout) + " WHERE t.entity IN (SELECT value FROM json_each(?))";
+    if (!judgeInMemory) {
+        std::string condition = request.predicate.sql(*m_model, request.entityName, parameters);
+        if (condition.empty()) {
+            if (error)
+                *error = "the predicate names a key that " + request.entityName + " lacks";
+            return std::nullopt;
+        }
+        sql += " AND " + condition;
+    }
+    sql += " ORDER BY t.id";
+
+    std::vector<std::shared_ptr<ManagedObject>> rows;
+    if (!m_db.run(sql, parameters, [&](const SQLiteDatabase::Row& row) {
+            if (auto object = objectFromRow(layout, row))
+                rows.push_back(std::move(object));
+        })) {
+        if (error)
+            *error = m_db.lastError();
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<ManagedObject>> result;
+    std::set<int64_t> seen;
+    for (auto& object : rows) {
+        if (object->m_deleted)
+            continue;
+        if ((judgeInMemory || hasUnsavedChanges(*object)) && !request.predicate.evaluate(*object))
+            continue;
+        seen.insert(object->objectID().key);
+        result.push_back(object);
+    }
+    auto consider = [&](const std::shared_ptr<ManagedObject>& object) {
+        if (object->m_deleted || seen.count(object->objectID().key) || !m_model->isKindOf(object->entityName(), request.entityName)
+            || rowKey(*object).root != root->name)
+            return;
+        if (request.predicate.evaluate(*object)) {
+            seen.insert(object->objectID().key);
+            result.push_back(object);
+        }
+    };
+    // Copies: judging a record may read relationships, which may register more records.
+    auto inserted = m_inserted;
+    for (auto& object : inserted)
+        consider(object);
+    auto updated = m_updated;
+    for (auto& [key, object] : updated)
+        consider(object);
+    sortObjects(result, request.sortDescriptors);
+    return result;
+}
+
+void ObjectContext::sortObjects(std::vector<std::shared_ptr<ManagedObject>>& objects, const std::vector<SortDescriptor>& sort) const
+{
+    if (sort.empty())
+        return;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(objects.begin(), objects.end(), [&](const auto& a, const auto& b) {
+        for (auto& descriptor : sort) {
+            Value x = a->valueForKey(descriptor.key), y = b->valueForKey(descriptor.key);
+            int order;
+            if (descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive && x.isString() && y.isString())
+                order = collator.compare(QString::fromStdString(*x.asString()), QString::fromStdString(*y.asString()));
+            else
+                order = compareValues(x, y);
+            if (order != 0)
+                return descriptor.ascending ? order < 0 : order > 0;
+        }
+        return false;
+    });
+}
+
+std::shared_ptr<ManagedObject> ObjectContext::relatedObject(const ManagedObject& object, const RelationshipDescription& relationship)
+{
+    auto key = object.relatedKey(relationship.name);
+    const EntityDescription* root = m_model->rootOf(relationship.destination);
+    if (!key || !root)
+        return nullptr;
+    return objectWithKey(root->name, *key);
+}
+
+std::vector<std::shared_ptr<ManagedObject>> ObjectContext::relatedObjects(const ManagedObject& object,
+    const RelationshipDescription& relationship)
+{
+    if (!m_model->isManyToMany(relationship)) {
+        FetchRequest request { relationship.destination, Predicate::relatedToKey(relationship.inverse, object.objectID().key), {} };
+        return executeFetchRequest(request).value_or(std::vector<std::shared_ptr<ManagedObject>> {});
+    }
+    const std::string table = ObjectModel::joinTable(relationship);
+    const std::string owner = ObjectModel::joinOwnerColumn(relationship);
+    const std::string target = ObjectModel::joinTargetColumn(relationship);
+    std::vector<int64_t> keys;
+    m_db.run("SELECT " + target + " FROM " + SQLiteDatabase::quoted(table) + " WHERE " + owner + " = ? ORDER BY " + target,
+        { object.objectID().key }, [&](const SQLiteDatabase::Row& row) {
+            if (auto key = row[0].asInteger())
+                keys.push_back(*key);
+        });
+    for (auto& [link, linked] : m_joinChanges) {
+        auto& [linkTable, a, b] = link;
+        if (linkTable != table || (owner == "a" ? a : b) != object.objectID().key)
+            continue;
+        int64_t member = owner == "a" ? b : a;
+        std::erase(keys, member);
+        if (linked)
+            keys.push_back(member);
+    }
+    std::vector<std::shared_ptr<ManagedObject>> result;
+    const EntityDescription* root = m_model->rootOf(relationship.destination);
+    for (int64_t key : keys) {
+        if (auto member = root ? objectWithKey(root->name, key) : nullptr)
+            result.push_back(std::move(member));
+    }
+    return result;
+}
+
+void ObjectContext::setManyToManyLink(const ManagedObject& owner, const RelationshipDescription& relationship,
+    const ManagedObject& member, bool linked)
+{
+    const bool ownerIsA = ObjectModel::joinOwnerColumn(relationship) == "a";
+    int64_t a = ownerIsA ? owner.objectID().key : member.objectID().key;
+    int64_t b = ownerIsA ? member.objectID().key : owner.objectID().key;
+    m_joinChanges[{ ObjectModel::joinTable(relationship), a, b }] = linked;
+    notifyChangeObservers();
+}
+
+void ObjectContext::recordChanged(ManagedObject& object)
+{
+    if (object.m_deleted)
+        return;
+    if (!object.m_inserted)
+        m_updated[rowKey(object)] = object.shared_from_this();
+    notifyChangeObservers();
+}
+
+void ObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& object)
+{
+    if (!object || object->m_deleted || object->managedObjectContext().get() != this)
+        return;
+    // Unlink first, while the record still reads as present, so every member learns of it.
+    for (auto* relationship : m_model->relationshipsOf(object->entityName())) {
+        if (!relationship->toMany) {
+            if (auto target = object->objectForKey(relationship->name))
+                target->didChangeValueForKey(relationship->inverse);
+            continue;
+        }
+        for (auto& member : object->objectsForKey(relationship->name))
+            object->removeObjectForKey(relationship->name, member);
+    }
+    object->m_deleted = true;
+    RowKey key = rowKey(*object);
+    m_updated.erase(key);
+    if (object->m_inserted) {
+        std::erase(m_inserted, object);
+        m_registered.erase(key);
+    } else {
+        m_deleted[key] = object;
+    }
+    notifyChangeObservers();
+}
+
+bool ObjectContext::hasChanges() const
+{
+    return !m_inserted.empty() || !m_updated.empty() || !m_deleted.empty() || !m_joinChanges.empty();
+}
+
+std::vector<Value> ObjectContext::rowValues(const ManagedObject& object, const TableLayout& layout) const
+{
+    std::vector<Value> values;
+    for (size_t i = 2; i < layout.columns.size(); ++i) {
+        const std::string& column = layout.columns[i];
+        if (m_model->attribute(object.entityName(), column)) {
+            values.push_back(storedForm(object.valueForKey(column)));
+        } else if (auto relationship = m_model->relationship(object.entityName(), column); relationship && !relationship->toMany) {
+            auto related = object.relatedKey(column);
+            values.push_back(related ? Value(*related) : Value());
+        } else {
+            values.emplace_back();
+        }
+    }
+    return values;
+}
+
+bool ObjectContext::writeInsert(const ManagedObject& object)
+{
+    const TableLayout& layout = m_layouts.at(rowKey(object).root);
+    std::string columns, placeholders;
+    for (auto& column : layout.columns) {
+        columns += (columns.empty() ? "" : ", ") + SQLiteDatabase::quoted(column);
+        placeholders += placeholders.empty() ? "?" : ", ?";
+    }
+    std::vector<Value> values { object.objectID().key, object.entityName() };
+    auto rest = rowValues(object, layout);
+    values.insert(values.end(), rest.begin(), rest.end());
+    return m_db.run("INSERT INTO " + SQLiteDatabase::quoted(layout.root) + " (" + columns + ") VALUES (" + placeholders + ")", values);
+}
+
+bool ObjectContext::writeUpdate(const ManagedObject& object)
+{
+    const TableLayout& layout = m_layouts.at(rowKey(object).root);
+    std::string assignments;
+    for (size_t i = 2; i < layout.columns.size(); ++i)
+        assignments += (assignments.empty() ? "" : ", ") + SQLiteDatabase::quoted(layout.columns[i]) + " = ?";
+    auto values = rowValues(object, layout);
+    values.emplace_back(object.objectID().key);
+    return m_db.run("UPDATE " + SQLiteDatabase::quoted(layout.root) + " SET " + assignments + " WHERE id = ?", values);
+}
+
+bool ObjectContext::writeDelete(const ManagedObject& object)
+{
+    const RowKey key = rowKey(object);
+    if (!m_db.run("DELETE FROM " + SQLiteDatabase::quoted(key.root) + " WHERE id = ?", { key.key }))
+        return false;
+    // Rows that point at it and were never read into memory lose the link in the file.
+    for (auto* entity : m_model->entities()) {
+        for (auto& relationship : entity->relationships) {
+            if (!m_model->isKindOf(object.entityName(), relationship.destination) && !m_model->isKindOf(relationship.destination, object.entityName()))
+                continue;
+            if (m_model->isManyToMany(relationship)) {
+                const std::string table = SQLiteDatabase::quoted(ObjectModel::joinTable(relationship));
+                if (!m_db.run("DELETE FROM " + table + " WHERE " + ObjectModel::joinTargetColumn(relationship) + " = ?", { key.key }))
+                    return false;
+            } else if (!relationship.toMany) {
+                const EntityDescription* root = m_model->rootOf(entity->name);
+                if (!m_db.run("UPDATE " + SQLiteDatabase::quoted(root->name) + " SET " + SQLiteDatabase::quoted(relationship.name)
+                            + " = NULL WHERE " + SQLiteDatabase::quoted(relationship.name) + " = ?",
+                        { key.key }))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ObjectContext::save(std::string* error)
+{
+    if (!hasChanges())
+        return true;
+    auto fail = [&] {
+        if (error)
+            *error = m_db.lastError();
+        m_db.rollback();
+        return false;
+    };
+    if (!m_db.begin())
+        return fail();
+    std::map<std::string, int64_t> highestKeys;
+    for (auto& object : m_inserted) {
+        if (!writeInsert(*object))
+            return fail();
+        auto& highest = highestKeys[rowKey(*object).root];
+        highest = std::max(highest, object->objectID().key);
+    }
+    for (auto& [key, object] : m_updated) {
+        if (!writeUpdate(*object))
+            return fail();
+    }
+    for (auto& [key, object] : m_deleted) {
+        if (!writeDelete(*object))
+            return fail();
+    }
+    for (auto& [link, linked] : m_joinChanges) {
+        auto& [table, a, b] = link;
+        std::string sql = linked ? "INSERT OR IGNORE INTO " + SQLiteDatabase::quoted(table) + " (a, b) VALUES (?, ?)"
+                                 : "DELETE FROM " + SQLiteDatabase::quoted(table) + " WHERE a = ? AND b = ?";
+        if (!m_db.run(sql, { a, b }))
+            return fail();
+    }
+    for (auto& [root, highest] : highestKeys) {
+        if (!m_db.run(std::string("UPDATE ") + sequenceTable + " SET next = MAX(next, ?) WHERE name = ?", { highest + 1, root }))
+            return fail();
+    }
+    if (!m_db.commit())
+        return fail();
+    for (auto& object : m_inserted)
+        object->m_inserted = false;
+    for (auto& [key, object] : m_deleted)
+        m_registered.erase(key);
+    m_inserted.clear();
+    m_updated.clear();
+    m_deleted.clear();
+    m_joinChanges.clear();
+    notifyChangeObservers();
+    return true;
+}
+
+std::shared_ptr<void> ObjectContext::observeChanges(std::function<void()> observer)
+{
+    auto entry = std::make_shared<std::function<void()>>(std::move(observer));
+    std::erase_if(m_changeObservers, [](auto& weak) { return weak.expired(); });
+    m_changeObservers.push_back(entry);
+    return entry;
+}
+
+void ObjectContext::notifyChangeObservers()
+{
+    auto targets = m_changeObservers;
+    for (auto& weak : targets) {
+        if (auto observer = weak.lock()) {
+            auto callback = *observer;
+            observer.reset();
+            callback();
+        }
+    }
+}

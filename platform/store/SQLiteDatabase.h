@@ -1,0 +1,64 @@
+#pragma once
+
+// A thin owner of one SQLite connection through the C API. Every value reaches SQL as a bound
+// parameter: statements are texts made from the model's own names only, and prepared
+// statements are kept per text, so a statement run once per row is compiled once.
+//
+// Errors are answered, never thrown: each call that can fail returns false or nullopt and
+// leaves the message in lastError().
+
+#include "platform/core/Value.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SQLiteDatabase {
+public:
+    SQLiteDatabase() = default;
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    // Opens (creating when missing) the database file. A file that is not a database opens
+    // here and fails at its first statement.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs statements without parameters or results (schema, pragmas).
+    bool execute(const std::string& sql);
+
+    using Row = std::vector<Value>;
+    // Runs one statement with bound parameters; `onRow` sees each result row (columns in
+    // order; integers, reals, texts, null). Answers false on any error.
+    bool run(const std::string& sql, const std::vector<Value>& parameters = {},
+        const std::function<void(const Row&)>& onRow = {});
+    // The first column of the first row, or nullopt (error or no row).
+    std::optional<Value> scalar(const std::string& sql, const std::vector<Value>& parameters = {});
+
+    // One transaction that takes the write lock at once, so it cannot fail half-way for a
+    // lock held by another connection.
+    bool begin();
+    bool commit();
+    void rollback();
+
+    const std::string& lastError() const { return m_lastError; }
+
+    // An identifier quoted for SQL (names come from the model, the quoting keeps any name a
+    // name).
+    static std::string quoted(const std::string& identifier);
+
+private:
+    sqlite3_stmt* prepared(const std::string& sql);
+    bool fail(const std::string& what);
+
+    sqlite3* m_db { nullptr };
+    std::map<std::string, sqlite3_stmt*> m_statements;
+    std::string m_lastError;
+};

@@ -55,6 +55,17 @@ public:
     std::shared_ptr<ManagedObject> objectForKey(const std::string& key) const;
     void setObjectForKey(const std::string& key, const std::shared_ptr<ManagedObject>& object);
     std::vector<std::shared_ptr<ManagedObject>> objectsForKey(const std::string& key) const;
+    // The members that are of the record class T.
+    template<typename T>
+    std::vector<std::shared_ptr<T>> objectsOfClassForKey(const std::string& key) const
+    {
+        std::vector<std::shared_ptr<T>> result;
+        for (auto& object : objectsForKey(key)) {
+            if (auto typed = std::dynamic_pointer_cast<T>(object))
+                result.push_back(std::move(typed));
+        }
+        return result;
+    }
     void addObjectForKey(const std::string& key, const std::shared_ptr<ManagedObject>& object);
     void removeObjectForKey(const std::string& key, const std::shared_ptr<ManagedObject>& object);
     // Replaces the whole set; the records that leave it stay in the store, unlinked.

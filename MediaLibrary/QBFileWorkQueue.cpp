@@ -1,0 +1,52 @@
+#include "MediaLibrary/QBFileWorkQueue.h"
+
+#include "MediaLibrary/QBCrashPreventer.h"
+#include "MediaLibrary/QBFile.h"
+
+QBFileWorkQueue::QBFileWorkQueue()
+    : m_queue(std::make_shared<OperationQueue>(1))
+{
+}
+
+void QBFileWorkQueue::addFile(const std::shared_ptr<QBFile>& file)
+{
+    if (!file || m_fileDescriptionToOperation.count(file->workKey()) || !QBCrashPreventer::sharedPreventer().isFileSafe(file))
+        return;
+    auto operation = makeOperation(file);
+    m_fileDescriptionToOperation[file->workKey()] = operation;
+    m_queue->addOperation(operation);
+}
+
+void QBFileWorkQueue::setHighPriorityForFile(const std::shared_ptr<QBFile>& file)
+{
+    auto it = file ? m_fileDescriptionToOperation.find(file->workKey()) : m_fileDescriptionToOperation.end();
+    if (it != m_fileDescriptionToOperation.end())
+        it->second->setQueuePriority(Operation::High);
+}
+
+void QBFileWorkQueue::setDefaultPriorityForFile(const std::shared_ptr<QBFile>& file)
+{
+    auto it = file ? m_fileDescriptionToOperation.find(file->workKey()) : m_fileDescriptionToOperation.end();
+    if (it != m_fileDescriptionToOperation.end())
+        it->second->setQueuePriority(Operation::Normal);
+}
+
+void QBFileWorkQueue::didFinishOperation(const std::string& workKey)
+{
+    m_fileDescriptionToOperation.erase(workKey);
+}
+
+bool QBFileWorkQueue::hasOperationForFile(const std::shared_ptr<QBFile>& file) const
+{
+    return file && m_fileDescriptionToOperation.count(file->workKey());
+}
+
+void QBFileWorkQueue::resume()
+{
+    m_queue->setMaxConcurrentOperationCount(1);
+}
+
+void QBFileWorkQueue::stop()
+{
+    m_queue->setMaxConcurrentOperationCount(0);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the thumbnailer queue and the parser queue share: one pending or running operation per
+// file (by the file's work key), refusal of files the crash preventer calls unsafe, priorities
+// for files on screen, and the operation queue they run on. The crash preventer makes both
+// queues run on the parser's operation queue, one operation at a time, so that at any moment
+// at most one file is in the engine's hands.
+//
+// Main thread only (operations report back on the main thread).
+
+#include "platform/core/OperationQueue.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QBFile;
+
+class QBFileWorkQueue {
+public:
+    virtual ~QBFileWorkQueue() = default;
+
+    // Nothing when the file already has an operation here or is unsafe.
+    void addFile(const std::shared_ptr<QBFile>& file);
+    void setHighPriorityForFile(const std::shared_ptr<QBFile>& file);
+    void setDefaultPriorityForFile(const std::shared_ptr<QBFile>& file);
+    // The operation for `workKey` has finished its end steps.
+    void didFinishOperation(const std::string& workKey);
+    bool hasOperationForFile(const std::shared_ptr<QBFile>& file) const;
+
+    // Let operations start (one at a time) / hold the waiting ones back.
+    void resume();
+    void stop();
+
+    std::shared_ptr<OperationQueue> queue() const { return m_queue; }
+    void setQueue(std::shared_ptr<OperationQueue> queue) { m_queue = std::move(queue); }
+
+protected:
+    QBFileWorkQueue();
+    virtual std::shared_ptr<Operation> makeOperation(const std::shared_ptr<QBFile>& file) = 0;
+
+private:
+    std::map<std::string, std::shared_ptr<Operation>> m_fileDescriptionToOperation;
+    std::shared_ptr<OperationQueue> m_queue;
+};

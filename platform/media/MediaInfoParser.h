@@ -1,0 +1,36 @@
+#pragma once
+
+// What the media engine's parser finds in a media file: its tracks and its length. The call
+// waits on its own state with a deadline (no event loop runs meanwhile); a file that keeps the
+// parser past the deadline is given up, and the engine lets go of it in the background, so a
+// broken or hostile file cannot hold the caller.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct MediaTrackInfo {
+    enum class Kind { Video, Audio, Other };
+    Kind kind { Kind::Other };
+    unsigned width { 0 };
+    unsigned height { 0 };
+    unsigned channels { 0 };
+    // Samples per second of an audio track.
+    unsigned rate { 0 };
+};
+
+struct MediaInfo {
+    // Milliseconds; nullopt when the engine does not know the length.
+    std::optional<int64_t> durationMs;
+    std::vector<MediaTrackInfo> tracks;
+};
+
+class MediaInfoParser {
+public:
+    // Generous for a local file; one that needs longer is broken.
+    static constexpr double defaultDeadlineSeconds = 20.0;
+
+    // nullopt when the file does not parse or the deadline passes.
+    static std::optional<MediaInfo> parseFile(const std::string& path, double deadlineSeconds = defaultDeadlineSeconds);
+};

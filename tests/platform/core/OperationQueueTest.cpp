@@ -1,0 +1,81 @@
+#include "platform/core/OperationQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+class RecordingOperation : public Operation {
+public:
+    RecordingOperation(std::function<void()> body)
+        : m_body(std::move(body))
+    {
+    }
+    void main() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
+struct Journal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> entries;
+
+    void add(const std::string& entry)
+    {
+        std::lock_guard lock(mutex);
+        entries.push_back(entry);
+        changed.notify_all();
+    }
+    bool waitFor(size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return entries.size() >= count; });
+    }
+};
+
+TEST(OperationQueueTest, aStoppedQueueHoldsItsOperationsAndRunsThemByPriorityWhenResumed)
+{
+    Journal journal;
+    OperationQueue queue(0);
+    std::vector<std::shared_ptr<Operation>> operations;
+    for (const char* name : { "first", "second", "third" }) {
+        auto operation = std::make_shared<RecordingOperation>([&journal, name] { journal.add(name); });
+        operations.push_back(operation);
+        queue.addOperation(operation);
+    }
+    // A priority may change while the operation waits.
+    operations[2]->setQueuePriority(Operation::High);
+    EXPECT_EQ(queue.operationCount(), 3u);
+    queue.setMaxConcurrentOperationCount(1);
+    ASSERT_TRUE(journal.waitFor(3));
+    EXPECT_EQ(journal.entries, (std::vector<std::string> { "third", "first", "second" }));
+}
+
+TEST(OperationQueueTest, stoppingLetsTheRunningOperationFinishAndHoldsTheRest)
+{
+    Journal journal;
+    std::mutex gate;
+    std::unique_lock held(gate);
+    auto queue = std::make_unique<OperationQueue>(1);
+    queue->addOperation(std::make_shared<RecordingOperation>([&] {
+        journal.add("started");
+        std::lock_guard wait(gate);
+        journal.add("finished");
+    }));
+    queue->addOperation(std::make_shared<RecordingOperation>([&] { journal.add("held back"); }));
+    ASSERT_TRUE(journal.waitFor(1));
+    queue->setMaxConcurrentOperationCount(0);
+    held.unlock();
+    ASSERT_TRUE(journal.waitFor(2));
+    // The held-back operation is dropped with the queue, never run.
+    queue.reset();
+    EXPECT_EQ(journal.entries, (std::vector<std::string> { "started", "finished" }));
+}
+
+}

@@ -1,0 +1,171 @@
+// Benchmarks of the media library:
+// - AddPathsAndSave: cataloguing 1,500 new paths and saving them, beside a bare SQLite insert
+//   of the same rows in one transaction, in the same run (goal: the library within 3x).
+// - EngineQueueGaps: eight generated clips parsed and thumbnailed through the shared queue;
+//   the longest time the engine stands idle between two files (goal: at most 50 ms).
+//
+// Build in a Release tree with -DQV_BUILD_BENCH=ON and run build/bench/bench/MediaLibraryBench.
+
+#include "MediaLibrary/QBFile.h"
+#include "MediaLibrary/QBFileParserQueue.h"
+#include "MediaLibrary/QBMediaLibrary.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RunLoop.h"
+#include "platform/store/ObjectContext.h"
+#include "platform/store/SQLiteDatabase.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double millisecondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+std::vector<std::string> makeEmptyFiles(const std::string& folder, int count)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        std::string path = FileSystem::join(folder, "Some.Movie.Title." + std::to_string(i) + ".XviD.avi");
+        ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+void freshLibrary()
+{
+    QBMediaLibrary::resetSharedMediaLibrary();
+    for (const char* name : { "MediaLibrary.sqlite", "MediaLibrary.sqlite-wal", "MediaLibrary.sqlite-shm", "Thumbnails" }) {
+        std::string path = FileSystem::join(Paths::libraryDirectory(), name);
+        if (FileSystem::exists(path))
+            FileSystem::removeItem(path);
+    }
+    QBMediaLibrary::sharedMediaLibrary()->libraryDidDisappear();
+}
+
+// The same rows as the library writes for a new file, through SQLite alone.
+double bareInsertMilliseconds(const std::string& folder, const std::vector<std::string>& paths)
+{
+    std::string path = FileSystem::join(folder, "bare.sqlite");
+    for (const char* suffix : { "", "-wal", "-shm" })
+        std::remove((path + suffix).c_str());
+    SQLiteDatabase db;
+    db.open(path);
+    db.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               "CREATE TABLE File (id INTEGER PRIMARY KEY, entity TEXT NOT NULL, url TEXT, title TEXT, type TEXT,"
+               " currentlyWatching INTEGER, lastPosition REAL, remainingTime REAL, unread INTEGER, playCount INTEGER,"
+               " duration INTEGER, seasonNumber INTEGER, episodeNumber INTEGER, isOnDisk INTEGER, hasFetchedInfo INTEGER,"
+               " noOnlineMetaData INTEGER, artworkURL TEXT, shortSummary TEXT, releaseYear TEXT, isSafe INTEGER,"
+               " isBeingParsed INTEGER, thumbnailTimeouted INTEGER, showEpisode INTEGER);"
+               "CREATE INDEX index_File_url ON File (url);");
+    auto start = SteadyClock::now();
+    db.begin();
+    int64_t id = 1;
+    for (auto& file : paths) {
+        db.run("INSERT INTO File VALUES (?, 'File', ?, ?, 'clip', 0, 0.0, 0.0, 1, 0, NULL, 0, 0, 0, 0, 0, NULL, NULL, NULL, 1, 0, 0, NULL)",
+            { id++, QBFile::fileURLStringFromPath(file), FileSystem::lastPathComponent(file) });
+    }
+    db.commit();
+    return millisecondsSince(start);
+}
+
+void AddPathsAndSave(benchmark::State& state)
+{
+    QTemporaryDir home;
+    Paths::setHomeDirectory(home.path().toStdString());
+    auto paths = makeEmptyFiles(Paths::documentsDirectory(), 1500);
+    double libraryTotal = 0, bareTotal = 0;
+    for (auto _ : state) {
+        freshLibrary();
+        auto start = SteadyClock::now();
+        auto library = QBMediaLibrary::sharedMediaLibrary();
+        library->addFilePaths(paths);
+        library->save();
+        double elapsed = millisecondsSince(start);
+        state.SetIterationTime(elapsed / 1000.0);
+        libraryTotal += elapsed;
+        bareTotal += bareInsertMilliseconds(home.path().toStdString(), paths);
+    }
+    state.counters["library_ms"] = libraryTotal / double(state.iterations());
+    state.counters["bare_sqlite_ms"] = bareTotal / double(state.iterations());
+    state.counters["ratio"] = libraryTotal / bareTotal;
+    QBMediaLibrary::resetSharedMediaLibrary();
+}
+BENCHMARK(AddPathsAndSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void EngineQueueGaps(benchmark::State& state)
+{
+    QTemporaryDir home;
+    Paths::setHomeDirectory(home.path().toStdString());
+    std::vector<std::string> clips;
+    for (int i = 0; i < 8; ++i) {
+        std::string path = FileSystem::join(Paths::documentsDirectory(), "clip" + std::to_string(i) + ".mkv");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", { "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=3",
+                                   "-c:v", "mpeg4", QString::fromStdString(path) });
+        ffmpeg.waitForFinished(60000);
+        clips.push_back(path);
+    }
+    double worstGap = 0;
+    for (auto _ : state) {
+        freshLibrary();
+        auto library = QBMediaLibrary::sharedMediaLibrary();
+        library->addFilePaths(clips);
+        library->updateDatabase();
+        library->save();
+        auto context = library->managedObjectContext();
+        // Engine work starts right after the in-engine flag is saved and ends when it clears.
+        std::vector<SteadyClock::time_point> starts, ends;
+        bool flagSet = false;
+        std::vector<std::shared_ptr<void>> observations;
+        for (auto& file : *QBFile::allFiles()) {
+            observations.push_back(file->observeKey("isBeingParsed", [&](ManagedObject& object, const std::string&) {
+                if (object.boolForKey("isBeingParsed"))
+                    flagSet = true;
+                else
+                    ends.push_back(SteadyClock::now());
+            }));
+        }
+        observations.push_back(context->observeChanges([&] {
+            if (flagSet && !context->hasChanges()) {
+                flagSet = false;
+                starts.push_back(SteadyClock::now());
+            }
+        }));
+        library->libraryDidAppear();
+        auto queue = QBFileParserQueue::sharedFileParserQueue().queue();
+        RunLoop::runUntil([&] { return queue->operationCount() == 0; }, 300);
+        for (size_t i = 1; i < starts.size() && i <= ends.size(); ++i)
+            worstGap = std::max(worstGap, std::chrono::duration<double, std::milli>(starts[i] - ends[i - 1]).count());
+        state.counters["engine_jobs"] = double(starts.size());
+    }
+    state.counters["max_gap_ms"] = worstGap;
+    QBMediaLibrary::resetSharedMediaLibrary();
+}
+BENCHMARK(EngineQueueGaps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,16 +19,19 @@ void QBFileWorkQueue::addFile(const std::shared_ptr<QBFile>& file)
 
 void QBFileWorkQueue::setHighPriorityForFile(const std::shared_ptr<QBFile>& file)
 {
-    auto it = file ? m_fileDescriptionToOperation.find(file->workKey()) : m_fileDescriptionToOperation.end();
-    if (it != m_fileDescriptionToOperation.end())
-        it->second->setQueuePriority(Operation::High);
+    setPriorityForFile(file, Operation::High);
 }
 
 void QBFileWorkQueue::setDefaultPriorityForFile(const std::shared_ptr<QBFile>& file)
 {
+    setPriorityForFile(file, Operation::Normal);
+}
+
+void QBFileWorkQueue::setPriorityForFile(const std::shared_ptr<QBFile>& file, int priority)
+{
     auto it = file ? m_fileDescriptionToOperation.find(file->workKey()) : m_fileDescriptionToOperation.end();
     if (it != m_fileDescriptionToOperation.end())
-        it->second->setQueuePriority(Operation::Normal);
+        it->second->setQueuePriority(priority);
 }
 
 void QBFileWorkQueue::didFinishOperation(const std::string& workKey)

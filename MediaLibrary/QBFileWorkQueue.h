@@ -40,6 +40,9 @@ protected:
     virtual std::shared_ptr<Operation> makeOperation(const std::shared_ptr<QBFile>& file) = 0;
 
 private:
+    // The file's waiting operation, if any, gets the priority.
+    void setPriorityForFile(const std::shared_ptr<QBFile>& file, int priority);
+
     std::map<std::string, std::shared_ptr<Operation>> m_fileDescriptionToOperation;
     std::shared_ptr<OperationQueue> m_queue;
 };

@@ -60,8 +60,11 @@ std::optional<std::vector<std::shared_ptr<QBShowEpisode>>> QBShowEpisode::allEpi
 void QBShowEpisode::setArtworkURL(const std::optional<std::string>& url)
 {
     setValueForKey("artworkURL", url ? Value(*url) : Value());
-    for (auto& file : files())
+    // Observers of a file may watch its own derived artwork or the episode's through it.
+    for (auto& file : files()) {
         file->didChangeValueForKey("artworkURL");
+        file->didChangeValueForKey("showEpisode.artworkURL");
+    }
 }
 
 std::shared_ptr<QBShow> QBShowEpisode::show() const

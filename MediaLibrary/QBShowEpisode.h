@@ -28,7 +28,8 @@ public:
     int64_t seasonNumber() const { return integerForKey("seasonNumber"); }
     int64_t episodeNumber() const { return integerForKey("episodeNumber"); }
     std::string artworkURL() const { return stringForKey("artworkURL"); }
-    // Also tells the observers of each file's artworkURL, which reads the episode's.
+    // Also tells the observers of each file's "artworkURL" (which reads the episode's) and
+    // "showEpisode.artworkURL".
     void setArtworkURL(const std::optional<std::string>& url);
     bool unread() const { return boolForKey("unread"); }
     void setUnread(bool unread) { setValueForKey("unread", unread); }

@@ -132,7 +132,8 @@ void EngineQueueGaps(benchmark::State& state)
         std::vector<SteadyClock::time_point> starts, ends;
         bool flagSet = false;
         std::vector<std::shared_ptr<void>> observations;
-        for (auto& file : *QBFile::allFiles()) {
+        auto files = QBFile::allFiles().value_or(std::vector<std::shared_ptr<QBFile>> {});
+        for (auto& file : files) {
             observations.push_back(file->observeKey("isBeingParsed", [&](ManagedObject& object, const std::string&) {
                 if (object.boolForKey("isBeingParsed"))
                     flagSet = true;

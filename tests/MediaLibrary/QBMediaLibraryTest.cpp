@@ -83,8 +83,9 @@ TEST_F(QBMediaLibraryTest, episodeTitlesLinkFilesToShowsAndEpisodes)
     // An episode's artwork is its files' artwork, and their observers hear of it.
     int heard = 0;
     auto observation = seventh->observeKey("artworkURL", [&](ManagedObject&, const std::string&) { ++heard; });
+    auto throughEpisode = seventh->observeKey("showEpisode.artworkURL", [&](ManagedObject&, const std::string&) { ++heard; });
     seventh->showEpisode()->setArtworkURL("http://banners.test/7.jpg");
-    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(heard, 2);
     EXPECT_EQ(seventh->artworkURL(), "http://banners.test/7.jpg");
 }
 

@@ -127,6 +127,13 @@ TEST_F(AppVaultEndToEndTest, applicationsMoveIntoTheVaultLaunchMoveBetweenPagesA
     };
     toggle(alpha);
     toggle(cherry);
+    EXPECT_TRUE(waitFor([&]() -> bool {
+        for (auto& cell : chooser->tableView()->visibleCells()) {
+            if (std::static_pointer_cast<AppCell>(cell)->appIcomImageView()->image().isNull())
+                return false;
+        }
+        return true;
+    })) << "every row shows its small icon";
     saveSnapshotForViewing(driver(), "app-vault-chooser");
     tapBarButton(true);
     driver().advance(NavigationController::transitionDuration + VaultViewController::changesLayoutDuration);

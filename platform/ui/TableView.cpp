@@ -272,7 +272,9 @@ QRectF TableView::rowRect(const std::vector<Section>& model, const IndexPath& in
     for (int r = 0; r < indexPath.row; ++r)
         y += section.rowHeights[size_t(r)];
     double inset = m_style == TableViewStyle::Grouped ? groupedInset : 0;
-    return { inset, y, std::max(0.0, bounds().width() - 2 * inset), section.rowHeights[size_t(indexPath.row)] };
+    // Rows end where the section index begins, so that it covers none of their accessories.
+    double indexWidth = m_sectionIndexTitles.empty() ? 0 : sectionIndexWidth;
+    return { inset, y, std::max(0.0, bounds().width() - 2 * inset - indexWidth), section.rowHeights[size_t(indexPath.row)] };
 }
 
 int TableView::numberOfSections()

@@ -8,6 +8,8 @@
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/HelperClient.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/VaultViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -396,9 +399,14 @@ void DirectoryManagerController::btnVault_Pressed()
     hideTip();
     hideBottomTip();
     // The App Vault needs the home-screen helper; it answers with the installed applications.
-    auto applications = AppsDataCache::sharedInstance().appList();
-    if (!applications || applications->empty())
+    auto applications = helperClient()->appList();
+    if (!applications || applications->empty()) {
         showMessage(kMobileSubstrateErrorMessage, kMobileSubstrateErrorTitle);
+        return;
+    }
+    auto appVault = std::make_shared<NavigationController>(std::make_shared<VaultViewController>());
+    appVault->navigationBar()->setBarStyle(BarStyle::Black);
+    presentViewController(appVault, true);
 }
 
 void DirectoryManagerController::showMessage(const std::string& message, const std::string& title)

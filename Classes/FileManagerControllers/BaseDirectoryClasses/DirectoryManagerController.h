@@ -39,6 +39,7 @@ class BaseDMControl;
 class CameraCaptureHelper;
 class CameraRollImportHelper;
 class CustomSearchBar;
+class FileImportHelper;
 class SortOrderViewControl;
 class TreeListViewControl;
 class ViewModeViewControl;
@@ -136,7 +137,7 @@ public:
     void playVideoFile(const std::shared_ptr<File>& file);
     void playAudioFile(const std::shared_ptr<File>& file);
     void stopAudioFile();
-    const std::shared_ptr<File> currentAudioFile() const { return m_currentAudioFile.lock(); }
+    std::shared_ptr<File> currentAudioFile() const { return m_currentAudioFile.lock(); }
 
     // Mails the files (refused with an alert when they are too large together).
     void emailFiles(const std::vector<std::shared_ptr<File>>& files);
@@ -242,7 +243,7 @@ private:
     // What the menus' entries do.
     void performManageMenuEntry(const std::string& entry);
     void performItemMenuEntry(const std::string& entry, const std::shared_ptr<BaseEntity>& item);
-    void startImporter(const std::shared_ptr<class FileImportHelper>& importer);
+    void startImporter(const std::shared_ptr<FileImportHelper>& importer);
     // The entry points of the viewers and importers that other screens provide.
     void openPhotoViewer(const std::shared_ptr<File>& picture);
     void openTextEditor(const std::shared_ptr<File>& textFile, bool isNew);

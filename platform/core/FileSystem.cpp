@@ -559,6 +559,15 @@ std::optional<double> FileSystem::modificationTime(const std::string& path)
     return double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
 }
 
+std::optional<double> FileSystem::creationTime(const std::string& path)
+{
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &status) != 0)
+        return std::nullopt;
+    const struct statx_timestamp& time = (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
 std::vector<std::string> FileSystem::listDirectory(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

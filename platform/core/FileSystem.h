@@ -58,6 +58,9 @@ public:
     static std::optional<uint64_t> fileSize(const std::string& path);
     // Modification time in seconds since the Unix epoch.
     static std::optional<double> modificationTime(const std::string& path);
+    // Creation (birth) time in seconds since the Unix epoch; file systems that do not record
+    // one answer the time of the last status change, which a file gets when it is created.
+    static std::optional<double> creationTime(const std::string& path);
 
     // Names in the folder (no "." and ".."), sorted by name (byte order).
     static std::vector<std::string> listDirectory(const std::string& path);

@@ -7,8 +7,10 @@
 #include "Classes/Common/Utils.h"
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
+#include "Classes/DocumentViewer/DocumentViewerViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
+#include "Classes/TextEditor/TextEditorViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
@@ -292,9 +294,25 @@ void DirectoryManagerController::openDirectory(const std::shared_ptr<Directory>&
         navigation->pushViewController(std::make_shared<DirectoryManagerController>(directory), true);
 }
 
-void DirectoryManagerController::openFile(const std::shared_ptr<File>&)
+void DirectoryManagerController::openFile(const std::shared_ptr<File>& file)
 {
-    // Files open in their viewers, which this screen does not carry yet.
+    auto navigation = navigationController();
+    if (!file || !navigation)
+        return;
+    switch (file->type()) {
+    case FileTypeText:
+        navigation->pushViewController(std::make_shared<TextEditorViewController>(file), true);
+        break;
+    case FileTypeWord:
+    case FileTypeExcel:
+    case FileTypePowerPoint:
+    case FileTypePDF:
+        navigation->pushViewController(std::make_shared<DocumentViewerViewController>(file), true);
+        break;
+    default:
+        // The other kinds open in viewers of their own.
+        break;
+    }
 }
 
 void DirectoryManagerController::showTip()

@@ -1,4 +1,4 @@
-#include "tests/Classes/Common/VaultTestFixture.h"
+#include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserScreenFixture.h"
 
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
@@ -23,49 +23,9 @@
 
 namespace {
 
-// A vault in a temporary home shown as the application shows it: the root browser in a
-// navigation controller with black bars and the toolbar on, in the key window.
-class DirectoryManagerControllerTest : public VaultTest {
+// The root browser as the application shows it (BrowserScreenTest), driven through its bars.
+class DirectoryManagerControllerTest : public BrowserScreenTest {
 protected:
-    void SetUp() override
-    {
-        VaultTest::SetUp();
-        // No home-screen helper answers in this folder.
-        Paths::setRuntimeDirectory(FileSystem::join(home(), "run"));
-        if (const char* source = std::getenv("QUELVARIN_SOURCE_DIR"))
-            Paths::setResourcesDirectory(std::string(source) + "/Resources");
-        LocalizedStrings::reload();
-        TouchSequenceHelper::remove();
-        // Most tests are about later visits: the welcome has been seen.
-        TouchSequenceHelper::setIsFirstStartMainMenu(false);
-        m_driver = std::make_unique<TestDriver>();
-        window = std::make_shared<Window>();
-        window->makeKeyAndVisible();
-    }
-
-    void TearDown() override
-    {
-        ButtonPanel::dismissAllWithoutReports();
-        window.reset();
-        navigation.reset();
-        m_driver.reset();
-        TouchSequenceHelper::remove();
-        Paths::setRuntimeDirectory({});
-        VaultTest::TearDown();
-    }
-
-    std::shared_ptr<DirectoryManagerController> showRoot()
-    {
-        auto root = std::make_shared<DirectoryManagerController>(FileManager::getRootDirectory());
-        navigation = std::make_shared<NavigationController>(root);
-        navigation->navigationBar()->setBarStyle(BarStyle::Black);
-        navigation->toolbar()->setBarStyle(BarStyle::Black);
-        navigation->setToolbarHidden(false);
-        window->setRootViewController(navigation);
-        driver().runPending();
-        return root;
-    }
-
     std::shared_ptr<DirectoryManagerController> open(const std::shared_ptr<Directory>& folder)
     {
         auto top = std::static_pointer_cast<DirectoryManagerController>(navigation->topViewController());
@@ -110,13 +70,6 @@ protected:
         FAIL() << "no tool " << toolIndex;
     }
 
-    TestDriver& driver() { return *m_driver; }
-
-    std::shared_ptr<Window> window;
-    std::shared_ptr<NavigationController> navigation;
-
-private:
-    std::unique_ptr<TestDriver> m_driver;
 };
 
 using Names = std::vector<std::string>;

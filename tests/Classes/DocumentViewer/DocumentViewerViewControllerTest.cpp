@@ -66,8 +66,10 @@ TEST_F(DocumentViewerTest, tappingAPdfShowsItFittedWithTheSpinnerUntilItIsDrawn)
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->pageCount(), 3);
     EXPECT_DOUBLE_EQ(pdf->pageFrame(0).width(), bounds.width() - 2 * PdfContent::pageSpacing);
+    EXPECT_EQ(pdf->renderedPageCount(), 0) << "nothing is rendered before the screen is drawn";
+    driver().snapshot();
+    EXPECT_EQ(pdf->renderedPageCount(), 1) << "the page in view, and only that one";
     saveSnapshotForViewing(driver(), "document-viewer-pdf");
-    EXPECT_EQ(pdf->renderedPageCount(), 1) << "the snapshot drew the page in view";
 
     for (auto [orientation, allowed] : { std::pair { InterfaceOrientation::Portrait, true }, std::pair { InterfaceOrientation::LandscapeLeft, true },
              std::pair { InterfaceOrientation::LandscapeRight, true }, std::pair { InterfaceOrientation::PortraitUpsideDown, false } })

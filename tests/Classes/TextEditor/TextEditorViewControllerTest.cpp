@@ -157,6 +157,7 @@ TEST_F(TextEditorTest, cancelAsksAndClosesOnceWhateverTheAnswer)
              Case { "existing file, No", false, "No", nullptr, "draft1.txt", "draft", nullptr },
              Case { "Yes with a free title", false, "Yes", "final", "final.txt", "draft edited", nullptr },
              Case { "Yes with a taken title", false, "Yes", "busy", "draft3.txt", "draft edited", "NameTakenErrorMsg" },
+             Case { "new file, Yes", true, "Yes", nullptr, "draft4.txt", "draft edited", nullptr },
          }) {
         const std::string fileName = "draft" + std::to_string(row++) + ".txt";
         auto file = fileIn(textFolder(), fileName, c.isNew ? "" : "draft");

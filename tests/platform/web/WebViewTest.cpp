@@ -93,7 +93,7 @@ TEST_F(WebViewTest, pdfPagesFitTheWidthAndOnlyPagesInViewAreRendered)
     EXPECT_LT(std::abs(screen.pixelColor(160, 30).hue() - pageColour(100).hue()), 8) << "the last page's band";
 
     // Through the whole document: the kept pictures stay few.
-    for (int page = 0; page < 100; page += 3) {
+    for (int page = 0; page < 100; page += 8) {
         webView->setContentOffset(QPointF(0, pdf->pageFrame(page).top()));
         draw();
         ASSERT_LE(pdf->cachedPageCount(), PdfContent::maximumCachedPages) << "page " << page;

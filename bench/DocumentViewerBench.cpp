@@ -139,12 +139,12 @@ BENCHMARK(DocxFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    QGuiApplication app(argc, argv);
     // Data for the script: make-pdf PATH PAGES, make-docx PATH PAGES.
     if (argc == 4 && std::string(argv[1]) == "make-pdf")
         return writeNumberedPdf(argv[2], std::atoi(argv[3])) ? 0 : 1;
     if (argc == 4 && std::string(argv[1]) == "make-docx")
         return writeNumberedDocx(argv[2], std::atoi(argv[3])) ? 0 : 1;
-    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include "Classes/CustomUI/SortOrderViewControl.h"
 #include "Classes/CustomUI/TreeListViewControl.h"
 #include "Classes/CustomUI/ViewModeViewControl.h"
+#include "Classes/DocumentViewer/DocumentViewerViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/AddDirectoryViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/AddTextFileViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/EntityComparators.h"
@@ -24,6 +25,7 @@
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/VaultViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/SetNameViewController.h"
+#include "Classes/TextEditor/TextEditorViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
@@ -411,14 +413,17 @@ void DirectoryManagerController::stopAudioFile()
     m_currentAudioFile.reset();
 }
 
-void DirectoryManagerController::openTextEditor(const std::shared_ptr<File>&, bool)
+void DirectoryManagerController::openTextEditor(const std::shared_ptr<File>& file, bool isNew)
 {
-    // The text editor opens here, on a new file right after it was made, once it exists.
+    // A new file's editor asks on Cancel whether to keep it, and deletes it on No.
+    auto editor = std::make_shared<TextEditorViewController>(file);
+    editor->setIsNew(isNew);
+    pushScreen(editor);
 }
 
-void DirectoryManagerController::openDocumentViewer(const std::shared_ptr<File>&)
+void DirectoryManagerController::openDocumentViewer(const std::shared_ptr<File>& file)
 {
-    // The document viewer opens here, once it exists.
+    pushScreen(std::make_shared<DocumentViewerViewController>(file));
 }
 
 void DirectoryManagerController::showTip()

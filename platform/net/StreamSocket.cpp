@@ -16,6 +16,7 @@
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,9 @@ namespace {
 constexpr int kMaxAcceptsPerWakeUp = 64;
 // The largest piece handed to sendfile in one call; the kernel takes what fits anyway.
 constexpr uint64_t kMaxSendfileChunk = 1 << 30;
+
+// The error the next accept fails with, for tests; 0 for none.
+int g_injectedAcceptError = 0;
 
 std::string systemError(const char* what)
 {
@@ -139,7 +143,11 @@ void StreamSocket::acceptConnections()
 {
     auto protector = shared_from_this();
     for (int i = 0; i < kMaxAcceptsPerWakeUp && isListening() && !m_acceptPaused; ++i) {
-        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd = -1;
+        if (int injected = std::exchange(g_injectedAcceptError, 0))
+            errno = injected;
+        else
+            fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // The client stays in the backlog and the listener stays readable: waking for
@@ -166,6 +174,11 @@ void StreamSocket::acceptConnections()
         if (auto target = delegate())
             target->socketDidAccept(*this, socket);
     }
+}
+
+void StreamSocket::failNextAcceptForTesting(int error)
+{
+    g_injectedAcceptError = error;
 }
 
 void StreamSocket::pauseAccepting()

@@ -65,6 +65,9 @@ public:
         int* errorCode = nullptr);
     void pauseAccepting();
     void resumeAccepting();
+    // Tests: the next accept of any listener fails with `error` (EMFILE: out of descriptors),
+    // with the client left waiting in the backlog. Main thread.
+    static void failNextAcceptForTesting(int error);
 
     // Raises the process's soft limit on open files to its hard limit; answers the limit now
     // in force.

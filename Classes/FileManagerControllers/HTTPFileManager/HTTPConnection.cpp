@@ -780,6 +780,7 @@ void HTTPConnection::redirectoTo(const std::string& location)
     header.setHeaderField("Content-Length", formatString("%d", body.size()));
     header.setHeaderField("Content-Type", "text/html; charset=utf-8");
     header.setHeaderField("Location", location);
+    header.setHeaderField("Connection", "close");
     m_socket->write(header.serialize(), kHeaderWriteTimeout, kTagFinalResponse);
     m_socket->write(body, kBodyWriteTimeout, kTagFinalResponse);
     m_socket->closeAfterWriting();
@@ -793,6 +794,7 @@ void HTTPConnection::sendString(const std::string& text, const std::optional<std
     header.setHeaderField("Content-Length", formatString("%d", text.size()));
     header.setHeaderField("Content-Type", formatString("%@; charset=utf-8", mimeType.value_or("text/plain")));
     header.setHeaderField("Cache-Control", "private, max-age=0, must-revalidate");
+    header.setHeaderField("Connection", "close");
     m_socket->write(preprocessResponse(header), kHeaderWriteTimeout, kTagFinalResponse);
     m_socket->write(text, kBodyWriteTimeout, kTagFinalResponse);
     m_socket->closeAfterWriting();
@@ -804,6 +806,9 @@ void HTTPConnection::sendErrorResponse(int status, const std::string& version, l
 {
     auto header = HTTPMessage::response(status, version);
     header.setHeaderField("Content-Length", "0");
+    // A client that keeps connections for reuse must not send its next request down this one.
+    if (tagAfterWriting == kTagFinalResponse)
+        header.setHeaderField("Connection", "close");
     m_socket->write(preprocessErrorResponse(header), kHeaderWriteTimeout, tagAfterWriting);
     if (tagAfterWriting == kTagFinalResponse)
         m_socket->closeAfterWriting();

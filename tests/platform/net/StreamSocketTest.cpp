@@ -4,11 +4,7 @@
 #include "tests/support/LoopbackClient.h"
 
 #include <QTemporaryDir>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -214,36 +210,14 @@ TEST_F(StreamSocketTest, aPausedListenerLeavesClientsInTheBacklog)
 
 TEST_F(StreamSocketTest, aListenerOutOfDescriptorsTriesAgainLater)
 {
-    int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(client, 0);
-    // Only a few descriptors above those open now, all taken.
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(probe, 0);
-    rlimit low = saved;
-    low.rlim_cur = rlim_t(probe + 8);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> taken { probe };
-    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-        taken.push_back(fd);
-
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    StreamSocket::failNextAcceptForTesting(EMFILE);
+    LoopbackClient client(port);
+    ASSERT_TRUE(client.isConnected());
     RunLoop::runUntil([] { return false; }, 0.05);
-    EXPECT_TRUE(delegate->accepted.empty());
-
-    for (int fd : taken)
-        ::close(fd);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-    RunLoop::runUntil([] { return false; }, 0.05);
-    EXPECT_TRUE(delegate->accepted.empty()) << "the listener rests instead of waking for the client again and again";
+    EXPECT_TRUE(delegate->accepted.empty())
+        << "the listener rests instead of waking for the client it cannot take again and again";
     Clock::advance(StreamSocket::kAcceptRetryDelay);
     EXPECT_TRUE(acceptOne());
-    ::close(client);
 }
 
 TEST_F(StreamSocketTest, aTakenPortIsReportedAsSuch)

@@ -22,7 +22,7 @@ constexpr const char* kServiceName = "Quelvarin Test";
 // Beside this source file.
 std::string daemonsScript()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "bonjour_daemons.sh").string();
+    return QV_SOURCE_DIR "/tests/Classes/FileManagerControllers/HTTPFileManager/bonjour_daemons.sh";
 }
 
 struct ProcessResult {

@@ -434,6 +434,7 @@ TEST_F(HTTPServerFixture, expectContinueIsAnsweredBeforeTheBody)
     auto refusal = refused.readResponse();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->status, 400) << "refused without reading the body";
+    EXPECT_EQ(refusal->header("connection"), "close") << "a client must not reuse a connection that closes";
     EXPECT_TRUE(refused.waitForClose());
     EXPECT_EQ(uploads.size(), 1u);
     EXPECT_TRUE(started.size() == 1) << "nothing of the refused body was read";

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/WorkQueue.h"
+#include "Classes/Common/ThumbnailQueue.h"
 #include "platform/media/ImageDecoder.h"
 
 #include <algorithm>
@@ -366,8 +367,9 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
             std::optional<Value::Dictionary> duration;
             if (isListed(durationName))
                 duration = decodeArchiveAt(FileSystem::join(path, durationName));
+            // Reading a video can take seconds: the load goes on and the result comes later.
             if (!duration || !applyDuration(*file, *duration))
-                FileManager::createThumbnailsForFile(file);
+                ThumbnailQueue::enqueue(file);
         } else if (file->type() == FileTypePicture) {
             if (!thumbnails) {
                 thumbnails = isListed(thumbnailsName) ? namesIn(FileSystem::join(path, thumbnailsName))

@@ -5,14 +5,13 @@
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/MainThread.h"
+#include "Classes/Common/ThumbnailQueue.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/StringFormat.h"
 #include "platform/core/FileSystem.h"
 #include "platform/media/ImageDecoder.h"
-#include "platform/media/MediaDurationParser.h"
 #include "platform/media/Pasteboard.h"
 #include "platform/media/PhotoLibrary.h"
-#include "platform/media/VideoFrameGrabber.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
@@ -87,11 +86,6 @@ constexpr std::array<LocalizedFolder, 5> localizedFolders { {
     { cstrTextDirectoryName, "TextFolder" },
     { cstrMiscDirectoryName, "MiscFolder" },
 } };
-
-// The size the store's thumbnails are made at, whatever a caller asks of a video.
-constexpr int videoThumbnailLength = 100;
-// Where in a video its thumbnail frame is taken.
-constexpr double videoThumbnailTime = 2.0;
 
 // The largest file the clipboard copy takes: the whole file sits in memory, and again in the
 // clipboard.
@@ -317,15 +311,10 @@ void Utils::generateThumbnailForVideoFile(const std::shared_ptr<File>& file, flo
         return;
     std::string savePath = FileManager::pathForThumbnailForEntity(file, true);
     std::string path = onMainThread([&] { return file->path(); });
-    auto grabbed = VideoFrameGrabber::grabFrame(path, videoThumbnailTime, videoThumbnailLength);
-    double duration = grabbed.durationSeconds;
-    if (duration <= 0 && !grabbed.timedOut)
-        duration = MediaDurationParser::durationOfFile(path).value_or(0.0);
-    if (!grabbed.frame.isNull() && !savePath.empty()) {
-        QImage thumbnail = generateThumbnailForImage(grabbed.frame, videoThumbnailLength, true);
-        FileManager::writeEncodedData(ImageDecoder::pngData(thumbnail), savePath);
-    }
-    onMainThread([&] { file->setDuration(duration); });
+    auto preview = ThumbnailQueue::makeVideoPreview(path);
+    if (!preview.thumbnail.isNull() && !savePath.empty())
+        FileManager::writeEncodedData(ImageDecoder::pngData(preview.thumbnail), savePath);
+    onMainThread([&] { file->setDuration(preview.durationSeconds); });
 }
 
 void showAlertMessage(const std::string& message, const std::string& title)

@@ -56,7 +56,7 @@ TiloraView::Pages TiloraViewController::savedLauncherItems()
 
     TiloraView::Pages pages;
     const std::string path = cstrHiddenPath();
-    auto list = FileSystem::exists(path) ? PropertyList::readFile(path) : std::nullopt;
+    auto list = PropertyList::readSharedFile(path);
     if (auto savedPages = list ? list->asArray() : nullptr) {
         for (auto& savedPage : *savedPages) {
             // Another process writes the list: whatever is not a page or an item is skipped.

@@ -27,7 +27,7 @@ const char* const kUnsavedChangesMessage = "You have made changes to your App Va
 std::string hiddenBehindAppId()
 {
     const std::string path = cstrHideAsPath();
-    auto record = FileSystem::exists(path) ? PropertyList::readFile(path) : std::nullopt;
+    auto record = PropertyList::readSharedFile(path);
     return record && record->isDictionary() ? record->stringFor("AppId") : std::string();
 }
 

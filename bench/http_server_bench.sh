@@ -4,6 +4,8 @@
 # on the loopback interface, and prints each goal as a ratio:
 #   download of a 256 MiB file over one connection        >= 0.8 x nginx
 #   keep-alive requests for a 4 KiB file (wrk -t2 -c32 10s) >= 0.3 x nginx
+#   the same file through the web file manager ("/files")  >= 0.5 x our own static path
+#   256 keep-alive clients at once (wrk -t2 -c256 10s)      no socket errors
 #   upload of a 512 MiB multipart body                     >= 0.6 x dd with fsync, >= 2 x busboy,
 #                                                             resident memory growth < 50 MB
 # Every server runs on 127.0.0.1 and is stopped at the end.
@@ -58,7 +60,7 @@ CONF
 nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
 pids+=($!)
 
-QUELVARIN_HOME="$work/home" build/bench/bench/http_serve "$work/www" "$work/uploads" >"$work/serve.out" 2>/dev/null &
+build/bench/bench/http_serve "$work/www" "$work/home" >"$work/serve.out" 2>/dev/null &
 serve_pid=$!
 pids+=($serve_pid)
 busboy_port=$(free_port)
@@ -83,13 +85,17 @@ download() {
   echo "$best"
 }
 requests() { wrk -t2 -c32 -d10s "$1" | awk '/Requests\/sec/{print $2}'; }
+# Socket errors of many clients at once: connect, read, write and time-out errors summed.
+socket_errors() {
+  wrk -t2 -c256 -d10s "$1" | awk '/Socket errors/{gsub(",", ""); print $4 + $6 + $8 + $10; found=1} END{if (!found) print 0}'
+}
 upload() {
   local best=0
   for _ in 1 2; do
     local speed
     speed=$(curl -s -o /dev/null -w '%{speed_upload}' -F "newfile=@$work/upload.bin" "$1")
     best=$(python3 -c "print(max($best, $speed))")
-    rm -f "$work"/uploads/*
+    rm -f "$work"/uploads/* "$work"/home/Library/Quelvarin/Bench/upload*
   done
   echo "$best"
 }
@@ -100,6 +106,8 @@ ours_download=$(download "http://127.0.0.1:$port/big.bin")
 nginx_download=$(download "http://127.0.0.1:$nginx_port/big.bin")
 ours_requests=$(requests "http://127.0.0.1:$port/small.bin")
 nginx_requests=$(requests "http://127.0.0.1:$nginx_port/small.bin")
+files_requests=$(requests "http://127.0.0.1:$port/files/small.bin")
+many_clients_errors=$(socket_errors "http://127.0.0.1:$port/small.bin")
 
 rss_before=$(rss_kb "$serve_pid")
 ours_upload=$(upload "http://127.0.0.1:$port/files")
@@ -113,13 +121,14 @@ scale = {'B/s':1, 'kB/s':1e3, 'MB/s':1e6, 'GB/s':1e9, 'KiB/s':1024, 'MiB/s':1024
 print(float(v.replace(',', '.')) * scale)")
 
 python3 - "$ours_download" "$nginx_download" "$ours_requests" "$nginx_requests" "$ours_upload" "$busboy_upload" \
-  "$dd_bytes" "$rss_before" "$hwm_after" <<'PY'
+  "$dd_bytes" "$rss_before" "$hwm_after" "$files_requests" "$many_clients_errors" <<'PY'
 import sys
-od, nd, orq, nrq, ou, bu, dd, rss, hwm = map(float, sys.argv[1:])
+od, nd, orq, nrq, ou, bu, dd, rss, hwm, frq, errors = map(float, sys.argv[1:])
 gb = lambda v: f"{v / 1e9:.2f} GB/s"
 rows = [
     ("download 256 MiB, one connection", gb(od), f"nginx {gb(nd)}", od / nd, 0.8),
     ("keep-alive 4 KiB, wrk -t2 -c32", f"{orq:,.0f} req/s", f"nginx {nrq:,.0f} req/s", orq / nrq, 0.3),
+    ("keep-alive 4 KiB via /files", f"{frq:,.0f} req/s", f"static {orq:,.0f} req/s", frq / orq, 0.5),
     ("upload 512 MiB vs disk (dd, fsync)", gb(ou), f"dd {gb(dd)}", ou / dd, 0.6),
     ("upload 512 MiB vs busboy", gb(ou), f"busboy {gb(bu)}", ou / bu, 2.0),
 ]
@@ -130,5 +139,6 @@ for name, ours, theirs, ratio, goal in rows:
     print(f"{name:38} {ours:>16}  {theirs:>24}  ratio {ratio:5.2f} (goal {goal}) {'ok' if ok else 'MISSED'}")
 growth = (hwm - rss) / 1024
 print(f"{'upload resident memory growth':38} {growth:13.1f} MB  (goal < 50 MB) {'ok' if growth < 50 else 'MISSED'}")
-sys.exit(1 if failed or growth >= 50 else 0)
+print(f"{'socket errors, wrk -t2 -c256 10s':38} {errors:16,.0f}  (goal 0) {'ok' if errors == 0 else 'MISSED'}")
+sys.exit(1 if failed or growth >= 50 or errors > 0 else 0)
 PY

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the HTTP request parser, whole and in the slices the connection
-// uses (one line at a time), and checks that both agree and that limits hold.
+// uses (one line at a time), and checks that both agree and that limits hold; reads the Host
+// of a complete header the way the server does.
 #include "platform/net/HTTPMessage.h"
+#include "platform/net/HeaderText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (total > HTTPMessage::kMaxHeaderBytes)
             std::abort();
         (void)whole.headerField("Content-Length");
+        // The server decides from the Host whom a request is for: its parts never carry
+        // brackets or a trailing dot, and an empty name is no name.
+        if (auto host = whole.headerField("Host")) {
+            if (auto field = parseHostField(*host)) {
+                if (field->name.empty() || field->name.ends_with('.') || field->name.find('[') != std::string::npos)
+                    std::abort();
+            }
+        }
     }
     auto response = HTTPMessage::response(200);
     response.setHeaderField("X", std::string(bytes.substr(0, 64)));

@@ -5,14 +5,13 @@
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/MainThread.h"
+#include "Classes/Common/ThumbnailQueue.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/StringFormat.h"
 #include "platform/core/FileSystem.h"
 #include "platform/media/ImageDecoder.h"
-#include "platform/media/MediaDurationParser.h"
 #include "platform/media/Pasteboard.h"
 #include "platform/media/PhotoLibrary.h"
-#include "platform/media/VideoFrameGrabber.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
@@ -87,11 +86,6 @@ constexpr std::array<LocalizedFolder, 5> localizedFolders { {
     { cstrTextDirectoryName, "TextFolder" },
     { cstrMiscDirectoryName, "MiscFolder" },
 } };
-
-// The size the store's thumbnails are made at, whatever a caller asks of a video.
-constexpr int videoThumbnailLength = 100;
-// Where in a video its thumbnail frame is taken.
-constexpr double videoThumbnailTime = 2.0;
 
 // The largest file the clipboard copy takes: the whole file sits in memory, and again in the
 // clipboard.
@@ -186,6 +180,12 @@ bool Utils::isExistFileWithName(const std::string& name, const std::shared_ptr<D
 
 std::string Utils::generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory)
 {
+    int number = 0;
+    return generateNameForFileType(type, inDirectory, 0, number);
+}
+
+std::string Utils::generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory, int fromNumber, int& number)
+{
     const char* base = "file";
     if (type == FileTypeText)
         base = "text";
@@ -193,13 +193,14 @@ std::string Utils::generateNameForFileType(int type, const std::shared_ptr<Direc
         base = "video";
     else if (type == FileTypePicture)
         base = "IMG";
+    number = std::max(fromNumber, 0);
     if (!inDirectory)
-        return formatString("%@_%d", base, 0);
+        return formatString("%@_%d", base, number);
     // A candidate is taken when any child's name starts with it, so IMG_10.jpg also takes
     // IMG_1. Each child takes at most one candidate per digit count; the search ends.
     const auto& children = inDirectory->subelements();
-    for (int n = 0;; ++n) {
-        std::string candidate = formatString("%@_%d", base, n);
+    for (;; ++number) {
+        std::string candidate = formatString("%@_%d", base, number);
         bool taken = std::any_of(children.begin(), children.end(),
             [&](const auto& child) { return child->name().starts_with(candidate); });
         if (!taken)
@@ -310,15 +311,10 @@ void Utils::generateThumbnailForVideoFile(const std::shared_ptr<File>& file, flo
         return;
     std::string savePath = FileManager::pathForThumbnailForEntity(file, true);
     std::string path = onMainThread([&] { return file->path(); });
-    auto grabbed = VideoFrameGrabber::grabFrame(path, videoThumbnailTime, videoThumbnailLength);
-    double duration = grabbed.durationSeconds;
-    if (duration <= 0 && !grabbed.timedOut)
-        duration = MediaDurationParser::durationOfFile(path).value_or(0.0);
-    if (!grabbed.frame.isNull() && !savePath.empty()) {
-        QImage thumbnail = generateThumbnailForImage(grabbed.frame, videoThumbnailLength, true);
-        FileManager::writeData(ImageDecoder::pngData(thumbnail), savePath);
-    }
-    onMainThread([&] { file->setDuration(duration); });
+    auto preview = ThumbnailQueue::makeVideoPreview(path);
+    if (!preview.thumbnail.isNull() && !savePath.empty())
+        FileManager::writeEncodedData(ImageDecoder::pngData(preview.thumbnail), savePath);
+    onMainThread([&] { file->setDuration(preview.durationSeconds); });
 }
 
 void showAlertMessage(const std::string& message, const std::string& title)

@@ -227,6 +227,17 @@ async function deleteItem(name) {
   showMessage(stillThere ? '"' + name + '" cannot be deleted.' : '"' + name + '" deleted.', stillThere);
 }
 
+// Why the device did not keep a file, from the status it answered.
+function failureReason(status) {
+  switch (status) {
+    case 0: return 'the connection to the device was lost';
+    case 400: return 'the device refused it or it arrived incomplete';
+    case 413: return 'it is too large';
+    case 507: return 'the device has no space left';
+    default: return 'the device could not store it (error ' + status + ')';
+  }
+}
+
 // One request per file: the server stores the first file of a request only.
 function uploadOne(file, index, count) {
   return new Promise((resolve) => {
@@ -261,7 +272,7 @@ async function uploadSelected(event) {
   const failed = [];
   for (let i = 0; i < files.length; i++) {
     const result = await uploadOne(files[i], i, files.length);
-    if (!result.ok) failed.push(result.name);
+    if (!result.ok) failed.push(result);
     await refresh();
   }
   page.uploadButton.disabled = false;
@@ -271,7 +282,7 @@ async function uploadSelected(event) {
     showMessage('');
   } else {
     page.uploadText.textContent = 'Upload failed.';
-    showMessage('The server refused ' + failed.map((name) => '"' + name + '"').join(', ') + '.', true);
+    showMessage(failed.map((result) => '"' + result.name + '" was not uploaded: ' + failureReason(result.status) + '.').join(' '), true);
   }
   document.body.dataset.upload = failed.length === 0 ? 'done' : 'failed';
 }

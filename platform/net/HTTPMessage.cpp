@@ -214,6 +214,7 @@ std::string HTTPMessage::reasonPhrase(int statusCode)
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     case 505: return "HTTP Version Not Supported";
+    case 507: return "Insufficient Storage";
     default: return "Unknown";
     }
 }

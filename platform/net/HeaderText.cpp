@@ -65,3 +65,48 @@ bool isValidUTF8(std::string_view text)
     }
     return true;
 }
+
+std::optional<HostField> parseHostField(std::string_view value)
+{
+    std::string_view name = value;
+    std::string_view port;
+    bool hasPort = false;
+    if (name.starts_with('[')) {
+        size_t close = name.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        std::string_view after = name.substr(close + 1);
+        name = name.substr(1, close - 1);
+        if (!after.empty()) {
+            if (!after.starts_with(':'))
+                return std::nullopt;
+            port = after.substr(1);
+            hasPort = true;
+        }
+    } else if (size_t colon = name.find(':'); colon != std::string_view::npos) {
+        port = name.substr(colon + 1);
+        name = name.substr(0, colon);
+        hasPort = true;
+    }
+    if (name.find_first_of("[]") != std::string_view::npos)
+        return std::nullopt;
+    HostField field { lowercasedASCII(name), std::nullopt };
+    if (field.name.ends_with('.'))
+        field.name.pop_back();
+    if (field.name.empty())
+        return std::nullopt;
+    if (hasPort) {
+        if (port.empty() || port.size() > 5)
+            return std::nullopt;
+        uint32_t number = 0;
+        for (char c : port) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            number = number * 10 + uint32_t(c - '0');
+        }
+        if (number > 65535)
+            return std::nullopt;
+        field.port = uint16_t(number);
+    }
+    return field;
+}

@@ -3,6 +3,7 @@
 // Small helpers for reading the text of HTTP headers and bodies, which arrive as bytes.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,3 +25,12 @@ std::vector<std::string> splitText(std::string_view text, char separator);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF). Outside input is checked with this before it is read as text.
 bool isValidUTF8(std::string_view text);
+
+// A Host field value split into its name (lower-cased, brackets of an IPv6 address and a
+// trailing dot removed) and its port (nullopt when none is given); nullopt when it is not of
+// the form name[:port] with a decimal port.
+struct HostField {
+    std::string name;
+    std::optional<uint16_t> port;
+};
+std::optional<HostField> parseHostField(std::string_view value);

@@ -79,7 +79,6 @@ MultipartReader::MultipartReader(const std::string& boundary)
 std::optional<MultipartReader::PartHeader> MultipartReader::readPartHeader(
     std::span<const uint8_t> firstChunk, std::string_view userAgent) const
 {
-    logLine("parsing multipart header");
     auto text = asText(firstChunk);
     auto badBody = [] {
         logLine("bad content body");

@@ -60,7 +60,7 @@ std::string NetworkInterfaces::wifiInterfaceName()
 std::optional<std::string> NetworkInterfaces::ipv4Address(const std::vector<NetworkInterface>& interfaces, const std::string& name)
 {
     for (auto& interface : interfaces) {
-        if (interface.isIPv4 && !interface.isLoopback && interface.name == name)
+        if (interface.isIPv4 && interface.isUp && interface.name == name)
             return interface.address;
     }
     return std::nullopt;

@@ -28,6 +28,7 @@ public:
     static std::string wifiInterfaceName();
     static std::string wifiInterfaceName(const std::vector<NetworkInterface>& interfaces);
 
-    // The IPv4 address of the first entry that is IPv4, no loopback and named `name`.
+    // The IPv4 address of the first entry named `name` that is IPv4 and up. An interface named
+    // on purpose is taken as it is, loopback included.
     static std::optional<std::string> ipv4Address(const std::vector<NetworkInterface>& interfaces, const std::string& name);
 };

@@ -8,6 +8,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { request as httpRequest } from 'node:http';
 import { mkdtempSync, readFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -90,6 +91,18 @@ async function startServer(program, home) {
   });
   return {
     url,
+    // A line of the test server's control protocol ("disk-full"), answered once it took effect.
+    send(line) {
+      return new Promise((resolve) => {
+        const onLine = (answer) => {
+          if (answer !== 'done ' + line) return;
+          lines.off('line', onLine);
+          resolve();
+        };
+        lines.on('line', onLine);
+        child.stdin.write(line + '\n');
+      });
+    },
     stop() {
       if (child.exitCode === null) child.kill('SIGTERM');
       return new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
@@ -197,9 +210,39 @@ test('the web file manager page in chromium', { timeout: 120_000 }, async (t) =>
       ]);
       await page.click('#upload-button');
       await page.waitForSelector('body[data-upload="failed"]');
-      assert.equal(await page.textContent('#message'), 'The server refused "clip.duration_property".');
+      assert.equal(await page.textContent('#message'),
+        '"clip.duration_property" was not uploaded: the device refused it or it arrived incomplete.');
       await waitForFolder(page, 'Holiday', 'sunset.png');
       if (vault) assert.equal(existsSync(join(vault, 'Pictures', 'Holiday', 'clip.duration_property')), false);
+    });
+
+    await t.test('an upload the device has no room for is reported and stores nothing', { skip: !server }, async () => {
+      await server.send('disk-full');
+      await page.setInputFiles('#upload-input', [{ name: 'full.png', mimeType: 'image/png', buffer: picture }]);
+      await page.click('#upload-button');
+      await page.waitForSelector('body[data-upload="failed"]');
+      assert.equal(await page.textContent('#message'), '"full.png" was not uploaded: the device has no space left.');
+      if (vault) assert.equal(existsSync(join(vault, 'Pictures', 'Holiday', 'full.png')), false);
+    });
+
+    await t.test('a foreign Host and a cross-site post are refused', async () => {
+      const { port } = new URL(baseUrl);
+      const ask = (options) => new Promise((resolve, reject) => {
+        const request = httpRequest({ host: '127.0.0.1', port, ...options }, (response) => {
+          response.resume();
+          resolve(response.statusCode);
+        });
+        request.on('error', reject);
+        request.end(options.body ?? '');
+      });
+      assert.equal(await ask({ path: '/files', headers: { Host: 'rebound.example:' + port } }), 400);
+      assert.equal(await ask({
+        method: 'POST',
+        path: '/files/sunset.png',
+        headers: { Origin: 'http://attacker.example', 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: '_method=delete',
+      }), 403);
+      if (vault) assert.ok(existsSync(join(vault, 'Pictures', 'Holiday', 'sunset.png')));
     });
 
     await t.test('downloads and saves a file with the same bytes', async () => {

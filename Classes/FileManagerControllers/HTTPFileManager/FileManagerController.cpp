@@ -106,6 +106,7 @@ void FileManagerController::init(std::shared_ptr<HTTPServer> server)
     observe("UploadingStarted", [](FileManagerController& self, const Notification& n) { self.uploadingStarted(stringObject(n)); });
     observe("UploadingProgress", [](FileManagerController& self, const Notification& n) { self.updateUploadingStatus(stringObject(n)); });
     observe("UploadingFinished", [](FileManagerController& self, const Notification& n) { self.uploadingFinished(stringObject(n)); });
+    observe("UploadingFailed", [](FileManagerController& self, const Notification& n) { self.uploadingFailed(stringObject(n)); });
     observe("FileDeleted", [](FileManagerController& self, const Notification& n) { self.fileDeleted(stringObject(n)); });
     observe("HTTPConnectionDidDie", [](FileManagerController& self, const Notification& n) {
         if (auto connection = std::static_pointer_cast<HTTPConnection>(n.object))
@@ -170,9 +171,13 @@ void FileManagerController::viewDidAppear(bool)
 {
     if (m_serverIsRunning && m_httpServer->hostName())
         return;
+    // The screen says the transfer could not start: then nothing may be listening either.
+    bool portInUse = !m_serverIsRunning && m_httpServer->startFailure() == HTTPServer::StartFailure::PortInUse;
+    stopServer();
+    std::string message = portInUse ? formatString(localizedString("PortInUseMsg"), int(m_httpServer->port()))
+                                    : localizedString("ConnectionFailedMsg");
     auto self = std::static_pointer_cast<FileManagerController>(sharedController());
-    auto alert = std::make_shared<AlertView>(std::string(), localizedString("ConnectionFailedMsg"),
-        std::weak_ptr<AlertViewDelegate>(self), localizedString("OK"));
+    auto alert = std::make_shared<AlertView>(std::string(), message, std::weak_ptr<AlertViewDelegate>(self), localizedString("OK"));
     alert->show();
 }
 
@@ -234,6 +239,14 @@ void FileManagerController::uploadingFinished(const std::string& fileName)
     showStatus(fileName, localizedString("uploaded."));
 }
 
+void FileManagerController::uploadingFailed(const std::string& fileName)
+{
+    Application::shared().setIdleTimerDisabled(m_isIdleTimerDisabled);
+    if (fileName.empty() || !isViewLoaded())
+        return;
+    showStatus(fileName, localizedString("upload failed."));
+}
+
 void FileManagerController::fileDeleted(const std::string& itemName)
 {
     if (itemName.empty() || !isViewLoaded())
@@ -251,9 +264,12 @@ void FileManagerController::connectionCanceled(const HTTPConnection& connection)
         auto name = params.find("newfile");
         showStatus(name == params.end() ? std::string() : name->second, localizedString(": uploading canceled."));
     }
+    if (auto shown = m_canceledAlert.lock(); shown && shown->isVisible())
+        return;
     auto alert = std::make_shared<AlertView>(localizedString("Warning"), localizedString("File transfer canceled"),
         std::weak_ptr<AlertViewDelegate>(), localizedString("OK"));
     alert->show();
+    m_canceledAlert = alert;
 }
 
 void FileManagerController::wrongSize()

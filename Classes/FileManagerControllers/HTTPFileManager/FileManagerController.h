@@ -60,6 +60,8 @@ public:
     void uploadingStarted(const std::string& fileName);
     void updateUploadingStatus(const std::string& progressText);
     void uploadingFinished(const std::string& fileName);
+    // An upload the server answered with an error: nothing was stored.
+    void uploadingFailed(const std::string& fileName);
     void fileDeleted(const std::string& itemName);
     void connectionCanceled(const HTTPConnection& connection);
     void wrongSize();
@@ -88,5 +90,7 @@ private:
     std::shared_ptr<Label> m_instrLable2;
     bool m_serverIsRunning { false };
     bool m_isIdleTimerDisabled { false };
+    // The cancellation alert on screen: a client that keeps cutting uploads gets one at a time.
+    std::weak_ptr<AlertView> m_canceledAlert;
     std::vector<NotificationObserver> m_observers;
 };

@@ -9,6 +9,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/WorkQueue.h"
 #include "platform/net/HTTPMessage.h"
 
 #include <QByteArray>
@@ -70,9 +71,16 @@ FileResource::FileResource(const std::shared_ptr<HTTPConnection>& connection)
 {
 }
 
+WorkQueue& FileResource::handlerPool()
+{
+    // Never destroyed: at exit a handler may still wait for a main loop that has stopped.
+    static WorkQueue* pool = new WorkQueue(kHandlerThreads);
+    return *pool;
+}
+
 void FileResource::handleRequest()
 {
-    dispatchBackground([self = shared_from_this()] {
+    handlerPool().enqueue([self = shared_from_this()] {
         self->handleRequest2();
         // The work is done and its reply handed over: let the connection go, on the main
         // thread, where its socket lives, in case this was the last hold on it.
@@ -152,17 +160,33 @@ void FileResource::actionDelete(const std::string& encodedName)
 
 void FileResource::actionNew()
 {
-    auto found = m_parameters.find("newfile");
+    std::string sentName = parameter(m_parameters, "newfile");
     auto temporaryPath = m_connection->uploadedFilePath();
-    if (found == m_parameters.end() || !temporaryPath) {
-        // No upload came with the request (a form without a file, or a body that was cut or
-        // did not parse): nothing to store.
-        return reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+    // An upload that did not survive is an error for the page and for the screen, whose
+    // status line would otherwise wait on "Uploading" for ever.
+    auto fail = [&](int status) {
+        if (!sentName.empty())
+            postOnMain("UploadingFailed", sentName);
+        reply([status](HTTPConnection& connection) { connection.handleUploadFailure(status); });
+    };
+    if (!temporaryPath || !m_parameters.contains("newfile")) {
+        switch (m_connection->uploadOutcome()) {
+        case HTTPConnection::UploadOutcome::Malformed:
+            return fail(400);
+        case HTTPConnection::UploadOutcome::NoSpace:
+            return fail(507);
+        case HTTPConnection::UploadOutcome::Failed:
+            return fail(500);
+        case HTTPConnection::UploadOutcome::None:
+        case HTTPConnection::UploadOutcome::Stored:
+            // A form without a file (or a plain form post): nothing to store.
+            return reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+        }
     }
-    auto result = WebFolder::storeUpload(found->second, *temporaryPath);
+    auto result = WebFolder::storeUpload(sentName, *temporaryPath);
     if (!result.storedName) {
         logFormat("Upload refused: %@", result.error);
-        return reply([](HTTPConnection& connection) { connection.handleInvalidRequest(); });
+        return fail(result.refusedName ? 400 : 500);
     }
     postOnMain("UploadingFinished", *result.storedName);
     reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });

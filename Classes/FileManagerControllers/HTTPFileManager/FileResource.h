@@ -6,10 +6,16 @@
 // vault tree is one task on the main thread (WebFolder), and the reply and the notifications
 // are handed to the main thread without waiting.
 //
+// Handlers run on a small pool of threads shared by all requests (a thread per request costs
+// more than most requests do); they spend their time waiting for the main thread, so a few
+// suffice. Thumbnails are made on a queue of their own, never here.
+//
 // Notifications on the default centre, posted on the main thread:
 //   "FileDeleted"        std::string, the name of the item a delete request removed (posted
 //                        only when an item really left the tree)
 //   "UploadingFinished"  std::string, the name the upload was stored under
+//   "UploadingFailed"    std::string, the sent name of an upload that was not stored (the
+//                        request is answered 400, 500 or 507)
 //
 // The resource holds its connection only while it works, so a client that goes meanwhile
 // does not free the connection under it and the two never keep each other alive.
@@ -21,6 +27,7 @@
 #include <string>
 
 class HTTPMessage;
+class WorkQueue;
 
 class FileResource : public HTTPResource, public std::enable_shared_from_this<FileResource> {
 public:
@@ -34,7 +41,11 @@ public:
 
     void handleRequest() override;
 
+    // Requests under "/files" handled at the same time.
+    static constexpr int kHandlerThreads = 4;
+
 private:
+    static WorkQueue& handlerPool();
     void handleRequest2();
     void actionList();
     void actionShow(const std::string& encodedName, bool saveAsAttachment);

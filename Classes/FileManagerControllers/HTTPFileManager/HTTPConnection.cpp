@@ -6,12 +6,14 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Timer.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/MultipartReader.h"
 #include "platform/net/HeaderText.h"
 
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -57,14 +60,15 @@ std::string rangeText(const HTTPConnection::ByteRange& range, uint64_t total)
 
 }
 
-HTTPConnection::HTTPConnection(std::shared_ptr<AsyncSocket> socket, const std::shared_ptr<HTTPServer>& server)
+HTTPConnection::HTTPConnection(std::shared_ptr<StreamSocket> socket, const std::shared_ptr<HTTPServer>& server)
     : m_socket(std::move(socket))
     , m_server(server)
     , m_request(std::make_shared<HTTPMessage>())
+    , m_peerAddress(m_socket->peerAddress())
 {
 }
 
-std::shared_ptr<HTTPConnection> HTTPConnection::create(std::shared_ptr<AsyncSocket> socket, const std::shared_ptr<HTTPServer>& server)
+std::shared_ptr<HTTPConnection> HTTPConnection::create(std::shared_ptr<StreamSocket> socket, const std::shared_ptr<HTTPServer>& server)
 {
     auto connection = std::shared_ptr<HTTPConnection>(new HTTPConnection(std::move(socket), server));
     connection->initWithSocket();
@@ -79,9 +83,10 @@ void HTTPConnection::initWithSocket()
 
 HTTPConnection::~HTTPConnection()
 {
+    stopTimers();
     if (m_socket) {
         m_socket->setDelegate({});
-        m_socket->disconnect();
+        m_socket->close();
     }
 }
 
@@ -109,31 +114,91 @@ std::optional<std::string> HTTPConnection::uploadedFilePath() const
     return m_uploadedFilePath;
 }
 
+HTTPConnection::UploadOutcome HTTPConnection::uploadOutcome() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_uploadOutcome;
+}
+
+void HTTPConnection::setUploadOutcome(UploadOutcome outcome)
+{
+    std::lock_guard lock(m_mutex);
+    m_uploadOutcome = outcome;
+}
+
+void HTTPConnection::setUploadFailure(int error)
+{
+    setUploadOutcome(error == ENOSPC || error == EDQUOT ? UploadOutcome::NoSpace : UploadOutcome::Failed);
+}
+
 // MARK: Reading requests
 
 void HTTPConnection::startReadingRequest()
 {
     m_parsingRequest = std::make_shared<HTTPMessage>();
     m_numHeaderLines = 0;
+    m_firstRequestByte.clear();
+    m_headerClockStarted = false;
+    if (m_requestsStarted++ == 0) {
+        // The first request's header is due from the accept on.
+        startHeaderClock();
+        readHeaderLine();
+        return;
+    }
+    // A kept-alive connection may wait idle for its next request; the header's own clock
+    // starts with that request's first byte.
+    m_socket->readToLength(1, kKeepAliveIdleTimeout, kTagFirstRequestByte);
+}
+
+void HTTPConnection::startHeaderClock()
+{
     m_headerDeadline = Clock::now() + kHeaderTimeout;
+    m_headerClockStarted = true;
+}
+
+void HTTPConnection::handleFirstRequestByte(std::span<const uint8_t> byte)
+{
+    if (!m_headerClockStarted)
+        startHeaderClock();
+    m_firstRequestByte.append(asText(byte));
+    // Empty lines between requests are skipped (some clients send one after a body), on the
+    // header's clock.
+    if (m_firstRequestByte == "\r\n" || m_firstRequestByte == "\n")
+        m_firstRequestByte.clear();
+    if (m_firstRequestByte.empty() || m_firstRequestByte == "\r") {
+        double timeLeft = std::max(0.0, m_headerDeadline - Clock::now());
+        m_socket->readToLength(1, timeLeft, kTagFirstRequestByte);
+        return;
+    }
     readHeaderLine();
 }
 
 void HTTPConnection::readHeaderLine()
 {
     double timeLeft = std::max(0.0, m_headerDeadline - Clock::now());
-    m_socket->readDataToData("\r\n", timeLeft, kMaxHeaderLineLength + 2, kTagRequestHeaderLine);
+    size_t maxLength = kMaxHeaderLineLength + 2 - m_firstRequestByte.size();
+    m_socket->readToTerminator("\r\n", timeLeft, maxLength, kTagRequestHeaderLine);
 }
 
-void HTTPConnection::socketDidReadData(AsyncSocket&, std::span<const uint8_t> data, long tag)
+void HTTPConnection::socketDidRead(StreamSocket&, std::span<const uint8_t> data, long tag)
 {
     if (m_closed)
         return;
     auto protector = shared_from_this();
-    if (tag == kTagRequestHeaderLine)
-        handleHeaderLine(data);
-    else
-        handleHTTPRequestBody(data, tag);
+    switch (tag) {
+    case kTagFirstRequestByte:
+        return handleFirstRequestByte(data);
+    case kTagRequestHeaderLine:
+        if (m_firstRequestByte.empty())
+            return handleHeaderLine(data);
+        {
+            std::string line = std::exchange(m_firstRequestByte, {});
+            line.append(asText(data));
+            return handleHeaderLine(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+        }
+    default:
+        return handleHTTPRequestBody(data, tag);
+    }
 }
 
 void HTTPConnection::handleHeaderLine(std::span<const uint8_t> line)
@@ -147,7 +212,7 @@ void HTTPConnection::handleHeaderLine(std::span<const uint8_t> line)
     }
     if (!m_parsingRequest->isHeaderComplete()) {
         if (++m_numHeaderLines > kMaxHeaderLines) {
-            m_socket->disconnect();
+            m_socket->close();
             return;
         }
         readHeaderLine();
@@ -166,6 +231,7 @@ void HTTPConnection::handleRequestHeaderComplete()
         std::lock_guard lock(m_mutex);
         m_request = m_parsingRequest;
         m_params.clear();
+        m_uploadOutcome = UploadOutcome::None;
         if (m_userAgent.empty())
             m_userAgent = m_parsingRequest->headerField("User-Agent").value_or("");
     }
@@ -194,7 +260,48 @@ void HTTPConnection::handleRequestHeaderComplete()
     m_bodyLength = int32_t(length.value_or(0));
     if (m_bodyLength == 0)
         return replyToHTTPRequest();
+    if (refuseBeforeBody())
+        return;
     handleHTTPRequestBody(std::nullopt, 0);
+}
+
+bool HTTPConnection::refuseBeforeBody()
+{
+    // A body that would be refused afterwards is not worth reading, and an upload from a
+    // foreign page must not reach the disk at all. The body stays unread, so the connection
+    // closes after the answer.
+    const auto& request = *m_parsingRequest;
+    if (request.version() != "HTTP/1.1") {
+        logFormat("HTTP Server: Error 505 - Version Not Supported: %@", request.version());
+        sendErrorResponse(505, request.version(), kTagFinalResponse);
+        return true;
+    }
+    switch (admissionStatus(request)) {
+    case 400:
+        refuseRequest(400, "HTTP Server: Error 400 - Bad Request: not this server's Host");
+        return true;
+    case 403:
+        refuseRequest(403, "HTTP Server: Error 403 - Forbidden: cross-site request");
+        return true;
+    default:
+        return false;
+    }
+}
+
+int HTTPConnection::admissionStatus(const HTTPMessage& request) const
+{
+    auto server = m_server.lock();
+    auto hosts = request.headerFieldValues("Host");
+    if (!server || hosts.size() != 1 || !server->isOwnHost(hosts.front()))
+        return 400;
+    if (request.method() == "POST") {
+        // A browser names the page that sent a form or script request; only the server's own
+        // page may change the vault. "null" (a sandboxed or local page) is no page of ours.
+        auto origins = request.headerFieldValues("Origin");
+        if (!origins.empty() && (origins.size() != 1 || lowercasedASCII(origins.front()) != "http://" + lowercasedASCII(hosts.front())))
+            return 403;
+    }
+    return 0;
 }
 
 void HTTPConnection::handleHTTPRequestBody(std::optional<std::span<const uint8_t>> chunk, long tag)
@@ -215,6 +322,11 @@ void HTTPConnection::handleHTTPRequestBody(std::optional<std::span<const uint8_t
             m_bodyChunkTag = kTagFormBodyChunk;
             break;
         }
+        // A client that asked first sends its body only once told to go on.
+        auto expectation = m_parsingRequest->headerField("Expect");
+        if (expectation && lowercasedASCII(trimmedWhitespace(*expectation)) == "100-continue")
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n", kHeaderWriteTimeout, kTagContinue);
+        startBodyRateWindow();
         readNextBodyChunk();
         return;
     }
@@ -246,7 +358,44 @@ void HTTPConnection::readNextBodyChunk()
         return replyToHTTPRequest();
     }
     size_t length = std::min(kBodyChunkLength, size_t(remaining));
-    m_socket->readDataToLength(length, kBodyChunkTimeout, m_bodyChunkTag);
+    // No time-out of its own: the body's rate check ends a stalled body.
+    m_socket->readToLength(length, StreamSocket::kNoTimeout, m_bodyChunkTag);
+}
+
+void HTTPConnection::startBodyRateWindow()
+{
+    if (m_bodyRateTimer)
+        m_bodyRateTimer->invalidate();
+    uint64_t remaining = uint64_t(std::max(0, m_bodyLength - m_bodyReadCount));
+    m_rateWindowBytes = m_socket->bytesReceived();
+    m_rateWindowRequired = std::min(remaining, uint64_t(kMinimumBodyBytesPerSecond * kBodyRateWindow));
+    std::weak_ptr<HTTPConnection> weakSelf = weak_from_this();
+    m_bodyRateTimer = Timer::singleShot(kBodyRateWindow, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->checkBodyRate();
+    });
+}
+
+void HTTPConnection::checkBodyRate()
+{
+    m_bodyRateTimer.reset();
+    if (m_closed)
+        return;
+    if (m_socket->bytesReceived() - m_rateWindowBytes < m_rateWindowRequired) {
+        logLine("HTTP Server: request body too slow; closing the connection");
+        // Ends like a client that went away: the screen reports the cut upload.
+        m_socket->close();
+        return;
+    }
+    startBodyRateWindow();
+}
+
+void HTTPConnection::stopTimers()
+{
+    if (m_bodyRateTimer) {
+        m_bodyRateTimer->invalidate();
+        m_bodyRateTimer.reset();
+    }
 }
 
 void HTTPConnection::parsePostBody(std::span<const uint8_t> data)
@@ -271,7 +420,7 @@ void HTTPConnection::handleMultipartHeader(std::span<const uint8_t> chunk)
 {
     auto part = m_multipart->readPartHeader(chunk, userAgent());
     if (!part)
-        return;
+        return setUploadOutcome(UploadOutcome::Malformed);
     {
         std::lock_guard lock(m_mutex);
         if (part->fieldName != kRetiredUploadPathParameter)
@@ -279,7 +428,12 @@ void HTTPConnection::handleMultipartHeader(std::span<const uint8_t> chunk)
         m_params["mimeType"] = part->contentType;
     }
     NotificationCenter::defaultCenter().post("UploadingStarted", std::make_shared<std::string>(part->fileName));
+    // A form sent without a chosen file names none; there is nothing to store.
+    if (part->fileName.empty())
+        return;
     m_upload = UploadTemporaryFile::create(HTTPServer::uploadDirectory());
+    if (!m_upload)
+        return setUploadFailure(UploadTemporaryFile::lastCreateError());
     handleMultipartBody(chunk.subspan(part->contentOffset));
 }
 
@@ -291,19 +445,27 @@ void HTTPConnection::handleMultipartBody(std::span<const uint8_t> data)
     if (!complete)
         return;
     if (!m_upload->finish()) {
+        int error = m_upload->errorCode();
         discardUpload();
-        return;
+        return setUploadFailure(error);
     }
     std::lock_guard lock(m_mutex);
     m_uploadedFilePath = m_upload->path();
+    m_uploadOutcome = UploadOutcome::Stored;
 }
 
 void HTTPConnection::finishBody()
 {
+    stopTimers();
     // An upload whose closing delimiter never came is not a file anyone sent whole.
     if (m_upload && !uploadedFilePath()) {
         logLine("upload ended without its closing boundary; discarded");
+        int error = m_upload->hasFailed() ? m_upload->errorCode() : 0;
         discardUpload();
+        if (error)
+            setUploadFailure(error);
+        else
+            setUploadOutcome(UploadOutcome::Malformed);
     }
 }
 
@@ -323,6 +485,12 @@ void HTTPConnection::replyToHTTPRequest()
     auto request = this->request();
     if (request->version() != "HTTP/1.1")
         return handleVersionNotSupported(request->version());
+    if (int refusal = admissionStatus(*request)) {
+        m_awaitingReply = false;
+        if (refusal == 403)
+            return refuseRequest(403, "HTTP Server: Error 403 - Forbidden: cross-site request");
+        return refuseRequest(400, "HTTP Server: Error 400 - Bad Request: not this server's Host");
+    }
     auto server = m_server.lock();
     if (server && server->resourceClass().canHandle && server->resourceClass().canHandle(*request)) {
         if (server->resourceClass().create)
@@ -514,10 +682,10 @@ void HTTPConnection::handleResponse(std::shared_ptr<HTTPResponse> response, cons
         header.setHeaderField(name, value);
 
     if (method == "HEAD") {
-        m_socket->writeData(preprocessResponse(header), kHeaderWriteTimeout, kTagResponseComplete);
+        m_socket->write(preprocessResponse(header), kHeaderWriteTimeout, kTagResponseComplete);
         return;
     }
-    m_socket->writeData(preprocessResponse(header), kHeaderWriteTimeout, kTagResponseHeader);
+    m_socket->write(preprocessResponse(header), kHeaderWriteTimeout, kTagResponseHeader);
     if (m_ranges.empty()) {
         response->setOffset(0);
         writeResponseChunk(std::min(kResponseChunkLength, contentLength), kTagFileBody);
@@ -525,7 +693,7 @@ void HTTPConnection::handleResponse(std::shared_ptr<HTTPResponse> response, cons
         response->setOffset(m_ranges[0].offset);
         writeResponseChunk(std::min(kResponseChunkLength, m_ranges[0].length), kTagRangeBody);
     } else {
-        m_socket->writeData(m_rangesHeaders[0], kHeaderWriteTimeout, kTagResponseHeader);
+        m_socket->write(m_rangesHeaders[0], kHeaderWriteTimeout, kTagResponseHeader);
         response->setOffset(m_ranges[0].offset);
         writeResponseChunk(std::min(kResponseChunkLength, m_ranges[0].length), kTagRangesBody);
     }
@@ -537,7 +705,7 @@ void HTTPConnection::writeResponseChunk(uint64_t length, long tag)
     if (response->fileDescriptor() >= 0) {
         uint64_t offset = response->offset();
         response->setOffset(offset + length);
-        m_socket->writeFile(response->fileDescriptor(), offset, length, kBodyWriteTimeout, tag, response);
+        m_socket->writeFileRange(response->fileDescriptor(), offset, length, kBodyWriteTimeout, tag, response);
         return;
     }
     auto data = response->readDataOfLength(size_t(length));
@@ -545,13 +713,13 @@ void HTTPConnection::writeResponseChunk(uint64_t length, long tag)
         // The header promised bytes that the source no longer has; the client would wait for
         // them for ever.
         logLine("HTTP Server: response source ended early; closing the connection");
-        m_socket->disconnect();
+        m_socket->close();
         return;
     }
-    m_socket->writeData(std::string(data.begin(), data.end()), kBodyWriteTimeout, tag);
+    m_socket->write(std::string(data.begin(), data.end()), kBodyWriteTimeout, tag);
 }
 
-void HTTPConnection::socketDidWriteData(AsyncSocket&, long tag)
+void HTTPConnection::socketDidWrite(StreamSocket&, long tag)
 {
     if (m_closed || !m_httpResponse) {
         if (!m_closed && tag == kTagResponseComplete)
@@ -586,11 +754,11 @@ void HTTPConnection::continueRangeResponse(long tag)
     if (tag == kTagRangeBody)
         return finishResponse();
     if (++m_rangeIndex < m_ranges.size()) {
-        m_socket->writeData(m_rangesHeaders[m_rangeIndex], kHeaderWriteTimeout, kTagResponseHeader);
+        m_socket->write(m_rangesHeaders[m_rangeIndex], kHeaderWriteTimeout, kTagResponseHeader);
         m_httpResponse->setOffset(m_ranges[m_rangeIndex].offset);
         return writeResponseChunk(std::min(m_ranges[m_rangeIndex].length, kResponseChunkLength), kTagRangesBody);
     }
-    m_socket->writeData(formatString("\r\n--%@--\r\n", m_rangesBoundary), kHeaderWriteTimeout, kTagResponseComplete);
+    m_socket->write(formatString("\r\n--%@--\r\n", m_rangesBoundary), kHeaderWriteTimeout, kTagResponseComplete);
 }
 
 void HTTPConnection::finishResponse()
@@ -612,9 +780,10 @@ void HTTPConnection::redirectoTo(const std::string& location)
     header.setHeaderField("Content-Length", formatString("%d", body.size()));
     header.setHeaderField("Content-Type", "text/html; charset=utf-8");
     header.setHeaderField("Location", location);
-    m_socket->writeData(header.serialize(), kHeaderWriteTimeout, kTagFinalResponse);
-    m_socket->writeData(body, kBodyWriteTimeout, kTagFinalResponse);
-    m_socket->disconnectAfterWriting();
+    header.setHeaderField("Connection", "close");
+    m_socket->write(header.serialize(), kHeaderWriteTimeout, kTagFinalResponse);
+    m_socket->write(body, kBodyWriteTimeout, kTagFinalResponse);
+    m_socket->closeAfterWriting();
 }
 
 void HTTPConnection::sendString(const std::string& text, const std::optional<std::string>& mimeType)
@@ -625,9 +794,10 @@ void HTTPConnection::sendString(const std::string& text, const std::optional<std
     header.setHeaderField("Content-Length", formatString("%d", text.size()));
     header.setHeaderField("Content-Type", formatString("%@; charset=utf-8", mimeType.value_or("text/plain")));
     header.setHeaderField("Cache-Control", "private, max-age=0, must-revalidate");
-    m_socket->writeData(preprocessResponse(header), kHeaderWriteTimeout, kTagFinalResponse);
-    m_socket->writeData(text, kBodyWriteTimeout, kTagFinalResponse);
-    m_socket->disconnectAfterWriting();
+    header.setHeaderField("Connection", "close");
+    m_socket->write(preprocessResponse(header), kHeaderWriteTimeout, kTagFinalResponse);
+    m_socket->write(text, kBodyWriteTimeout, kTagFinalResponse);
+    m_socket->closeAfterWriting();
 }
 
 // MARK: Error replies
@@ -636,9 +806,12 @@ void HTTPConnection::sendErrorResponse(int status, const std::string& version, l
 {
     auto header = HTTPMessage::response(status, version);
     header.setHeaderField("Content-Length", "0");
-    m_socket->writeData(preprocessErrorResponse(header), kHeaderWriteTimeout, tagAfterWriting);
+    // A client that keeps connections for reuse must not send its next request down this one.
     if (tagAfterWriting == kTagFinalResponse)
-        m_socket->disconnectAfterWriting();
+        header.setHeaderField("Connection", "close");
+    m_socket->write(preprocessErrorResponse(header), kHeaderWriteTimeout, tagAfterWriting);
+    if (tagAfterWriting == kTagFinalResponse)
+        m_socket->closeAfterWriting();
 }
 
 void HTTPConnection::refuseRequest(int status, const std::string& line)
@@ -670,6 +843,14 @@ void HTTPConnection::handleUnknownMethod(const std::string& method)
     sendErrorResponse(405, "HTTP/1.1", kTagResponseComplete);
 }
 
+void HTTPConnection::handleUploadFailure(int status)
+{
+    if (!acceptReply())
+        return;
+    logFormat("HTTP Server: Error %d - the upload was not stored", status);
+    sendErrorResponse(status, "HTTP/1.1", kTagResponseComplete);
+}
+
 void HTTPConnection::handleVersionNotSupported(const std::string& version)
 {
     if (!acceptReply())
@@ -680,7 +861,7 @@ void HTTPConnection::handleVersionNotSupported(const std::string& version)
 
 // MARK: End of the connection
 
-void HTTPConnection::socketDidDisconnect(AsyncSocket&)
+void HTTPConnection::socketDidClose(StreamSocket&)
 {
     die();
 }
@@ -690,6 +871,7 @@ void HTTPConnection::die()
     if (m_closed)
         return;
     m_closed = true;
+    stopTimers();
     auto protector = shared_from_this();
     // A body cut short leaves no file behind; a finished upload stays for a handler that may
     // still be moving it, and goes with the connection.
@@ -703,8 +885,9 @@ void HTTPConnection::close()
     if (m_closed)
         return;
     m_closed = true;
+    stopTimers();
     m_socket->setDelegate({});
-    m_socket->disconnect();
+    m_socket->close();
     if (m_upload && !uploadedFilePath())
         discardUpload();
 }

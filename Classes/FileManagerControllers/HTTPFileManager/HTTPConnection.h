@@ -20,13 +20,21 @@
 //                           stops); an unfinished upload's file is already removed by then
 //
 // What a client sends is hostile: the header has a deadline, a line limit and a size limit;
-// bodies have a stall time-out and (unless they are uploads) a size limit; Content-Length must
-// be one plain number; Transfer-Encoding is not served. The upload's temporary path lives only
-// in this object: no request parameter can name a file for the vault to take or delete.
+// an idle kept-alive connection is closed; bodies must keep a minimum rate and (unless they are
+// uploads) stay small; Content-Length must be one plain number; Transfer-Encoding is not
+// served. The upload's temporary path lives only in this object: no request parameter can name
+// a file for the vault to take or delete.
+//
+// The server answers only for itself: a Host that is not one of the machine's addresses (with
+// the bound port), "localhost" or its Bonjour name is refused (400), and so is a POST whose
+// Origin is another site (403). A web page the user opens elsewhere can therefore neither read
+// the vault through a rebound DNS name nor change it with a cross-site form. A request whose
+// body would be refused is answered before the body is read ("Expect: 100-continue" gets its
+// "100 Continue" only when it is not).
 
 #include "HTTPResource.h"
 #include "HTTPResponse.h"
-#include "platform/net/AsyncSocket.h"
+#include "platform/net/StreamSocket.h"
 
 #include <atomic>
 #include <chrono>
@@ -40,10 +48,11 @@
 
 class HTTPMessage;
 class HTTPServer;
+class Timer;
 class MultipartReader;
 class UploadTemporaryFile;
 
-class HTTPConnection : public AsyncSocketDelegate, public std::enable_shared_from_this<HTTPConnection> {
+class HTTPConnection : public StreamSocketDelegate, public std::enable_shared_from_this<HTTPConnection> {
 public:
     using Parameters = std::map<std::string, std::string>;
     struct ByteRange {
@@ -54,10 +63,12 @@ public:
 
     // What each socket operation's completion means.
     enum Tag : long {
+        kTagFirstRequestByte = 14,
         kTagRequestHeaderLine = 15,
         kTagFormBodyChunk = 16,
         kTagFirstMultipartChunk = 17,
         kTagMultipartChunk = 18,
+        kTagContinue = 24,
         kTagResponseHeader = 25,
         kTagFileBody = 26,
         kTagRangeBody = 28,
@@ -70,13 +81,18 @@ public:
     static constexpr size_t kMaxHeaderLineLength = 8190;
     // A request header with more lines than this is dropped without a reply.
     static constexpr int kMaxHeaderLines = 100;
-    // The whole header of a request must arrive within this time from when the connection
-    // starts waiting for it; also the limit for an idle kept-alive connection.
-    static constexpr double kHeaderTimeout = 60;
+    // The whole header of a request must arrive within this time, counted from the accept or,
+    // on a kept-alive connection, from the first byte of the next request: a client that
+    // trickles half a header holds its slot no longer.
+    static constexpr double kHeaderTimeout = 10;
+    // A kept-alive connection on which no next request starts for this long is closed.
+    static constexpr double kKeepAliveIdleTimeout = 30;
     // Bodies are read in chunks of this size: a bounded amount of memory per read.
     static constexpr size_t kBodyChunkLength = 8190;
-    // A body that stops arriving for this long ends the connection.
-    static constexpr double kBodyChunkTimeout = 60;
+    // A body must arrive at this many bytes a second, averaged over each window of this many
+    // seconds (less when less is left to send); a slower one ends the connection.
+    static constexpr uint64_t kMinimumBodyBytesPerSecond = 1024;
+    static constexpr double kBodyRateWindow = 30;
     // Form bodies carry a few short fields; anything larger is refused (uploads are multipart).
     static constexpr int32_t kMaxFormBodyLength = 64 * 1024;
     // Files are sent in chunks of this size, one in flight at a time.
@@ -87,7 +103,7 @@ public:
     static constexpr double kBodyWriteTimeout = 120;
 
     // initWithSocket:forServer: takes the socket over and starts reading the first request.
-    static std::shared_ptr<HTTPConnection> create(std::shared_ptr<AsyncSocket> socket, const std::shared_ptr<HTTPServer>& server);
+    static std::shared_ptr<HTTPConnection> create(std::shared_ptr<StreamSocket> socket, const std::shared_ptr<HTTPServer>& server);
     ~HTTPConnection() override;
 
     // Thread-safe.
@@ -101,6 +117,22 @@ public:
     // byte was stored. The file is removed when the next request starts or the connection
     // goes, unless it has been moved away by then.
     std::optional<std::string> uploadedFilePath() const;
+    // What became of the current request's upload.
+    enum class UploadOutcome {
+        // No file came: not multipart, or a form sent without a chosen file.
+        None,
+        // Stored whole in uploadedFilePath().
+        Stored,
+        // The body did not parse, or ended before the part's closing delimiter.
+        Malformed,
+        // The disk was full.
+        NoSpace,
+        // The file could not be created or written for another reason.
+        Failed,
+    };
+    UploadOutcome uploadOutcome() const;
+    // The client's address, as the kernel reported it at the accept.
+    const std::string& peerAddress() const { return m_peerAddress; }
 
     // Replies to the dispatched request (main thread; a second reply, or one after the
     // connection closed, is dropped).
@@ -111,6 +143,8 @@ public:
     void handleResourceNotFound();
     void handleUnknownMethod(const std::string& method);
     void handleVersionNotSupported(const std::string& version);
+    // An upload that was not stored: 400 (malformed body), 500 or 507 (no space).
+    void handleUploadFailure(int status);
 
     // Static files: the path of the request target below the document root, or "" when it
     // names nothing there; and the file response for it, or nullptr.
@@ -138,19 +172,31 @@ public:
     void handleMultipartHeader(std::span<const uint8_t> chunk);
     void handleMultipartBody(std::span<const uint8_t> data);
 
-    // AsyncSocketDelegate
-    void socketDidReadData(AsyncSocket& socket, std::span<const uint8_t> data, long tag) override;
-    void socketDidWriteData(AsyncSocket& socket, long tag) override;
-    void socketDidDisconnect(AsyncSocket& socket) override;
+    // StreamSocketDelegate
+    void socketDidRead(StreamSocket& socket, std::span<const uint8_t> data, long tag) override;
+    void socketDidWrite(StreamSocket& socket, long tag) override;
+    void socketDidClose(StreamSocket& socket) override;
+
+    // The refusal a request gets before anything else is done for it: 400 for a Host that is
+    // not this server's (or none), 403 for a cross-site POST; 0 when it may go on.
+    int admissionStatus(const HTTPMessage& request) const;
 
 protected:
-    HTTPConnection(std::shared_ptr<AsyncSocket> socket, const std::shared_ptr<HTTPServer>& server);
+    HTTPConnection(std::shared_ptr<StreamSocket> socket, const std::shared_ptr<HTTPServer>& server);
     void initWithSocket();
 
 private:
     std::string documentRootPath() const;
     void startReadingRequest();
     void readHeaderLine();
+    void startHeaderClock();
+    void handleFirstRequestByte(std::span<const uint8_t> byte);
+    void startBodyRateWindow();
+    void checkBodyRate();
+    void stopTimers();
+    bool refuseBeforeBody();
+    void setUploadOutcome(UploadOutcome outcome);
+    void setUploadFailure(int error);
     void handleHeaderLine(std::span<const uint8_t> line);
     void handleRequestHeaderComplete();
     void readNextBodyChunk();
@@ -163,7 +209,7 @@ private:
     void finishResponse();
     void discardUpload();
 
-    std::shared_ptr<AsyncSocket> m_socket;
+    std::shared_ptr<StreamSocket> m_socket;
     std::weak_ptr<HTTPServer> m_server;
 
     // Guards what handler threads read: the published request, params, user agent, upload.
@@ -172,13 +218,23 @@ private:
     Parameters m_params;
     std::string m_userAgent;
     std::optional<std::string> m_uploadedFilePath;
+    UploadOutcome m_uploadOutcome { UploadOutcome::None };
     std::atomic<int32_t> m_bodyLength { 0 };
     std::atomic<int32_t> m_bodyReadCount { 0 };
 
     // The request being read (main thread only until published).
     std::shared_ptr<HTTPMessage> m_parsingRequest;
+    std::string m_peerAddress;
     int m_numHeaderLines { 0 };
+    int m_requestsStarted { 0 };
     double m_headerDeadline { 0 };
+    bool m_headerClockStarted { false };
+    // The first byte of a kept-alive connection's next request, read on its own to tell an
+    // idle connection from one that is sending a header.
+    std::string m_firstRequestByte;
+    uint64_t m_rateWindowBytes { 0 };
+    uint64_t m_rateWindowRequired { 0 };
+    std::shared_ptr<Timer> m_bodyRateTimer;
     long m_bodyChunkTag { kTagFormBodyChunk };
     std::unique_ptr<MultipartReader> m_multipart;
     std::unique_ptr<UploadTemporaryFile> m_upload;

@@ -1,14 +1,25 @@
 #include "HTTPServer.h"
 
 #include "HTTPConnection.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/net/HeaderText.h"
 #include "platform/net/NetworkInterfaces.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// How often at most the machine's addresses are read again for a Host not among them.
+constexpr double kOwnHostNamesRefreshInterval = 1.0;
+
+}
 
 HTTPServer::HTTPServer()
     : m_connectionClass(&HTTPConnection::create)
@@ -61,14 +72,21 @@ bool HTTPServer::start(std::string* error)
         return false;
     }
     clearUploadDirectory();
-    auto socket = AsyncSocket::create(weak_from_this());
+    uint64_t openFileLimit = StreamSocket::raiseOpenFileLimit();
+    size_t affordable = openFileLimit > 2 * kReservedDescriptors ? size_t(std::min<uint64_t>(openFileLimit, SIZE_MAX)) - kReservedDescriptors
+                                                                 : size_t(openFileLimit / 2);
+    m_maxConnections = std::max<size_t>(2, std::min(m_wantedMaxConnections, affordable));
+    auto socket = StreamSocket::create(weak_from_this());
     std::string reason;
-    if (!socket->acceptOnPort(m_port, &reason, m_interfaceAddress)) {
+    int errorCode = 0;
+    if (!socket->listenOnPort(m_port, &reason, m_interfaceAddress, &errorCode)) {
         logFormat("Failed to start HTTP Server: %@", reason);
+        m_startFailure = errorCode == EADDRINUSE ? StartFailure::PortInUse : StartFailure::Other;
         if (error)
             *error = reason;
         return false;
     }
+    m_startFailure = StartFailure::None;
     m_socket = socket;
     m_port = socket->localPort();
     logFormat("Started HTTP server on port %hu", m_port);
@@ -92,11 +110,12 @@ bool HTTPServer::stop()
     }
     m_publication = Publication::None;
     if (m_socket) {
-        m_socket->disconnect();
+        m_socket->close();
         m_socket.reset();
     }
     auto connections = std::move(m_connections);
     m_connections.clear();
+    m_connectionsPerAddress.clear();
     for (auto& connection : connections)
         connection->close();
     return true;
@@ -116,19 +135,69 @@ std::optional<std::string> HTTPServer::hostName() const
     return address;
 }
 
-void HTTPServer::socketDidAcceptNewSocket(AsyncSocket&, std::shared_ptr<AsyncSocket> newSocket)
+void HTTPServer::socketDidAccept(StreamSocket& listener, std::shared_ptr<StreamSocket> newSocket)
 {
-    if (m_connections.size() >= kMaxConnections) {
-        newSocket->disconnect();
+    std::string address = newSocket->peerAddress();
+    if (m_connectionsPerAddress[address] >= maxConnectionsPerAddress()) {
+        // One client may not take every slot from the others.
+        newSocket->close();
         return;
     }
-    if (auto connection = m_connectionClass(std::move(newSocket), shared_from_this()))
-        m_connections.push_back(std::move(connection));
+    auto connection = m_connectionClass(std::move(newSocket), shared_from_this());
+    if (!connection)
+        return;
+    ++m_connectionsPerAddress[connection->peerAddress()];
+    m_connections.push_back(std::move(connection));
+    if (m_connections.size() >= m_maxConnections)
+        listener.pauseAccepting();
 }
 
 void HTTPServer::connectionDidDie(const Notification& notification)
 {
-    std::erase_if(m_connections, [&](auto& connection) { return connection.get() == notification.object.get(); });
+    auto found = std::find_if(m_connections.begin(), m_connections.end(),
+        [&](auto& connection) { return connection.get() == notification.object.get(); });
+    if (found == m_connections.end())
+        return;
+    auto connection = std::move(*found);
+    m_connections.erase(found);
+    forgetConnection(*connection);
+}
+
+void HTTPServer::forgetConnection(const HTTPConnection& connection)
+{
+    auto count = m_connectionsPerAddress.find(connection.peerAddress());
+    if (count != m_connectionsPerAddress.end() && --count->second == 0)
+        m_connectionsPerAddress.erase(count);
+    if (m_socket && m_connections.size() < m_maxConnections)
+        m_socket->resumeAccepting();
+}
+
+bool HTTPServer::isOwnHost(std::string_view host) const
+{
+    auto field = parseHostField(host);
+    // Without a port the Host means port 80.
+    if (!field || field->port.value_or(80) != m_port)
+        return false;
+    if (m_ownHostNames.contains(field->name))
+        return true;
+    // An address that came up since the last look (a network joined meanwhile).
+    if (Clock::now() - m_ownHostNamesTime < kOwnHostNamesRefreshInterval)
+        return false;
+    refreshOwnHostNames();
+    return m_ownHostNames.contains(field->name);
+}
+
+void HTTPServer::refreshOwnHostNames() const
+{
+    m_ownHostNamesTime = Clock::now();
+    m_ownHostNames = { "localhost" };
+    char name[256] = {};
+    if (::gethostname(name, sizeof(name) - 1) == 0 && name[0])
+        m_ownHostNames.insert(lowercasedASCII(std::string(name) + ".local"));
+    if (auto interfaces = NetworkInterfaces::list()) {
+        for (const auto& interface : *interfaces)
+            m_ownHostNames.insert(lowercasedASCII(interface.address));
+    }
 }
 
 void HTTPServer::netServiceDidPublish(NetService& service)

@@ -4,32 +4,43 @@
 // Bonjour, and keeps one HTTPConnection per client until the client goes or the server stops.
 // Plain HTTP without authentication: every client that reaches the port is served, so
 // connections are capped and each connection guards itself against slow or hostile clients.
+// Idle connections cost a descriptor and a little memory, so the cap is in the thousands (the
+// process's open-file limit is raised to its hard maximum at start); one client address may
+// hold at most half of it. At the cap the server stops accepting and new clients wait in the
+// kernel's backlog until a connection goes, rather than being accepted and dropped.
 //
 // Uploads stream into temporary files in uploadDirectory(), a private folder that start()
 // empties, so no upload outlives a crash for longer than the next start.
 
 #include "HTTPResource.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/net/AsyncSocket.h"
+#include "platform/net/StreamSocket.h"
 #include "platform/net/NetService.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class HTTPConnection;
 
-class HTTPServer : public AsyncSocketDelegate, public NetServiceDelegate, public std::enable_shared_from_this<HTTPServer> {
+class HTTPServer : public StreamSocketDelegate, public NetServiceDelegate, public std::enable_shared_from_this<HTTPServer> {
 public:
-    using ConnectionClass = std::function<std::shared_ptr<HTTPConnection>(std::shared_ptr<AsyncSocket>, const std::shared_ptr<HTTPServer>&)>;
+    using ConnectionClass = std::function<std::shared_ptr<HTTPConnection>(std::shared_ptr<StreamSocket>, const std::shared_ptr<HTTPServer>&)>;
 
-    // More clients than this at once are turned away at the door: each costs buffers and a
-    // file descriptor, and a browser opens only a handful.
-    static constexpr size_t kMaxConnections = 64;
+    // At most this many clients at once, and fewer when the open-file limit is low: each
+    // costs a descriptor and its buffers.
+    static constexpr size_t kMaxConnectionsCeiling = 4096;
+    // Descriptors kept for everything else the program opens (files served, uploads, the
+    // vault, the window).
+    static constexpr size_t kReservedDescriptors = 256;
 
     static std::shared_ptr<HTTPServer> create();
     ~HTTPServer() override;
@@ -59,6 +70,9 @@ public:
     // Listens; on success `port` becomes the bound port and the service is published when a
     // type is set. On failure answers false with the reason in `error`.
     bool start(std::string* error = nullptr);
+    enum class StartFailure { None, PortInUse, Other };
+    // Why the last start() failed.
+    StartFailure startFailure() const { return m_startFailure; }
     // Withdraws the service, stops listening and closes every connection. Answers true.
     bool stop();
     bool isRunning() const { return m_socket != nullptr; }
@@ -69,14 +83,23 @@ public:
 
     // The IPv4 address of the Wi-Fi interface, or nullopt.
     std::optional<std::string> hostName() const;
+    // Whether a Host header value names this server: an address of one of the machine's
+    // interfaces (loopback included), "localhost" or the Bonjour host name, with the bound port
+    // (which may be left out only on port 80). Main thread.
+    bool isOwnHost(std::string_view host) const;
+    // The most clients served at once: at most the given number (kMaxConnectionsCeiling unless
+    // set), fewer when the open-file limit is low. Set before start().
+    size_t maxConnections() const { return m_maxConnections; }
+    void setMaxConnections(size_t count) { m_wantedMaxConnections = std::max<size_t>(count, 2); }
+    size_t maxConnectionsPerAddress() const { return m_maxConnections / 2; }
     size_t numberOfHTTPConnections() const { return m_connections.size(); }
     const std::vector<std::shared_ptr<HTTPConnection>>& connections() const { return m_connections; }
 
     // Where connections create their upload files (mode 0700).
     static std::string uploadDirectory();
 
-    // AsyncSocketDelegate
-    void socketDidAcceptNewSocket(AsyncSocket& listener, std::shared_ptr<AsyncSocket> newSocket) override;
+    // StreamSocketDelegate
+    void socketDidAccept(StreamSocket& listener, std::shared_ptr<StreamSocket> newSocket) override;
     // NetServiceDelegate
     void netServiceDidPublish(NetService& service) override;
     void netServiceDidNotPublish(NetService& service, const Value::Dictionary& errorDict) override;
@@ -84,9 +107,11 @@ public:
 private:
     HTTPServer();
     void connectionDidDie(const Notification& notification);
+    void forgetConnection(const HTTPConnection& connection);
+    void refreshOwnHostNames() const;
     static void clearUploadDirectory();
 
-    std::shared_ptr<AsyncSocket> m_socket;
+    std::shared_ptr<StreamSocket> m_socket;
     std::string m_documentRoot;
     ConnectionClass m_connectionClass;
     HTTPResourceClass m_resourceClass;
@@ -99,5 +124,12 @@ private:
     std::string m_interfaceAddress;
     std::map<std::string, std::string> m_txtRecordDictionary;
     std::vector<std::shared_ptr<HTTPConnection>> m_connections;
+    std::unordered_map<std::string, size_t> m_connectionsPerAddress;
+    size_t m_wantedMaxConnections { kMaxConnectionsCeiling };
+    size_t m_maxConnections { kMaxConnectionsCeiling };
+    StartFailure m_startFailure { StartFailure::None };
+    // The names a Host may carry, refreshed when one is not found (addresses come and go).
+    mutable std::unordered_set<std::string> m_ownHostNames;
+    mutable double m_ownHostNamesTime { -1e9 };
     NotificationObserver m_connectionDidDieObserver;
 };

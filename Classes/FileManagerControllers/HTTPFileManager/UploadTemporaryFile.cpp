@@ -7,6 +7,43 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
+
+namespace {
+
+// The failures a test has asked for, by operation; 0 for none.
+int g_injectedCreateError = 0;
+int g_injectedWriteError = 0;
+int g_injectedSyncError = 0;
+int g_lastCreateError = 0;
+
+// Answers the injected error of an operation once, then forgets it.
+int takeInjected(int& slot)
+{
+    return std::exchange(slot, 0);
+}
+
+}
+
+void UploadTemporaryFile::failNext(Operation operation, int error)
+{
+    switch (operation) {
+    case Operation::Create:
+        g_injectedCreateError = error;
+        break;
+    case Operation::Write:
+        g_injectedWriteError = error;
+        break;
+    case Operation::Sync:
+        g_injectedSyncError = error;
+        break;
+    }
+}
+
+int UploadTemporaryFile::lastCreateError()
+{
+    return g_lastCreateError;
+}
 
 UploadTemporaryFile::UploadTemporaryFile(std::string path, int fd)
     : m_path(std::move(path))
@@ -18,11 +55,17 @@ UploadTemporaryFile::UploadTemporaryFile(std::string path, int fd)
 std::unique_ptr<UploadTemporaryFile> UploadTemporaryFile::create(const std::string& folder)
 {
     std::string path = folder + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = -1;
+    if (int injected = takeInjected(g_injectedCreateError))
+        errno = injected;
+    else
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
+        g_lastCreateError = errno;
         logFormat("cannot create the upload file %@: %@", path, std::strerror(errno));
         return nullptr;
     }
+    g_lastCreateError = 0;
     return std::unique_ptr<UploadTemporaryFile>(new UploadTemporaryFile(std::move(path), fd));
 }
 
@@ -52,12 +95,16 @@ bool UploadTemporaryFile::flush()
 {
     size_t written = 0;
     while (written < m_buffer.size()) {
-        ssize_t n = ::write(m_fd, m_buffer.data() + written, m_buffer.size() - written);
+        ssize_t n = -1;
+        if (int injected = takeInjected(g_injectedWriteError))
+            errno = injected;
+        else
+            n = ::write(m_fd, m_buffer.data() + written, m_buffer.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            logFormat("cannot write the upload file %@: %@", m_path, std::strerror(errno));
-            m_failed = true;
+            // A write that takes nothing without an error is a full disk by another name.
+            fail("write", n == 0 ? ENOSPC : errno);
             m_buffer.clear();
             return false;
         }
@@ -77,14 +124,21 @@ bool UploadTemporaryFile::finish()
     if (m_finished)
         return !m_failed;
     m_finished = true;
-    if (!m_failed && flush() && ::fsync(m_fd) != 0) {
-        logFormat("cannot store the upload file %@: %@", m_path, std::strerror(errno));
-        m_failed = true;
+    if (!m_failed && flush()) {
+        int injected = takeInjected(g_injectedSyncError);
+        if (injected || ::fsync(m_fd) != 0)
+            fail("sync", injected ? injected : errno);
     }
-    if (::close(m_fd) != 0 && !m_failed) {
-        logFormat("cannot store the upload file %@: %@", m_path, std::strerror(errno));
-        m_failed = true;
-    }
+    if (::close(m_fd) != 0 && !m_failed)
+        fail("close", errno);
     m_fd = -1;
     return !m_failed;
+}
+
+void UploadTemporaryFile::fail(const char* what, int error)
+{
+    logFormat("cannot %@ the upload file %@: %@", what, m_path, std::strerror(error));
+    m_failed = true;
+    if (m_errorCode == 0)
+        m_errorCode = error;
 }

@@ -26,6 +26,16 @@ public:
     void write(std::span<const uint8_t> bytes);
     bool finish();
     bool isFinished() const { return m_finished; }
+    bool hasFailed() const { return m_failed; }
+    // The errno of the first failure (ENOSPC when the disk was full), 0 while none.
+    int errorCode() const { return m_errorCode; }
+    // The errno of the last create() that failed.
+    static int lastCreateError();
+
+    // Tests: the next operation of that kind (in any upload file) fails with `error`, as a full
+    // or failing disk would make it. Main thread.
+    enum class Operation { Create, Write, Sync };
+    static void failNext(Operation operation, int error);
 
     // Gathering this much before each write keeps the number of system calls small for a
     // stream that arrives in 8 KiB chunks.
@@ -38,6 +48,7 @@ public:
 private:
     UploadTemporaryFile(std::string path, int fd);
     bool flush();
+    void fail(const char* what, int error);
 
     std::string m_path;
     int m_fd { -1 };
@@ -45,5 +56,6 @@ private:
     uint64_t m_written { 0 };
     uint64_t m_writebackStart { 0 };
     bool m_failed { false };
+    int m_errorCode { 0 };
     bool m_finished { false };
 };

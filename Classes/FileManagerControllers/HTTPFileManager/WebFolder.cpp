@@ -8,6 +8,7 @@
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/MainThread.h"
+#include "Classes/Common/ThumbnailQueue.h"
 #include "Classes/Common/Utils.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/LocalizedStrings.h"
@@ -132,16 +133,16 @@ std::optional<std::string> WebFolder::deleteItem(const std::string& decodedName)
 
 WebFolder::UploadResult WebFolder::storeUpload(const std::string& sentName, const std::string& temporaryPath)
 {
-    auto refuse = [&](std::string why) {
+    auto refuse = [&](std::string why, bool refusedName = false) {
         if (!temporaryPath.empty())
             FileSystem::removeItem(temporaryPath);
-        return UploadResult { std::nullopt, std::move(why) };
+        return UploadResult { std::nullopt, std::move(why), refusedName };
     };
     auto name = WebItemNames::storedUploadName(sentName);
     // The store's own files (folder preferences, durations, thumbnail folders) never come in
     // from outside.
     if (!name || !FileManager::isValidEntityName(*name))
-        return refuse("refused file name");
+        return refuse("refused file name", true);
 
     return onMainThread([&]() -> UploadResult {
         int type = Utils::getFileTypeForExtension(FileSystem::pathExtension(*name));
@@ -155,12 +156,13 @@ WebFolder::UploadResult WebFolder::storeUpload(const std::string& sentName, cons
         if (target && !FileManager::checkEntity(file, target))
             target = fixedFolderForType(type);
         if (!target)
-            return refuse("no folder for this kind of file");
+            return refuse("no folder for this kind of file", true);
         if (!FileManager::moveEntity(file, target))
             return refuse("the file could not be moved into the vault");
         FileManagerController::setCurrentFileManagerDirectory(target);
-        FileManager::createThumbnailsForFile(file);
         FileManager::saveDirectoryPreferecesForDirectory(target);
+        // A broken or slow video must not hold the screen and every connection meanwhile.
+        ThumbnailQueue::enqueue(file);
         return { file->name(), {} };
     });
 }

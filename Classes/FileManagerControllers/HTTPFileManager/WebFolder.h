@@ -42,6 +42,8 @@ public:
         std::optional<std::string> storedName;
         // Why it was refused, for the log and the error reply.
         std::string error;
+        // The sent name could not be taken (as opposed to a failure of the vault).
+        bool refusedName { false };
     };
     // Moves the upload's temporary file into the vault: into the current folder, or into the
     // fixed folder of its kind when the current folder is the root or a fixed folder or the

@@ -1,7 +1,9 @@
 #include "tests/Classes/Common/VaultTestFixture.h"
 #include "tests/support/MediaFixtures.h"
 
+#include "Classes/Common/ThumbnailQueue.h"
 #include "Classes/Common/Utils.h"
+#include "platform/core/RunLoop.h"
 
 #include <QPainter>
 
@@ -132,6 +134,7 @@ TEST_F(StoreThumbnails, loadRebuildsAVideoWhoseDurationFileIsCorrupt)
     writeFile(path + ".duration_property", "corrupt");
     auto clip = FileManager::getRootDirectory()->getSubdirectoryWithName("Videos")->getSubfileWithName("clip.avi");
     ASSERT_TRUE(clip);
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30));
     EXPECT_NEAR(clip->duration(), 3.0, 0.2);
     EXPECT_TRUE(FileManager::haveThubnailDirectory(clip));
     EXPECT_TRUE(FileManager::loadDurationPropertyForVideo(clip));

@@ -4,11 +4,13 @@
 //
 // Seeds the vault with Pictures/Holiday/beach.jpg and a text file whose name holds quotes and
 // markup, serves the Wi-Fi transfer page and /files on 127.0.0.1 on a free port, prints
-// "listening on 127.0.0.1:<port>" and runs until its standard input closes.
+// "listening on 127.0.0.1:<port>" and runs until its standard input closes. The line "disk-full"
+// on its standard input makes the next write of an upload fail as a full disk would.
 
 #include "Classes/Common/FileManager.h"
 #include "Classes/FileManagerControllers/HTTPFileManager/FileManagerController.h"
 #include "Classes/FileManagerControllers/HTTPFileManager/HTTPServer.h"
+#include "Classes/FileManagerControllers/HTTPFileManager/UploadTemporaryFile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
@@ -17,7 +19,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -73,7 +77,14 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::thread([] {
-        while (std::fgetc(stdin) != EOF) { }
+        char line[256];
+        while (std::fgets(line, sizeof(line), stdin)) {
+            if (std::string(line) == "disk-full\n") {
+                dispatchSyncMain([] { UploadTemporaryFile::failNext(UploadTemporaryFile::Operation::Write, ENOSPC); });
+                std::printf("done disk-full\n");
+                std::fflush(stdout);
+            }
+        }
         dispatchAsyncMain([] { QCoreApplication::quit(); });
     }).detach();
     int result = application.exec();

@@ -1,4 +1,5 @@
 #include "platform/net/HTTPMessage.h"
+#include "platform/net/HeaderText.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,35 @@ TEST(HTTPMessage, responseSerialisesStatusAndFieldsInOrder)
     response.setHeaderField("content-length", "2");
     EXPECT_EQ(response.serialize(), "HTTP/1.0 206 Partial Content\r\nContent-Length: 2\r\nAccept-Ranges: bytes\r\n\r\n");
     EXPECT_EQ(response.statusCode(), 206);
+}
+
+TEST(HostField, namesAndPorts)
+{
+    struct Case {
+        const char* value;
+        std::optional<std::string> name;
+        std::optional<uint16_t> port;
+    };
+    const Case cases[] = {
+        { "127.0.0.1:8080", "127.0.0.1", 8080 },
+        { "LocalHost", "localhost", std::nullopt },
+        { "vault.local.:80", "vault.local", 80 },
+        { "[::1]:8080", "::1", 8080 },
+        { "[::1]", "::1", std::nullopt },
+        { "[::1]8080", std::nullopt, std::nullopt },
+        { "host:", std::nullopt, std::nullopt },
+        { "host:65536", std::nullopt, std::nullopt },
+        { "host:+80", std::nullopt, std::nullopt },
+        { ":8080", std::nullopt, std::nullopt },
+        { "a[b]:80", std::nullopt, std::nullopt },
+        { "", std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        auto field = parseHostField(c.value);
+        EXPECT_EQ(field.has_value(), c.name.has_value()) << c.value;
+        if (field && c.name) {
+            EXPECT_EQ(field->name, *c.name) << c.value;
+            EXPECT_EQ(field->port, c.port) << c.value;
+        }
+    }
 }

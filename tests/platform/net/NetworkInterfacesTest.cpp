@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-TEST(NetworkInterfaces, wifiAddressIsTheFirstIPv4OfTheWifiInterfaceThatIsNoLoopback)
+TEST(NetworkInterfaces, wifiAddressIsTheFirstIPv4OfTheWifiInterface)
 {
     const std::vector<NetworkInterface> interfaces {
         { "lo", true, true, true, "127.0.0.1" },
@@ -11,11 +11,13 @@ TEST(NetworkInterfaces, wifiAddressIsTheFirstIPv4OfTheWifiInterfaceThatIsNoLoopb
         { "wlp2s0", true, false, true, "192.168.1.20" },
         { "wlp2s0", true, false, true, "192.168.1.21" },
         { "eth1", true, false, true, "10.0.0.5" },
+        { "eth2", true, false, false, "10.0.0.6" },
     };
     unsetenv("QUELVARIN_WIFI_INTERFACE");
     EXPECT_EQ(NetworkInterfaces::wifiInterfaceName(interfaces), "wlp2s0");
     EXPECT_EQ(NetworkInterfaces::ipv4Address(interfaces, "wlp2s0"), "192.168.1.20");
-    EXPECT_EQ(NetworkInterfaces::ipv4Address(interfaces, "lo"), std::nullopt) << "loopback never counts";
+    EXPECT_EQ(NetworkInterfaces::ipv4Address(interfaces, "lo"), "127.0.0.1") << "loopback named on purpose is used";
+    EXPECT_EQ(NetworkInterfaces::ipv4Address(interfaces, "eth2"), std::nullopt) << "an interface that is down has no address";
     EXPECT_EQ(NetworkInterfaces::ipv4Address(interfaces, "en0"), std::nullopt);
 
     setenv("QUELVARIN_WIFI_INTERFACE", "eth1", 1);

@@ -1,5 +1,6 @@
 #include "FileManagerControllers/HTTPFileManager/FileManagerController.h"
 #include "FileManagerControllers/HTTPFileManager/HTTPServer.h"
+#include "FileManagerControllers/HTTPFileManager/UploadTemporaryFile.h"
 #include "HTTPServerFixture.h"
 
 #include "Classes/Common/FileManager.h"
@@ -8,6 +9,7 @@
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/StringFormat.h"
 #include "platform/net/NetworkInterfaces.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -18,9 +20,12 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "tests/Classes/SnapshotForViewing.h"
+#include "tests/support/BlockedFrameGrabber.h"
 #include "tests/support/LoopbackClient.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,6 +60,8 @@ protected:
         window.reset();
         driver.reset();
         unsetenv("QUELVARIN_WIFI_INTERFACE");
+        for (auto operation : { UploadTemporaryFile::Operation::Create, UploadTemporaryFile::Operation::Write, UploadTemporaryFile::Operation::Sync })
+            UploadTemporaryFile::failNext(operation, 0);
         FileManagerController::setCurrentFileManagerDirectory(nullptr);
         FileManager::remove();
     }
@@ -132,7 +139,7 @@ TEST_F(FileManagerControllerTest, showsTheAddressWhileItsServerRunsAndStopsItOnL
     EXPECT_TRUE(Application::shared().isIdleTimerDisabled());
 
     // The page is served while the screen is open.
-    auto page = requestOnce(screen->httpServer()->port(), "GET / HTTP/1.1\r\nHost: t\r\n\r\n");
+    auto page = requestOnce(screen->httpServer()->port(), "GET / HTTP/1.1\r\n" + hostField(screen->httpServer()->port()) + "\r\n");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("<script src=\"app.js\">"), std::string::npos);
@@ -167,12 +174,18 @@ TEST_F(FileManagerControllerTest, connectionFailureAlertClosesTheScreen)
         auto blocker = loopbackServer();
         ASSERT_TRUE(blocker->start());
         pushScreen(loopbackServer(c.portTaken ? blocker->port() : 0));
-        EXPECT_EQ(screen->serverIsRunning(), !c.portTaken);
+        EXPECT_FALSE(screen->serverIsRunning());
 
         auto alert = driver->visibleAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), "");
-        EXPECT_EQ(alert->message(), localizedString("ConnectionFailedMsg"));
+        EXPECT_EQ(alert->message(), c.portTaken ? formatString(localizedString("PortInUseMsg"), int(blocker->port()))
+                                                : localizedString("ConnectionFailedMsg"));
+        EXPECT_FALSE(screen->httpServer()->isRunning()) << "nothing listens once the screen says it could not start";
+        if (!c.portTaken) {
+            LoopbackClient client(screen->httpServer()->port());
+            EXPECT_FALSE(client.isConnected());
+        }
         ASSERT_TRUE(driver->pressAlertButton(localizedString("OK")));
         driver->advance(1);
         EXPECT_FALSE(screenIsShown());
@@ -180,6 +193,15 @@ TEST_F(FileManagerControllerTest, connectionFailureAlertClosesTheScreen)
         blocker->stop();
         screen.reset();
     }
+}
+
+TEST_F(FileManagerControllerTest, aLoopbackInterfaceNamedOnPurposeIsUsed)
+{
+    setenv("QUELVARIN_WIFI_INTERFACE", "lo", 1);
+    pushScreen();
+    EXPECT_EQ(driver->visibleAlert(), nullptr);
+    EXPECT_TRUE(screen->httpServer()->isRunning());
+    EXPECT_EQ(screen->urlLabel()->text(), "http://127.0.0.1:" + std::to_string(screen->httpServer()->port()));
 }
 
 TEST_F(FileManagerControllerTest, statusLineAndProgressFollowTheNotifications)
@@ -222,13 +244,13 @@ TEST_F(FileManagerControllerTest, statusLineAndProgressFollowTheNotifications)
 
 TEST_F(FileManagerControllerTest, uploadsThroughTheServerAreReportedAndACutOneIsCancelled)
 {
-    setenv("QUELVARIN_WIFI_INTERFACE", "qv-none0", 1);
+    setenv("QUELVARIN_WIFI_INTERFACE", "lo", 1);
     pushScreen();
     ButtonPanel::dismissAllWithoutReports();
     uint16_t port = screen->httpServer()->port();
 
     auto body = HTTPServerFixture::multipartBody("B0undary", "notes.txt", "some words");
-    auto response = requestOnce(port, HTTPServerFixture::uploadRequest("B0undary", body, "/files"));
+    auto response = requestOnce(port, HTTPServerFixture::uploadRequest(port, "B0undary", body, "/files"));
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 302);
     driver->runPending();
@@ -238,7 +260,7 @@ TEST_F(FileManagerControllerTest, uploadsThroughTheServerAreReportedAndACutOneIs
 
     // A client that goes in the middle of its upload.
     auto big = HTTPServerFixture::multipartBody("B0undary", "big.jpg", std::string(50000, 'x'));
-    auto request = HTTPServerFixture::uploadRequest("B0undary", big, "/files");
+    auto request = HTTPServerFixture::uploadRequest(port, "B0undary", big, "/files");
     {
         LoopbackClient client(port);
         ASSERT_TRUE(client.send(request.substr(0, request.size() / 2)));
@@ -252,4 +274,70 @@ TEST_F(FileManagerControllerTest, uploadsThroughTheServerAreReportedAndACutOneIs
     EXPECT_TRUE(screen->uploadProgress()->isHidden());
     EXPECT_EQ(FileSystem::listDirectory(HTTPServer::uploadDirectory()), std::vector<std::string> {});
     EXPECT_FALSE(FileSystem::exists(FileManager::rootDirectoryPath() + "/Pictures/big.jpg"));
+
+    // A client that keeps cutting its uploads gets no pile of alerts.
+    for (int i = 0; i < 2; ++i) {
+        LoopbackClient client(port);
+        ASSERT_TRUE(client.send(request.substr(0, request.size() / 2)));
+        ASSERT_TRUE(RunLoop::runUntil([&] { return status() == localizedString("Uploading") + " big.jpg"; }));
+        client.close();
+        ASSERT_TRUE(RunLoop::runUntil([&] { return status() == "big.jpg " + localizedString(": uploading canceled."); }));
+    }
+    ASSERT_TRUE(driver->pressAlertButton(localizedString("OK")));
+    driver->advance(1);
+    EXPECT_EQ(driver->visibleAlert(), nullptr);
+}
+
+TEST_F(FileManagerControllerTest, anUploadTheDiskCouldNotTakeEndsWithAFailure)
+{
+    setenv("QUELVARIN_WIFI_INTERFACE", "lo", 1);
+    pushScreen();
+    ButtonPanel::dismissAllWithoutReports();
+    uint16_t port = screen->httpServer()->port();
+
+    UploadTemporaryFile::failNext(UploadTemporaryFile::Operation::Write, ENOSPC);
+    auto body = HTTPServerFixture::multipartBody("B0undary", "notes.txt", "some words");
+    auto response = requestOnce(port, HTTPServerFixture::uploadRequest(port, "B0undary", body, "/files"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 507);
+    driver->runPending();
+    EXPECT_EQ(status(), "notes.txt " + localizedString("upload failed."));
+    EXPECT_TRUE(screen->uploadProgress()->isHidden());
+    EXPECT_FALSE(FileSystem::exists(FileManager::rootDirectoryPath() + "/Text/notes.txt"));
+}
+
+TEST_F(FileManagerControllerTest, aSlowVideoHoldsNeitherTheWindowNorTheServer)
+{
+    setenv("QUELVARIN_WIFI_INTERFACE", "lo", 1);
+    pushScreen();
+    uint16_t port = screen->httpServer()->port();
+    auto notes = HTTPServerFixture::multipartBody("B0undary", "notes.txt", "some words");
+    ASSERT_EQ(requestOnce(port, HTTPServerFixture::uploadRequest(port, "B0undary", notes, "/files"))->status, 302);
+
+    BlockedFrameGrabber grabber;
+    auto video = HTTPServerFixture::multipartBody("B0undary", "clip.mp4", std::string(20000, 'v'));
+    auto stored = requestOnce(port, HTTPServerFixture::uploadRequest(port, "B0undary", video, "/files"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 302) << "the upload is answered once the file is in the vault";
+    ASSERT_TRUE(RunLoop::runUntil([&] { return grabber.grabsStarted() == 1; }));
+
+    // While the frame grab is held: another client downloads, and the window draws.
+    auto text = requestOnce(port, "GET /files/Go%20Up%20A%20Directory HTTP/1.1\r\n" + hostField(port) + "\r\n");
+    ASSERT_TRUE(text);
+    auto opened = requestOnce(port, "GET /files/" + QUrl::toPercentEncoding(QString::fromStdString(localizedString("TextFolder"))).toStdString()
+        + " HTTP/1.1\r\n" + hostField(port) + "\r\n");
+    ASSERT_TRUE(opened);
+    auto download = requestOnce(port, "GET /files/notes.txt HTTP/1.1\r\n" + hostField(port) + "\r\n");
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->status, 200);
+    EXPECT_EQ(download->body, "some words");
+    driver->runPending();
+    EXPECT_EQ(status(), "clip.mp4 " + localizedString("uploaded."));
+    EXPECT_FALSE(driver->snapshot().isNull());
+    saveSnapshotForViewing(*driver, "wifi-transfer-while-a-video-is-read");
+    EXPECT_EQ(ThumbnailQueue::pendingCount(), 1);
+
+    grabber.release();
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 20));
+    EXPECT_TRUE(FileSystem::exists(FileManager::rootDirectoryPath() + "/Videos/clip.mp4.duration_property"));
 }

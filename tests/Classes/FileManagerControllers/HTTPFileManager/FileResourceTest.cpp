@@ -1,5 +1,6 @@
 #include "FileManagerControllers/HTTPFileManager/FileResource.h"
 #include "FileManagerControllers/HTTPFileManager/HTTPServer.h"
+#include "FileManagerControllers/HTTPFileManager/UploadTemporaryFile.h"
 #include "HTTPServerFixture.h"
 #include "WebFileManagerFixture.h"
 
@@ -19,7 +20,7 @@ protected:
         server->setResourceClass(FileResource::resourceClass());
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
-        for (const char* name : { "FileDeleted", "UploadingFinished" }) {
+        for (const char* name : { "FileDeleted", "UploadingFinished", "UploadingFailed" }) {
             m_observers.push_back(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification& n) {
                 auto object = std::static_pointer_cast<std::string>(n.object);
                 posted.push_back(n.name + ":" + (object ? *object : "(none)"));
@@ -37,7 +38,7 @@ protected:
     std::optional<ParsedHTTPResponse> request(const std::string& method, const std::string& path,
         const std::string& formBody = {})
     {
-        std::string text = method + " " + path + " HTTP/1.1\r\nHost: t\r\n";
+        std::string text = method + " " + path + " HTTP/1.1\r\n" + hostField(server->port());
         if (!formBody.empty()) {
             text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
                 + std::to_string(formBody.size()) + "\r\n";
@@ -48,7 +49,7 @@ protected:
     std::optional<ParsedHTTPResponse> upload(const std::string& fileName, const std::string& content)
     {
         auto body = HTTPServerFixture::multipartBody("B0undary", fileName, content);
-        return requestOnce(server->port(), HTTPServerFixture::uploadRequest("B0undary", body, "/files"));
+        return requestOnce(server->port(), HTTPServerFixture::uploadRequest(server->port(), "B0undary", body, "/files"));
     }
 
     std::shared_ptr<HTTPServer> server;
@@ -189,7 +190,8 @@ TEST_F(FileResourceTest, refusedUploadsAreAnErrorAndStoreNothing)
     EXPECT_EQ(plain->status, 302);
 
     RunLoop::processEvents();
-    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(posted, (std::vector<std::string> { "UploadingFailed:..", "UploadingFailed:x.dirpref",
+                          "UploadingFailed:clip.duration_property", "UploadingFailed:two\tparts.txt" }));
     EXPECT_TRUE(projects->subelements().empty());
     EXPECT_EQ(FileSystem::listDirectory(projects->path()), std::vector<std::string> {});
     EXPECT_EQ(FileSystem::listDirectory(HTTPServer::uploadDirectory()), std::vector<std::string> {});
@@ -206,9 +208,9 @@ TEST_F(FileResourceTest, twoClientsAtOnce)
     // Both requests are in flight before either is answered; the big one arrives in halves.
     LoopbackClient big(server->port());
     LoopbackClient small(server->port());
-    auto bigRequest = HTTPServerFixture::uploadRequest("B0undary", body, "/files");
+    auto bigRequest = HTTPServerFixture::uploadRequest(server->port(), "B0undary", body, "/files");
     ASSERT_TRUE(big.send(bigRequest.substr(0, bigRequest.size() / 2)));
-    ASSERT_TRUE(small.send(HTTPServerFixture::uploadRequest("B0undary", smallBody, "/files")));
+    ASSERT_TRUE(small.send(HTTPServerFixture::uploadRequest(server->port(), "B0undary", smallBody, "/files")));
     auto smallResponse = small.readResponse();
     ASSERT_TRUE(smallResponse);
     EXPECT_EQ(smallResponse->status, 302);
@@ -223,4 +225,78 @@ TEST_F(FileResourceTest, twoClientsAtOnce)
     EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(projects->path(), "big.txt")), bigContent);
     EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(projects->path(), "small.txt")), "small");
     EXPECT_EQ(namesOf(projects), (std::vector<std::string> { "small.txt", "big.txt" }));
+}
+
+TEST_F(FileResourceTest, uploadsThatDidNotSurviveAreAnsweredAsErrors)
+{
+    using Operation = UploadTemporaryFile::Operation;
+    const std::string cutBody = "--B0undary\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"cut.txt\"\r\n\r\nabc";
+    struct Case {
+        const char* label;
+        std::optional<Operation> failing;
+        int error;
+        std::string body;
+        int status;
+        std::vector<std::string> posted;
+    };
+    const Case cases[] = {
+        { "the upload file cannot be created", Operation::Create, EIO, HTTPServerFixture::multipartBody("B0undary", "a.txt", "data"), 500, { "UploadingFailed:a.txt" } },
+        { "the disk fills while writing", Operation::Write, ENOSPC, HTTPServerFixture::multipartBody("B0undary", "b.txt", "data"), 507, { "UploadingFailed:b.txt" } },
+        { "the disk fails while writing", Operation::Write, EIO, HTTPServerFixture::multipartBody("B0undary", "c.txt", "data"), 500, { "UploadingFailed:c.txt" } },
+        { "the final sync fails", Operation::Sync, EIO, HTTPServerFixture::multipartBody("B0undary", "d.txt", "data"), 500, { "UploadingFailed:d.txt" } },
+        { "the body ends before its closing delimiter", std::nullopt, 0, cutBody, 400, { "UploadingFailed:cut.txt" } },
+        { "the part header names no file", std::nullopt, 0, "--B0undary\r\nContent-Disposition: form-data; name=\"newfile\"\r\n\r\nabc\r\n--B0undary--\r\n", 400, {} },
+        { "a form sent without a chosen file", std::nullopt, 0, HTTPServerFixture::multipartBody("B0undary", "", ""), 302, {} },
+    };
+    auto projects = userFolder("Projects");
+    for (const auto& c : cases) {
+        FileManagerController::setCurrentFileManagerDirectory(projects);
+        posted.clear();
+        if (c.failing)
+            UploadTemporaryFile::failNext(*c.failing, c.error);
+        auto response = requestOnce(server->port(), HTTPServerFixture::uploadRequest(server->port(), "B0undary", c.body, "/files"));
+        ASSERT_TRUE(response) << c.label;
+        EXPECT_EQ(response->status, c.status) << c.label;
+        RunLoop::processEvents();
+        EXPECT_EQ(posted, c.posted) << c.label;
+        EXPECT_TRUE(projects->subelements().empty()) << c.label;
+        EXPECT_EQ(FileSystem::listDirectory(projects->path()), std::vector<std::string> {}) << c.label;
+        EXPECT_EQ(FileSystem::listDirectory(HTTPServer::uploadDirectory()), std::vector<std::string> {}) << c.label;
+    }
+}
+
+TEST_F(FileResourceTest, anUploadIsStoredOnlyFromThisServersOwnPage)
+{
+    auto body = HTTPServerFixture::multipartBody("B0undary", "a.txt", "data");
+    auto withHeaders = [&](const std::string& host, const std::string& extra) {
+        return "POST /files HTTP/1.1\r\nHost: " + host + "\r\n" + extra
+            + "Content-Type: multipart/form-data; boundary=B0undary\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body;
+    };
+    const std::string own = "127.0.0.1:" + std::to_string(server->port());
+    struct Case {
+        const char* label;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        { "a rebound name", withHeaders("attacker.example:" + std::to_string(server->port()), ""), 400 },
+        { "another port", withHeaders("127.0.0.1:1", ""), 400 },
+        { "a form on another site", withHeaders(own, "Origin: http://attacker.example\r\n"), 403 },
+        { "a sandboxed page", withHeaders(own, "Origin: null\r\n"), 403 },
+    };
+    for (const auto& c : cases) {
+        auto response = requestOnce(server->port(), c.request);
+        ASSERT_TRUE(response) << c.label;
+        EXPECT_EQ(response->status, c.status) << c.label;
+    }
+    EXPECT_EQ(FileSystem::listDirectory(HTTPServer::uploadDirectory()), std::vector<std::string> {});
+    auto text = FileManager::getDefaultDirectoryForFileType(FileTypeText);
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(lists(text, "a.txt"));
+
+    auto ownPage = requestOnce(server->port(), withHeaders(own, "Origin: http://" + own + "\r\n"));
+    ASSERT_TRUE(ownPage);
+    EXPECT_EQ(ownPage->status, 302);
+    EXPECT_TRUE(lists(text, "a.txt"));
 }

@@ -22,7 +22,7 @@ constexpr const char* kServiceName = "Quelvarin Test";
 // Beside this source file.
 std::string daemonsScript()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "bonjour_daemons.sh").string();
+    return QV_SOURCE_DIR "/tests/Classes/FileManagerControllers/HTTPFileManager/bonjour_daemons.sh";
 }
 
 struct ProcessResult {
@@ -59,7 +59,7 @@ void publishInsideTheNamespace()
     // No daemon yet: the publication fails and the server serves all the same.
     ASSERT_TRUE(server->start());
     ASSERT_TRUE(RunLoop::runUntil([&] { return server->publication() == HTTPServer::Publication::Failed; }, 10));
-    auto response = requestOnce(server->port(), "GET /none HTTP/1.1\r\n\r\n");
+    auto response = requestOnce(server->port(), "GET /none HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) + "\r\n\r\n");
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 404);
     server->stop();

@@ -162,8 +162,8 @@ std::string HTTPServerFixture::multipartBody(const std::string& boundary, const 
         + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
 }
 
-std::string HTTPServerFixture::uploadRequest(const std::string& boundary, const std::string& body, const std::string& path)
+std::string HTTPServerFixture::uploadRequest(uint16_t port, const std::string& boundary, const std::string& body, const std::string& path)
 {
-    return "POST " + path + " HTTP/1.1\r\nHost: t\r\nContent-Type: multipart/form-data; boundary=" + boundary
+    return "POST " + path + " HTTP/1.1\r\n" + ::hostField(port) + "Content-Type: multipart/form-data; boundary=" + boundary
         + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }

@@ -26,6 +26,12 @@ struct DeathNotice {
     HTTPConnection::Parameters params;
 };
 
+// The Host field the server accepts from a local client.
+inline std::string hostField(uint16_t port)
+{
+    return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+}
+
 struct RecordedUpload {
     HTTPConnection::Parameters params;
     std::optional<std::string> uploadedFilePath;
@@ -37,7 +43,12 @@ public:
     // Multipart form body with one file part named `fieldName`.
     static std::string multipartBody(const std::string& boundary, const std::string& fileName,
         const std::string& content, const std::string& fieldName = "newfile");
-    static std::string uploadRequest(const std::string& boundary, const std::string& body, const std::string& path = "/files/upload");
+    static std::string uploadRequest(uint16_t port, const std::string& boundary, const std::string& body,
+        const std::string& path = "/files/upload");
+    std::string uploadRequest(const std::string& boundary, const std::string& body, const std::string& path = "/files/upload") const
+    {
+        return uploadRequest(port(), boundary, body, path);
+    }
 
 protected:
     void SetUp() override;
@@ -46,6 +57,11 @@ protected:
     std::string root() const { return m_root; }
     std::string writeFile(const std::string& relativePath, const std::string& contents) const;
     uint16_t port() const { return server->port(); }
+    std::string hostField() const { return ::hostField(port()); }
+    std::string get(const std::string& path, const std::string& extraHeaders = "") const
+    {
+        return "GET " + path + " HTTP/1.1\r\n" + hostField() + extraHeaders + "\r\n";
+    }
     std::vector<std::string> uploadFolderEntries() const;
 
     QTemporaryDir folder;

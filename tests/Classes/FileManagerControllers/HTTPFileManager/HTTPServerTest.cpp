@@ -9,15 +9,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string get(const std::string& path, const std::string& extraHeaders = "")
-{
-    return "GET " + path + " HTTP/1.1\r\nHost: t\r\n" + extraHeaders + "\r\n";
-}
-
-}
-
 TEST_F(HTTPServerFixture, staticPathsStayInsideTheDocumentRoot)
 {
     writeFile("index.html", "root index");
@@ -139,12 +130,12 @@ TEST_F(HTTPServerFixture, keepAliveOrCloseFollowsTheKindOfReply)
     };
     const Case cases[] = {
         { "whole file", get("/a.txt"), 200, false },
-        { "head", "HEAD /a.txt HTTP/1.1\r\n\r\n", 200, false },
+        { "head", "HEAD /a.txt HTTP/1.1\r\n" + hostField() + "\r\n", 200, false },
         { "not found", get("/none"), 404, false },
         { "not found from the handler", get("/files/missing"), 404, false },
-        { "unknown method", "PUT /a.txt HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405, false },
+        { "unknown method", "PUT /a.txt HTTP/1.1\r\n" + hostField() + "Content-Length: 0\r\n\r\n", 405, false },
         { "old version", "GET /a.txt HTTP/1.0\r\n\r\n", 505, false },
-        { "redirect", "POST /files/upload HTTP/1.1\r\n\r\n", 302, true },
+        { "redirect", "POST /files/upload HTTP/1.1\r\n" + hostField() + "\r\n", 302, true },
         { "text", get("/files/list"), 200, true },
         { "bad request", "GARBAGE\r\n\r\n", 400, true },
     };
@@ -173,11 +164,11 @@ TEST_F(HTTPServerFixture, errorRepliesCarryTheirStatusVersionAndEmptyBody)
     EXPECT_EQ(oldVersion->statusLine, "HTTP/1.0 505 HTTP Version Not Supported");
     EXPECT_EQ(oldVersion->header("content-length"), "0");
 
-    auto head = requestOnce(port(), "HEAD /files/whatever HTTP/1.1\r\n\r\n", false);
+    auto head = requestOnce(port(), "HEAD /files/whatever HTTP/1.1\r\n" + hostField() + "\r\n", false);
     ASSERT_TRUE(head);
     EXPECT_EQ(head->status, 405) << "the handler decides on its own paths";
 
-    auto deleteStatic = requestOnce(port(), "DELETE /index.html HTTP/1.1\r\n\r\n");
+    auto deleteStatic = requestOnce(port(), "DELETE /index.html HTTP/1.1\r\n" + hostField() + "\r\n");
     ASSERT_TRUE(deleteStatic);
     EXPECT_EQ(deleteStatic->status, 405);
     EXPECT_FALSE(deleteStatic->header("date").empty());
@@ -198,8 +189,9 @@ TEST_F(HTTPServerFixture, dateHeaderIsAnIMFFixdate)
 TEST_F(HTTPServerFixture, headerLimits)
 {
     writeFile("a.txt", "a");
-    std::string fields99, fields100;
-    for (int i = 0; i < 99; ++i)
+    // The Host field counts among the 99.
+    std::string fields99 = hostField(), fields100;
+    for (int i = 0; i < 98; ++i)
         fields99 += "X-F" + std::to_string(i) + ": v\r\n";
     fields100 = fields99 + "X-Last: v\r\n";
 
@@ -213,7 +205,7 @@ TEST_F(HTTPServerFixture, headerLimits)
     EXPECT_EQ(tooMany.pending(), "") << "without a reply";
 
     LoopbackClient longLine(port());
-    ASSERT_TRUE(longLine.send("GET /" + std::string(8200, 'a') + " HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(longLine.send("GET /" + std::string(8200, 'a') + " HTTP/1.1\r\n" + hostField() + "\r\n"));
     EXPECT_TRUE(longLine.waitForClose());
     EXPECT_EQ(longLine.pending(), "");
 
@@ -247,13 +239,13 @@ TEST_F(HTTPServerFixture, contentLengthAndTransferEncodingAreCheckedBeforeAnyBod
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackClient client(port());
-        ASSERT_TRUE(client.send("POST /files/list HTTP/1.1\r\n" + c.fields + "\r\n"));
+        ASSERT_TRUE(client.send("POST /files/list HTTP/1.1\r\n" + hostField() + c.fields + "\r\n"));
         auto response = client.readResponse();
         ASSERT_TRUE(response);
         EXPECT_EQ(response->status, c.status);
         EXPECT_TRUE(client.waitForClose());
     }
-    auto agreeing = requestOnce(port(), "POST /files/list HTTP/1.1\r\nContent-Length: 3, 3\r\n\r\na=b");
+    auto agreeing = requestOnce(port(), "POST /files/list HTTP/1.1\r\n" + hostField() + "Content-Length: 3, 3\r\n\r\na=b");
     ASSERT_TRUE(agreeing);
     EXPECT_EQ(agreeing->body, "a=b;");
 }
@@ -291,38 +283,86 @@ TEST_F(HTTPServerFixture, departingClientsAreDroppedFromTheServer)
     ASSERT_EQ(died.size(), 1u);
 }
 
-TEST_F(HTTPServerFixture, connectionsBeyondTheCapAreTurnedAway)
+TEST_F(HTTPServerFixture, stalledClientsDoNotKeepANormalClientOut)
 {
+    writeFile("a.txt", "a");
+    std::vector<std::unique_ptr<LoopbackClient>> stalled;
+    for (int i = 0; i < 300; ++i) {
+        stalled.push_back(std::make_unique<LoopbackClient>(port()));
+        ASSERT_TRUE(stalled.back()->send("GET /a.txt HTTP/1.1\r\nHo"));
+    }
+    ASSERT_TRUE(RunLoop::runUntil([&] { return server->numberOfHTTPConnections() == 300; }, 10));
+    auto response = requestOnce(port(), get("/a.txt"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_GT(server->maxConnections(), 300u);
+}
+
+TEST_F(HTTPServerFixture, oneAddressHoldsAtMostHalfOfTheConnections)
+{
+    server->stop();
+    server->setMaxConnections(8);
+    ASSERT_TRUE(server->start());
     std::vector<std::unique_ptr<LoopbackClient>> clients;
-    for (size_t i = 0; i < HTTPServer::kMaxConnections; ++i)
+    for (int i = 0; i < 4; ++i)
         clients.push_back(std::make_unique<LoopbackClient>(port()));
-    ASSERT_TRUE(RunLoop::runUntil([&] { return server->numberOfHTTPConnections() == HTTPServer::kMaxConnections; }));
+    ASSERT_TRUE(RunLoop::runUntil([&] { return server->numberOfHTTPConnections() == 4; }));
     LoopbackClient oneMore(port());
-    EXPECT_TRUE(oneMore.waitForClose());
+    EXPECT_TRUE(oneMore.waitForClose()) << "a fifth connection from the same address is refused";
     clients.pop_back();
-    ASSERT_TRUE(RunLoop::runUntil([&] { return server->numberOfHTTPConnections() < HTTPServer::kMaxConnections; }));
+    ASSERT_TRUE(RunLoop::runUntil([&] { return server->numberOfHTTPConnections() == 3; }));
     writeFile("a.txt", "a");
     auto response = requestOnce(port(), get("/a.txt"));
     ASSERT_TRUE(response) << "a freed place takes a new client";
 }
 
-TEST_F(HTTPServerFixture, slowClientsTimeOut)
+TEST_F(HTTPServerFixture, slowAndIdleClientsTimeOut)
 {
     Clock::useManualClock();
+    writeFile("a.txt", "a");
     LoopbackClient idle(port());
     LoopbackClient slowHeader(port());
     LoopbackClient stalledBody(port());
-    ASSERT_TRUE(slowHeader.send("GET /a.txt HTTP/1.1\r\nHost:"));
-    ASSERT_TRUE(stalledBody.send("POST /files/list HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc"));
+    LoopbackClient keptAlive(port());
+    ASSERT_TRUE(slowHeader.send("GET /a.txt HTTP/1.1\r\n" + hostField() + "X-Slow:"));
+    ASSERT_TRUE(stalledBody.send("POST /files/list HTTP/1.1\r\n" + hostField() + "Content-Length: 100\r\n\r\nabc"));
+    ASSERT_TRUE(keptAlive.send(get("/a.txt")));
+    ASSERT_TRUE(keptAlive.readResponse());
     ASSERT_TRUE(RunLoop::runUntil([&] { return progress.size() == 1; })) << "the body has started";
+
     Clock::advance(HTTPConnection::kHeaderTimeout - 1);
     RunLoop::runUntil([] { return false; }, 0.02);
-    EXPECT_EQ(server->numberOfHTTPConnections(), 3u);
+    EXPECT_EQ(server->numberOfHTTPConnections(), 4u);
     Clock::advance(2);
-    EXPECT_TRUE(idle.waitForClose());
-    EXPECT_TRUE(slowHeader.waitForClose());
+    EXPECT_TRUE(idle.waitForClose()) << "no header within its time from the accept";
+    EXPECT_TRUE(slowHeader.waitForClose()) << "half a header holds no slot";
+    RunLoop::runUntil([] { return false; }, 0.02);
+    EXPECT_FALSE(stalledBody.sawClose()) << "a body has its own rate window";
+    EXPECT_FALSE(keptAlive.sawClose()) << "a kept-alive connection may idle longer than a header takes";
+
+    Clock::advance(HTTPConnection::kKeepAliveIdleTimeout - HTTPConnection::kHeaderTimeout);
     EXPECT_TRUE(stalledBody.waitForClose());
+    EXPECT_TRUE(keptAlive.waitForClose());
     ASSERT_TRUE(RunLoop::runUntil([&] { return server->numberOfHTTPConnections() == 0; }));
+}
+
+TEST_F(HTTPServerFixture, aBodyMustKeepItsMinimumRate)
+{
+    Clock::useManualClock();
+    const size_t window = size_t(HTTPConnection::kMinimumBodyBytesPerSecond * HTTPConnection::kBodyRateWindow);
+    LoopbackClient client(port());
+    ASSERT_TRUE(client.send("POST /files/upload HTTP/1.1\r\n" + hostField()
+        + "Content-Type: multipart/form-data; boundary=B\r\nContent-Length: " + std::to_string(4 * window) + "\r\n\r\n"));
+    ASSERT_TRUE(client.send("--B\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"a.bin\"\r\n\r\n"
+        + std::string(window, 'x')));
+    ASSERT_TRUE(RunLoop::runUntil([&] { return progress.size() > window / HTTPConnection::kBodyChunkLength; }));
+    Clock::advance(HTTPConnection::kBodyRateWindow);
+    RunLoop::runUntil([] { return false; }, 0.02);
+    EXPECT_FALSE(client.sawClose()) << "a window's worth arrived in the window";
+    ASSERT_TRUE(client.send(std::string(window / 2, 'x')));
+    RunLoop::runUntil([] { return false; }, 0.05);
+    Clock::advance(HTTPConnection::kBodyRateWindow);
+    EXPECT_TRUE(client.waitForClose()) << "half the minimum in the next window";
 }
 
 TEST_F(HTTPServerFixture, fileThatEndsShortWhileSentClosesTheConnection)
@@ -334,9 +374,68 @@ TEST_F(HTTPServerFixture, fileThatEndsShortWhileSentClosesTheConnection)
     EXPECT_NE(client.pending().find("Content-Length: 100000"), std::string::npos);
 }
 
-TEST_F(HTTPServerFixture, hostNameIgnoresLoopback)
+TEST_F(HTTPServerFixture, hostNameIsTheNamedInterfacesAddressLoopbackIncluded)
 {
     setenv("QUELVARIN_WIFI_INTERFACE", "lo", 1);
+    EXPECT_EQ(server->hostName(), std::optional<std::string>("127.0.0.1"));
+    setenv("QUELVARIN_WIFI_INTERFACE", "no-such-interface", 1);
     EXPECT_EQ(server->hostName(), std::nullopt);
     unsetenv("QUELVARIN_WIFI_INTERFACE");
+}
+
+TEST_F(HTTPServerFixture, onlyThisServersOwnNamesAreServed)
+{
+    writeFile("a.txt", "a");
+    const std::string port = std::to_string(this->port());
+    auto getWithHost = [](const std::string& hostLine) { return "GET /a.txt HTTP/1.1\r\n" + hostLine + "\r\n"; };
+    struct Case {
+        const char* label;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        { "the loopback address", getWithHost("Host: 127.0.0.1:" + port + "\r\n"), 200 },
+        { "localhost in capitals", getWithHost("Host: LOCALHOST:" + port + "\r\n"), 200 },
+        { "no Host at all", getWithHost(""), 400 },
+        { "a rebound name", getWithHost("Host: attacker.example:" + port + "\r\n"), 400 },
+        { "the right address on another port", getWithHost("Host: 127.0.0.1:" + std::to_string(this->port() + 1) + "\r\n"), 400 },
+        { "no port while not on port 80", getWithHost("Host: 127.0.0.1\r\n"), 400 },
+        { "two Hosts", getWithHost("Host: 127.0.0.1:" + port + "\r\nHost: attacker.example\r\n"), 400 },
+        { "a version 1.0 request is answered for its version first", "GET /a.txt HTTP/1.0\r\n\r\n", 505 },
+        { "a cross-site POST", "POST /files/list HTTP/1.1\r\n" + hostField() + "Origin: http://attacker.example\r\n\r\n", 403 },
+        { "a POST from the own page", "POST /files/list HTTP/1.1\r\n" + hostField() + "Origin: http://127.0.0.1:" + port + "\r\n\r\n", 200 },
+    };
+    for (const auto& c : cases) {
+        auto response = requestOnce(this->port(), c.request);
+        ASSERT_TRUE(response) << c.label;
+        EXPECT_EQ(response->status, c.status) << c.label;
+    }
+}
+
+TEST_F(HTTPServerFixture, expectContinueIsAnsweredBeforeTheBody)
+{
+    auto body = multipartBody("B0undary", "a.txt", "data");
+    auto header = [&](const std::string& hostLine) {
+        return "POST /files/upload HTTP/1.1\r\n" + hostLine + "Expect: 100-continue\r\n"
+            + "Content-Type: multipart/form-data; boundary=B0undary\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    };
+    LoopbackClient client(port());
+    ASSERT_TRUE(client.send(header(hostField())));
+    ASSERT_TRUE(client.waitFor("\r\n\r\n"));
+    EXPECT_EQ(client.takePending(), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(client.send(body));
+    auto response = client.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 302);
+    ASSERT_EQ(uploads.size(), 1u);
+
+    LoopbackClient refused(port());
+    ASSERT_TRUE(refused.send(header("Host: attacker.example\r\n")));
+    auto refusal = refused.readResponse();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->status, 400) << "refused without reading the body";
+    EXPECT_EQ(refusal->header("connection"), "close") << "a client must not reuse a connection that closes";
+    EXPECT_TRUE(refused.waitForClose());
+    EXPECT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(started.size() == 1) << "nothing of the refused body was read";
 }

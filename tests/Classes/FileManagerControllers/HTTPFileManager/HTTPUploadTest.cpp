@@ -124,7 +124,7 @@ TEST_F(HTTPUploadTest, noBodyParameterCanNameTheTemporaryFile)
 {
     // A form (or a multipart field) naming a file must not make the vault take or delete it.
     std::string form = "tmpfilename=/etc/passwd&newfile=x.jpg&mimeType=a&_Method=DELETE&odd";
-    auto response = requestOnce(port(), "POST /files/upload HTTP/1.1\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form);
+    auto response = requestOnce(port(), "POST /files/upload HTTP/1.1\r\n" + hostField() + "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form);
     ASSERT_TRUE(response);
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].params, (HTTPConnection::Parameters { { "_method", "DELETE" }, { "mimetype", "a" }, { "newfile", "x.jpg" } }));

@@ -1,5 +1,7 @@
 #include "FileManagerControllers/HTTPFileManager/WebFolder.h"
 #include "WebFileManagerFixture.h"
+#include "Classes/Common/ThumbnailQueue.h"
+#include "platform/core/RunLoop.h"
 
 #include "platform/core/LocalizedStrings.h"
 
@@ -170,8 +172,10 @@ TEST_F(WebFolderTest, uploadGetsItsThumbnailAndTheFolderItsPreferences)
     auto temporary = uploadedFile(pngBytes());
     FileManagerController::setCurrentFileManagerDirectory(pictures());
     ASSERT_EQ(WebFolder::storeUpload("sky.png", temporary).storedName, "sky.png");
-    EXPECT_FALSE(QImage(QString::fromStdString(thumbnailIn(pictures()->path(), "sky.png"))).isNull());
     EXPECT_TRUE(FileSystem::exists(preferencesIn(pictures()->path())));
+    // The thumbnail comes from its own queue, after the tree step.
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 20));
+    EXPECT_FALSE(QImage(QString::fromStdString(thumbnailIn(pictures()->path(), "sky.png"))).isNull());
 }
 
 TEST_F(WebFolderTest, refusedUploadNamesStoreNothing)

@@ -1,6 +1,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/AsyncSocket.h"
+#include "platform/net/StreamSocket.h"
 #include "tests/support/LoopbackClient.h"
 
 #include <QTemporaryDir>
@@ -11,10 +11,10 @@
 namespace {
 
 // Records every callback; an optional hook reacts to reads and writes.
-class RecordingDelegate : public AsyncSocketDelegate {
+class RecordingDelegate : public StreamSocketDelegate {
 public:
-    void socketDidAcceptNewSocket(AsyncSocket&, std::shared_ptr<AsyncSocket> socket) override { accepted.push_back(socket); }
-    void socketDidReadData(AsyncSocket& socket, std::span<const uint8_t> data, long tag) override
+    void socketDidAccept(StreamSocket&, std::shared_ptr<StreamSocket> socket) override { accepted.push_back(socket); }
+    void socketDidRead(StreamSocket& socket, std::span<const uint8_t> data, long tag) override
     {
         ++depth;
         EXPECT_EQ(depth, 1) << "a callback never runs inside another";
@@ -23,37 +23,37 @@ public:
             onRead(socket, tag);
         --depth;
     }
-    void socketDidWriteData(AsyncSocket& socket, long tag) override
+    void socketDidWrite(StreamSocket& socket, long tag) override
     {
         events.push_back("wrote " + std::to_string(tag));
         if (onWrite)
             onWrite(socket, tag);
     }
-    void socketWillDisconnectWithError(AsyncSocket&, const std::string& error) override { events.push_back("error: " + error); }
-    void socketDidDisconnect(AsyncSocket&) override { events.push_back("disconnected"); }
+    void socketWillCloseWithError(StreamSocket&, const std::string& error) override { events.push_back("error: " + error); }
+    void socketDidClose(StreamSocket&) override { events.push_back("disconnected"); }
 
-    std::vector<std::shared_ptr<AsyncSocket>> accepted;
+    std::vector<std::shared_ptr<StreamSocket>> accepted;
     std::vector<std::string> events;
-    std::function<void(AsyncSocket&, long)> onRead;
-    std::function<void(AsyncSocket&, long)> onWrite;
+    std::function<void(StreamSocket&, long)> onRead;
+    std::function<void(StreamSocket&, long)> onWrite;
     int depth { 0 };
 };
 
-class AsyncSocketTest : public ::testing::Test {
+class StreamSocketTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Clock::useManualClock();
         delegate = std::make_shared<RecordingDelegate>();
-        listener = AsyncSocket::create(delegate);
+        listener = StreamSocket::create(delegate);
         std::string error;
-        ASSERT_TRUE(listener->acceptOnPort(0, &error, "127.0.0.1")) << error;
+        ASSERT_TRUE(listener->listenOnPort(0, &error, "127.0.0.1")) << error;
         port = listener->localPort();
         ASSERT_NE(port, 0);
     }
     void TearDown() override { Clock::useRealClock(); }
 
-    std::shared_ptr<AsyncSocket> acceptOne()
+    std::shared_ptr<StreamSocket> acceptOne()
     {
         EXPECT_TRUE(RunLoop::runUntil([&] { return !delegate->accepted.empty(); }));
         if (delegate->accepted.empty())
@@ -71,45 +71,45 @@ protected:
     }
 
     std::shared_ptr<RecordingDelegate> delegate;
-    std::shared_ptr<AsyncSocket> listener;
+    std::shared_ptr<StreamSocket> listener;
     uint16_t port { 0 };
 };
 
 }
 
-TEST_F(AsyncSocketTest, queuedReadsCompleteInOrderFromOnePacket)
+TEST_F(StreamSocketTest, queuedReadsCompleteInOrderFromOnePacket)
 {
     LoopbackClient client(port);
     auto socket = acceptOne();
     ASSERT_TRUE(socket);
-    socket->readDataToData("\r\n", AsyncSocket::kNoTimeout, 100, 1);
-    socket->readDataToLength(3, AsyncSocket::kNoTimeout, 2);
+    socket->readToTerminator("\r\n", StreamSocket::kNoTimeout, 100, 1);
+    socket->readToLength(3, StreamSocket::kNoTimeout, 2);
     // A read queued from inside a callback joins the queue instead of running at once.
-    delegate->onRead = [](AsyncSocket& s, long tag) {
+    delegate->onRead = [](StreamSocket& s, long tag) {
         if (tag == 2)
-            s.readDataToData("!", AsyncSocket::kNoTimeout, 100, 3);
+            s.readToTerminator("!", StreamSocket::kNoTimeout, 100, 3);
     };
     client.send("first line\r\nabcde!tail");
     ASSERT_TRUE(waitForEvent("read 3: de!"));
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "read 1: first line\r\n", "read 2: abc", "read 3: de!" }));
 }
 
-TEST_F(AsyncSocketTest, readPastItsMaximumEndsTheConnection)
+TEST_F(StreamSocketTest, readPastItsMaximumEndsTheConnection)
 {
     LoopbackClient client(port);
     auto socket = acceptOne();
-    socket->readDataToData("\r\n", AsyncSocket::kNoTimeout, 10, 1);
+    socket->readToTerminator("\r\n", StreamSocket::kNoTimeout, 10, 1);
     client.send("0123456789ab\r\n");
     ASSERT_TRUE(waitForEvent("disconnected"));
     EXPECT_EQ(delegate->events.front(), "error: read exceeded its maximum length");
     EXPECT_TRUE(client.waitForClose());
 }
 
-TEST_F(AsyncSocketTest, timeOutsFollowTheClock)
+TEST_F(StreamSocketTest, timeOutsFollowTheClock)
 {
     LoopbackClient client(port);
     auto socket = acceptOne();
-    socket->readDataToLength(4, 5.0, 1);
+    socket->readToLength(4, 5.0, 1);
     RunLoop::runUntil([] { return false; }, 0.05);
     Clock::advance(4.9);
     EXPECT_TRUE(socket->isConnected());
@@ -121,7 +121,7 @@ TEST_F(AsyncSocketTest, timeOutsFollowTheClock)
     EXPECT_EQ(delegate->events.front(), "error: read timed out");
 }
 
-TEST_F(AsyncSocketTest, writesOfBytesAndFileRangesArriveInOrderThenTheSocketCloses)
+TEST_F(StreamSocketTest, writesOfBytesAndFileRangesArriveInOrderThenTheSocketCloses)
 {
     QTemporaryDir folder;
     std::string path = folder.filePath("f").toStdString();
@@ -138,10 +138,10 @@ TEST_F(AsyncSocketTest, writesOfBytesAndFileRangesArriveInOrderThenTheSocketClos
 
     LoopbackClient client(port);
     auto socket = acceptOne();
-    socket->writeData("head:", 10, 1);
-    socket->writeFile(fd, 10, contents.size() - 10, 10, 2, closer);
-    socket->writeData(":tail", 10, 3);
-    socket->disconnectAfterWriting();
+    socket->write("head:", 10, 1);
+    socket->writeFileRange(fd, 10, contents.size() - 10, 10, 2, closer);
+    socket->write(":tail", 10, 3);
+    socket->closeAfterWriting();
     closer.reset();
     ASSERT_TRUE(client.waitForClose());
     EXPECT_EQ(client.pending(), "head:" + contents.substr(10) + ":tail");
@@ -149,7 +149,7 @@ TEST_F(AsyncSocketTest, writesOfBytesAndFileRangesArriveInOrderThenTheSocketClos
     ASSERT_TRUE(waitForEvent("disconnected"));
 }
 
-TEST_F(AsyncSocketTest, fileThatEndsBeforeItsRangeClosesTheConnection)
+TEST_F(StreamSocketTest, fileThatEndsBeforeItsRangeClosesTheConnection)
 {
     QTemporaryDir folder;
     std::string path = folder.filePath("short").toStdString();
@@ -157,7 +157,7 @@ TEST_F(AsyncSocketTest, fileThatEndsBeforeItsRangeClosesTheConnection)
     ASSERT_EQ(::write(fd, "12345", 5), 5);
     LoopbackClient client(port);
     auto socket = acceptOne();
-    socket->writeFile(fd, 0, 10, 10, 1);
+    socket->writeFileRange(fd, 0, 10, 10, 1);
     EXPECT_TRUE(client.waitForClose());
     EXPECT_EQ(client.pending(), "12345");
     ASSERT_TRUE(waitForEvent("disconnected"));
@@ -165,12 +165,12 @@ TEST_F(AsyncSocketTest, fileThatEndsBeforeItsRangeClosesTheConnection)
     ::close(fd);
 }
 
-TEST_F(AsyncSocketTest, peerThatLeavesIsReportedWithoutErrorAndADroppedSocketSaysNothing)
+TEST_F(StreamSocketTest, peerThatLeavesIsReportedWithoutErrorAndADroppedSocketSaysNothing)
 {
     {
         LoopbackClient client(port);
         auto socket = acceptOne();
-        socket->readDataToLength(10, AsyncSocket::kNoTimeout, 1);
+        socket->readToLength(10, StreamSocket::kNoTimeout, 1);
         client.send("abc");
         client.close();
         ASSERT_TRUE(waitForEvent("disconnected"));
@@ -180,8 +180,8 @@ TEST_F(AsyncSocketTest, peerThatLeavesIsReportedWithoutErrorAndADroppedSocketSay
     delegate->accepted.clear();
     LoopbackClient client(port);
     auto socket = acceptOne();
-    socket->readDataToLength(10, AsyncSocket::kNoTimeout, 1);
-    socket->disconnect();
+    socket->readToLength(10, StreamSocket::kNoTimeout, 1);
+    socket->close();
     delegate->accepted.clear();
     socket.reset();
     EXPECT_TRUE(client.waitForClose());
@@ -189,10 +189,53 @@ TEST_F(AsyncSocketTest, peerThatLeavesIsReportedWithoutErrorAndADroppedSocketSay
     EXPECT_TRUE(delegate->events.empty());
 }
 
-TEST_F(AsyncSocketTest, listeningOnABusyPortFailsWithTheReason)
+TEST_F(StreamSocketTest, listeningOnABusyPortFailsWithTheReason)
 {
-    auto second = AsyncSocket::create();
+    auto second = StreamSocket::create();
     std::string error;
-    EXPECT_FALSE(second->acceptOnPort(port, &error, "127.0.0.1"));
+    EXPECT_FALSE(second->listenOnPort(port, &error, "127.0.0.1"));
     EXPECT_NE(error.find("bind"), std::string::npos) << error;
+}
+
+TEST_F(StreamSocketTest, aPausedListenerLeavesClientsInTheBacklog)
+{
+    listener->pauseAccepting();
+    LoopbackClient client(port);
+    ASSERT_TRUE(client.isConnected()) << "the kernel completes the connection";
+    RunLoop::runUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(delegate->accepted.empty());
+    listener->resumeAccepting();
+    EXPECT_TRUE(acceptOne());
+}
+
+TEST_F(StreamSocketTest, aListenerOutOfDescriptorsTriesAgainLater)
+{
+    StreamSocket::failNextAcceptForTesting(EMFILE);
+    LoopbackClient client(port);
+    ASSERT_TRUE(client.isConnected());
+    RunLoop::runUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(delegate->accepted.empty())
+        << "the listener rests instead of waking for the client it cannot take again and again";
+    Clock::advance(StreamSocket::kAcceptRetryDelay);
+    EXPECT_TRUE(acceptOne());
+}
+
+TEST_F(StreamSocketTest, aTakenPortIsReportedAsSuch)
+{
+    auto second = StreamSocket::create(delegate);
+    std::string error;
+    int errorCode = 0;
+    EXPECT_FALSE(second->listenOnPort(port, &error, "127.0.0.1", &errorCode));
+    EXPECT_EQ(errorCode, EADDRINUSE) << error;
+}
+
+TEST_F(StreamSocketTest, bytesReceivedCountsWhatArrivedBeforeAnyReadTakesIt)
+{
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    ASSERT_TRUE(socket);
+    ASSERT_TRUE(client.send("0123456789"));
+    socket->readToLength(4, StreamSocket::kNoTimeout, 1);
+    ASSERT_TRUE(waitForEvent("read 1: 0123"));
+    EXPECT_EQ(socket->bytesReceived(), 10u);
 }

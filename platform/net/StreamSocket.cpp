@@ -1,4 +1,4 @@
-#include "platform/net/AsyncSocket.h"
+#include "platform/net/StreamSocket.h"
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
@@ -12,9 +12,11 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,9 @@ namespace {
 constexpr int kMaxAcceptsPerWakeUp = 64;
 // The largest piece handed to sendfile in one call; the kernel takes what fits anyway.
 constexpr uint64_t kMaxSendfileChunk = 1 << 30;
+
+// The error the next accept fails with, for tests; 0 for none.
+int g_injectedAcceptError = 0;
 
 std::string systemError(const char* what)
 {
@@ -39,39 +44,43 @@ void ignoreBrokenPipes()
 
 }
 
-void AsyncSocketDelegate::socketDidAcceptNewSocket(AsyncSocket&, std::shared_ptr<AsyncSocket>) { }
-void AsyncSocketDelegate::socketDidReadData(AsyncSocket&, std::span<const uint8_t>, long) { }
-void AsyncSocketDelegate::socketDidWriteData(AsyncSocket&, long) { }
-void AsyncSocketDelegate::socketWillDisconnectWithError(AsyncSocket&, const std::string&) { }
-void AsyncSocketDelegate::socketDidDisconnect(AsyncSocket&) { }
+void StreamSocketDelegate::socketDidAccept(StreamSocket&, std::shared_ptr<StreamSocket>) { }
+void StreamSocketDelegate::socketDidRead(StreamSocket&, std::span<const uint8_t>, long) { }
+void StreamSocketDelegate::socketDidWrite(StreamSocket&, long) { }
+void StreamSocketDelegate::socketWillCloseWithError(StreamSocket&, const std::string&) { }
+void StreamSocketDelegate::socketDidClose(StreamSocket&) { }
 
-AsyncSocket::AsyncSocket(std::weak_ptr<AsyncSocketDelegate> delegate)
+StreamSocket::StreamSocket(std::weak_ptr<StreamSocketDelegate> delegate)
     : m_delegate(std::move(delegate))
 {
     ignoreBrokenPipes();
 }
 
-std::shared_ptr<AsyncSocket> AsyncSocket::create(std::weak_ptr<AsyncSocketDelegate> delegate)
+std::shared_ptr<StreamSocket> StreamSocket::create(std::weak_ptr<StreamSocketDelegate> delegate)
 {
-    return std::shared_ptr<AsyncSocket>(new AsyncSocket(std::move(delegate)));
+    return std::shared_ptr<StreamSocket>(new StreamSocket(std::move(delegate)));
 }
 
-AsyncSocket::~AsyncSocket()
+StreamSocket::~StreamSocket()
 {
     closeNow();
 }
 
-bool AsyncSocket::acceptOnPort(uint16_t port, std::string* error, const std::string& interfaceAddress)
+bool StreamSocket::listenOnPort(uint16_t port, std::string* error, const std::string& interfaceAddress, int* errorCode)
 {
     auto fail = [&](const std::string& reason, int fd) {
+        if (errorCode)
+            *errorCode = errno;
         if (error)
             *error = reason;
         if (fd >= 0)
             ::close(fd);
         return false;
     };
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        errno = EISCONN;
         return fail("the socket is already in use", -1);
+    }
 
     sockaddr_storage address {};
     socklen_t addressLength = 0;
@@ -89,6 +98,7 @@ bool AsyncSocket::acceptOnPort(uint16_t port, std::string* error, const std::str
         v4->sin_port = htons(port);
         addressLength = sizeof(sockaddr_in);
     } else {
+        errno = EINVAL;
         return fail("not an IP address: " + interfaceAddress, -1);
     }
 
@@ -109,15 +119,19 @@ bool AsyncSocket::acceptOnPort(uint16_t port, std::string* error, const std::str
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     if (address.ss_family == AF_INET6 && dualStack)
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0)
-        return fail(systemError("bind"), fd);
-    if (::listen(fd, SOMAXCONN) != 0)
-        return fail(systemError("listen"), fd);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0) {
+        std::string reason = systemError("bind");
+        return fail(reason, fd);
+    }
+    if (::listen(fd, SOMAXCONN) != 0) {
+        std::string reason = systemError("listen");
+        return fail(reason, fd);
+    }
 
     m_fd = fd;
     m_listening = true;
     m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
     QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, [weakSelf] {
         if (auto self = weakSelf.lock())
             self->acceptConnections();
@@ -125,13 +139,32 @@ bool AsyncSocket::acceptOnPort(uint16_t port, std::string* error, const std::str
     return true;
 }
 
-void AsyncSocket::acceptConnections()
+void StreamSocket::acceptConnections()
 {
     auto protector = shared_from_this();
-    for (int i = 0; i < kMaxAcceptsPerWakeUp && isListening(); ++i) {
-        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+    for (int i = 0; i < kMaxAcceptsPerWakeUp && isListening() && !m_acceptPaused; ++i) {
+        int fd = -1;
+        if (int injected = std::exchange(g_injectedAcceptError, 0))
+            errno = injected;
+        else
+            fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The client stays in the backlog and the listener stays readable: waking for
+                // it again at once would spin. Try again when descriptors may have come free.
+                if (!m_acceptRetryTimer) {
+                    std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
+                    m_acceptRetryTimer = Timer::singleShot(kAcceptRetryDelay, [weakSelf] {
+                        if (auto self = weakSelf.lock()) {
+                            self->m_acceptRetryTimer.reset();
+                            self->updateAcceptWatcher();
+                        }
+                    });
+                    updateAcceptWatcher();
+                }
+            }
             return;
+        }
         int on = 1;
         // Responses go out as a header write followed by body writes; without this, the
         // second small segment would wait for the client's delayed acknowledgement.
@@ -139,15 +172,54 @@ void AsyncSocket::acceptConnections()
         auto socket = create();
         socket->adopt(fd);
         if (auto target = delegate())
-            target->socketDidAcceptNewSocket(*this, socket);
+            target->socketDidAccept(*this, socket);
     }
 }
 
-void AsyncSocket::adopt(int fd)
+void StreamSocket::failNextAcceptForTesting(int error)
+{
+    g_injectedAcceptError = error;
+}
+
+void StreamSocket::pauseAccepting()
+{
+    m_acceptPaused = true;
+    updateAcceptWatcher();
+}
+
+void StreamSocket::resumeAccepting()
+{
+    if (!m_acceptPaused)
+        return;
+    m_acceptPaused = false;
+    updateAcceptWatcher();
+}
+
+void StreamSocket::updateAcceptWatcher()
+{
+    if (m_readNotifier && m_listening)
+        m_readNotifier->setEnabled(!m_acceptPaused && !m_acceptRetryTimer);
+}
+
+uint64_t StreamSocket::raiseOpenFileLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : uint64_t(limit.rlim_cur);
+}
+
+void StreamSocket::adopt(int fd)
 {
     m_fd = fd;
     m_listening = false;
-    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
     auto onActivity = [weakSelf] {
         if (auto self = weakSelf.lock())
             self->process();
@@ -160,7 +232,7 @@ void AsyncSocket::adopt(int fd)
     QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, onActivity);
 }
 
-uint16_t AsyncSocket::localPort() const
+uint16_t StreamSocket::localPort() const
 {
     sockaddr_storage address {};
     socklen_t length = sizeof(address);
@@ -171,7 +243,7 @@ uint16_t AsyncSocket::localPort() const
     return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
 }
 
-std::string AsyncSocket::connectedHost() const
+std::string StreamSocket::peerAddress() const
 {
     sockaddr_storage address {};
     socklen_t length = sizeof(address);
@@ -185,9 +257,9 @@ std::string AsyncSocket::connectedHost() const
     return text;
 }
 
-void AsyncSocket::readDataToLength(size_t length, double timeout, long tag)
+void StreamSocket::readToLength(size_t length, double timeout, long tag)
 {
-    if (!isConnected() || m_disconnectAfterWriting || length == 0)
+    if (!isConnected() || m_closeAfterWriting || length == 0)
         return;
     ReadOperation operation;
     operation.length = length;
@@ -197,9 +269,9 @@ void AsyncSocket::readDataToLength(size_t length, double timeout, long tag)
     scheduleProcessing();
 }
 
-void AsyncSocket::readDataToData(std::string terminator, double timeout, size_t maxLength, long tag)
+void StreamSocket::readToTerminator(std::string terminator, double timeout, size_t maxLength, long tag)
 {
-    if (!isConnected() || m_disconnectAfterWriting || terminator.empty())
+    if (!isConnected() || m_closeAfterWriting || terminator.empty())
         return;
     ReadOperation operation;
     operation.toTerminator = true;
@@ -211,9 +283,9 @@ void AsyncSocket::readDataToData(std::string terminator, double timeout, size_t 
     scheduleProcessing();
 }
 
-void AsyncSocket::writeData(std::string bytes, double timeout, long tag)
+void StreamSocket::write(std::string bytes, double timeout, long tag)
 {
-    if (!isConnected() || m_disconnectAfterWriting)
+    if (!isConnected() || m_closeAfterWriting)
         return;
     WriteOperation operation;
     operation.bytes = std::move(bytes);
@@ -223,9 +295,9 @@ void AsyncSocket::writeData(std::string bytes, double timeout, long tag)
     scheduleProcessing();
 }
 
-void AsyncSocket::writeFile(int fd, uint64_t offset, uint64_t length, double timeout, long tag, std::shared_ptr<void> keepAlive)
+void StreamSocket::writeFileRange(int fd, uint64_t offset, uint64_t length, double timeout, long tag, std::shared_ptr<void> keepAlive)
 {
-    if (!isConnected() || m_disconnectAfterWriting)
+    if (!isConnected() || m_closeAfterWriting)
         return;
     WriteOperation operation;
     operation.fileDescriptor = fd;
@@ -238,30 +310,30 @@ void AsyncSocket::writeFile(int fd, uint64_t offset, uint64_t length, double tim
     scheduleProcessing();
 }
 
-void AsyncSocket::disconnect()
+void StreamSocket::close()
 {
     if (m_fd < 0)
         return;
     closeNow();
 }
 
-void AsyncSocket::disconnectAfterWriting()
+void StreamSocket::closeAfterWriting()
 {
     if (!isConnected())
-        return disconnect();
-    m_disconnectAfterWriting = true;
+        return close();
+    m_closeAfterWriting = true;
     m_reads.clear();
     scheduleProcessing();
 }
 
-void AsyncSocket::scheduleProcessing()
+void StreamSocket::scheduleProcessing()
 {
     // Inside a callback of this socket the running loop takes the new work up when the
     // callback returns.
     if (m_processing || m_processingScheduled)
         return;
     m_processingScheduled = true;
-    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
     dispatchAsyncMain([weakSelf] {
         if (auto self = weakSelf.lock()) {
             self->m_processingScheduled = false;
@@ -270,7 +342,7 @@ void AsyncSocket::scheduleProcessing()
     });
 }
 
-void AsyncSocket::process()
+void StreamSocket::process()
 {
     if (m_processing || !isConnected())
         return;
@@ -282,14 +354,14 @@ void AsyncSocket::process()
         before = m_completions;
         processReads();
         processWrites();
-        if (isConnected() && m_disconnectAfterWriting && m_writes.empty())
+        if (isConnected() && m_closeAfterWriting && m_writes.empty())
             closeNow();
     } while (isConnected() && m_completions != before);
     m_processing = false;
     updateWatchers();
 }
 
-void AsyncSocket::processReads()
+void StreamSocket::processReads()
 {
     while (isConnected() && !m_reads.empty()) {
         ReadOperation& operation = m_reads.front();
@@ -304,6 +376,8 @@ void AsyncSocket::processReads()
                 continue;
             if (step == Step::Failed)
                 return;
+            // Waiting for the network: a connection that waits holds no large read-ahead.
+            trimIdleBuffer();
             if (!m_readTimer)
                 armTimer(m_readTimer, operation.timeout, "read timed out");
             return;
@@ -315,17 +389,17 @@ void AsyncSocket::processReads()
         // The data stays in the buffer during the call (a callback may only queue work or
         // close, which leaves the buffer alone) and is consumed afterwards.
         if (auto target = delegate())
-            target->socketDidReadData(*this, std::span<const uint8_t>(m_buffer.data() + m_bufferStart, deliverLength), tag);
+            target->socketDidRead(*this, std::span<const uint8_t>(m_buffer.get() + m_bufferStart, deliverLength), tag);
         m_bufferStart += deliverLength;
         if (m_bufferStart == m_bufferEnd)
             m_bufferStart = m_bufferEnd = 0;
     }
 }
 
-bool AsyncSocket::completeReadFromBuffer(ReadOperation& operation, size_t& deliverLength, std::string& error)
+bool StreamSocket::completeReadFromBuffer(ReadOperation& operation, size_t& deliverLength, std::string& error)
 {
     size_t available = m_bufferEnd - m_bufferStart;
-    const uint8_t* data = m_buffer.data() + m_bufferStart;
+    const uint8_t* data = m_buffer.get() + m_bufferStart;
     if (!operation.toTerminator) {
         if (available < operation.length)
             return false;
@@ -350,27 +424,28 @@ bool AsyncSocket::completeReadFromBuffer(ReadOperation& operation, size_t& deliv
     return false;
 }
 
-AsyncSocket::Step AsyncSocket::fillBuffer(size_t wanted)
+StreamSocket::Step StreamSocket::fillBuffer(size_t wanted)
 {
     if (m_peerClosed) {
         // The client has gone and what it sent does not complete the read.
         closeNow();
         return Step::Failed;
     }
-    if (m_bufferStart > 0 && (m_bufferEnd == m_buffer.size() || m_bufferStart > m_buffer.size() / 2)) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_bufferStart, m_bufferEnd - m_bufferStart);
+    if (m_bufferStart > 0 && (m_bufferEnd == m_bufferCapacity || m_bufferStart > m_bufferCapacity / 2)) {
+        std::memmove(m_buffer.get(), m_buffer.get() + m_bufferStart, m_bufferEnd - m_bufferStart);
         m_bufferEnd -= m_bufferStart;
         m_bufferStart = 0;
     }
     size_t needed = std::max(wanted, kReadChunkSize);
-    if (m_buffer.size() < needed)
-        m_buffer.resize(needed);
-    size_t room = m_buffer.size() - m_bufferEnd;
+    if (m_bufferCapacity < needed)
+        resizeBuffer(needed);
+    size_t room = m_bufferCapacity - m_bufferEnd;
     if (room == 0)
         return Step::Waiting;
-    ssize_t received = ::recv(m_fd, m_buffer.data() + m_bufferEnd, room, 0);
+    ssize_t received = ::recv(m_fd, m_buffer.get() + m_bufferEnd, room, 0);
     if (received > 0) {
         m_bufferEnd += size_t(received);
+        m_bytesReceived += uint64_t(received);
         return Step::Done;
     }
     if (received == 0) {
@@ -384,7 +459,28 @@ AsyncSocket::Step AsyncSocket::fillBuffer(size_t wanted)
     return Step::Failed;
 }
 
-void AsyncSocket::processWrites()
+void StreamSocket::trimIdleBuffer()
+{
+    size_t held = m_bufferEnd - m_bufferStart;
+    if (m_bufferCapacity <= kIdleBufferSize || held > kIdleBufferSize / 2)
+        return;
+    resizeBuffer(held);
+}
+
+void StreamSocket::resizeBuffer(size_t capacity)
+{
+    // Not zeroed: only received bytes are ever read from it.
+    size_t held = m_bufferEnd - m_bufferStart;
+    std::unique_ptr<uint8_t[]> buffer(capacity ? new uint8_t[capacity] : nullptr);
+    if (held)
+        std::memcpy(buffer.get(), m_buffer.get() + m_bufferStart, held);
+    m_buffer = std::move(buffer);
+    m_bufferCapacity = capacity;
+    m_bufferStart = 0;
+    m_bufferEnd = held;
+}
+
+void StreamSocket::processWrites()
 {
     while (isConnected() && !m_writes.empty()) {
         WriteOperation& operation = m_writes.front();
@@ -401,11 +497,11 @@ void AsyncSocket::processWrites()
         ++m_completions;
         cancelTimer(m_writeTimer);
         if (auto target = delegate())
-            target->socketDidWriteData(*this, tag);
+            target->socketDidWrite(*this, tag);
     }
 }
 
-AsyncSocket::Step AsyncSocket::performWrite(WriteOperation& operation)
+StreamSocket::Step StreamSocket::performWrite(WriteOperation& operation)
 {
     if (operation.fileDescriptor < 0) {
         while (operation.written < operation.bytes.size()) {
@@ -444,7 +540,7 @@ AsyncSocket::Step AsyncSocket::performWrite(WriteOperation& operation)
     return Step::Done;
 }
 
-void AsyncSocket::updateWatchers()
+void StreamSocket::updateWatchers()
 {
     if (m_readNotifier && !m_listening)
         m_readNotifier->setEnabled(isConnected() && !m_reads.empty());
@@ -452,11 +548,11 @@ void AsyncSocket::updateWatchers()
         m_writeNotifier->setEnabled(isConnected() && !m_writes.empty());
 }
 
-void AsyncSocket::armTimer(std::shared_ptr<Timer>& timer, double timeout, const char* what)
+void StreamSocket::armTimer(std::shared_ptr<Timer>& timer, double timeout, const char* what)
 {
     if (timeout < 0)
         return;
-    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
     std::string reason = what;
     timer = Timer::singleShot(timeout, [weakSelf, reason] {
         if (auto self = weakSelf.lock())
@@ -464,7 +560,7 @@ void AsyncSocket::armTimer(std::shared_ptr<Timer>& timer, double timeout, const 
     });
 }
 
-void AsyncSocket::cancelTimer(std::shared_ptr<Timer>& timer)
+void StreamSocket::cancelTimer(std::shared_ptr<Timer>& timer)
 {
     if (timer) {
         timer->invalidate();
@@ -472,17 +568,17 @@ void AsyncSocket::cancelTimer(std::shared_ptr<Timer>& timer)
     }
 }
 
-void AsyncSocket::failWithError(const std::string& error)
+void StreamSocket::failWithError(const std::string& error)
 {
     if (m_fd < 0)
         return;
     auto protector = shared_from_this();
     if (auto target = delegate())
-        target->socketWillDisconnectWithError(*this, error);
+        target->socketWillCloseWithError(*this, error);
     closeNow();
 }
 
-void AsyncSocket::closeNow()
+void StreamSocket::closeNow()
 {
     if (m_fd < 0)
         return;
@@ -496,16 +592,17 @@ void AsyncSocket::closeNow()
     m_writes.clear();
     cancelTimer(m_readTimer);
     cancelTimer(m_writeTimer);
+    cancelTimer(m_acceptRetryTimer);
     if (!wasConnected)
         return;
     // From the destructor there is nobody left to tell.
-    std::weak_ptr<AsyncSocket> weakSelf = weak_from_this();
+    std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
     if (weakSelf.expired())
         return;
     dispatchAsyncMain([weakSelf] {
         if (auto self = weakSelf.lock()) {
             if (auto target = self->delegate())
-                target->socketDidDisconnect(*self);
+                target->socketDidClose(*self);
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserTestFixture.h"
 
+#include "Classes/TextEditor/TextEditorViewController.h"
+
 #include "Classes/Common/FileImporting/CameraCaptureHelper.h"
 #include "Classes/Common/FileImporting/CameraRollImportHelper.h"
 #include "Classes/Common/FileMailComposer.h"
@@ -336,7 +338,11 @@ TEST_F(BrowserMenuTest, newTextFileIsCreatedEmptyAndListedOnceTheBrowserShowsAga
     screen->txtName()->setText("report");
     driver().tap(*navigation->navigationBar()->rightView());
     driver().advance(1.0);
-    EXPECT_EQ(navigation->topViewController(), browser);
+    // The browser shows again, lists the new file and opens the editor on it.
+    auto editor = topScreen<TextEditorViewController>();
+    ASSERT_TRUE(editor) << "a new text file opens in the editor";
+    EXPECT_TRUE(editor->isNew());
+    EXPECT_EQ(navigation->viewControllers().at(navigation->viewControllers().size() - 2), browser);
     EXPECT_TRUE(lists(text, "report.txt"));
     auto size = FileSystem::fileSize(FileSystem::join(text->path(), "report.txt"));
     ASSERT_TRUE(size);

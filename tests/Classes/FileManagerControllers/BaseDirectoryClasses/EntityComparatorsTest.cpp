@@ -2,6 +2,8 @@
 
 #include "tests/Classes/Common/VaultTestFixture.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,13 +103,31 @@ TEST(EntityComparatorsTest, fileTypeOrderKeepsFoldersFirstAndEqualKindsInPlace)
     EXPECT_EQ(sorted(input, 42), input);
 }
 
-class EntityDateOrderTest : public VaultTest { };
+// Files made one after another can share a creation time: the file system stamps them with a
+// coarse clock. Each file of this test waits until that clock has moved on.
+class EntityDateOrderTest : public VaultTest {
+protected:
+    void waitForTheFileClockToMove(const std::shared_ptr<Directory>& folder)
+    {
+        const std::string probe = FileSystem::join(folder->path(), ".clock");
+        auto stamp = [&] {
+            FileSystem::removeItem(probe);
+            std::ofstream(probe).put('x');
+            return FileSystem::creationTime(probe).value_or(0);
+        };
+        const double start = stamp();
+        for (int tries = 0; tries < 100000 && stamp() <= start; ++tries) { }
+        FileSystem::removeItem(probe);
+    }
+};
 
 TEST_F(EntityDateOrderTest, dateOrderFollowsCreationWithFoldersFirstAndUnreadableDatesLast)
 {
     auto folder = userFolder("Dates");
-    for (const char* name : { "first.txt", "second.txt", "third.txt" })
+    for (const char* name : { "first.txt", "second.txt", "third.txt" }) {
+        waitForTheFileClockToMove(folder);
         fileIn(folder, name);
+    }
     FileManager::createSubdirectoryForDirectory(folder, "inner");
     auto gone = fileIn(folder, "gone.txt");
     FileSystem::removeItem(gone->path());

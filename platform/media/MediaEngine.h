@@ -19,4 +19,7 @@ public:
     // The options the instance is (or will be) made with, as libVLC takes them: options that
     // the installed engine has renamed are passed under their current name.
     static std::vector<std::string> effectiveOptions();
+    // The options of the list that the installed engine accepts, in order; each one it
+    // refuses is logged.
+    static std::vector<std::string> knownOptions(const std::vector<std::string>& options);
 };

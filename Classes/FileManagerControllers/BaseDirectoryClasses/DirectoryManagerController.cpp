@@ -3,15 +3,20 @@
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/FileImporting/MediaLibraryImportHelper.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
+#include "Classes/PLNXMovieViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -19,6 +24,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+
+#include <QUrl>
 
 #include <algorithm>
 
@@ -46,7 +53,10 @@ DirectoryManagerController::DirectoryManagerController(std::shared_ptr<Directory
 {
 }
 
-DirectoryManagerController::~DirectoryManagerController() = default;
+DirectoryManagerController::~DirectoryManagerController()
+{
+    stopAudioFile();
+}
 
 std::function<void()> DirectoryManagerController::weakAction(void (DirectoryManagerController::*action)())
 {
@@ -272,6 +282,7 @@ void DirectoryManagerController::saveDirectoryPrefereces()
 
 void DirectoryManagerController::editAction()
 {
+    stopAudioFile();
     hideTip();
     hideBottomTip();
     m_currentState = DirectoryManagerStateTable::stateAfterEditAction(m_currentState);
@@ -292,9 +303,106 @@ void DirectoryManagerController::openDirectory(const std::shared_ptr<Directory>&
         navigation->pushViewController(std::make_shared<DirectoryManagerController>(directory), true);
 }
 
-void DirectoryManagerController::openFile(const std::shared_ptr<File>&)
+void DirectoryManagerController::openFile(const std::shared_ptr<File>& file)
 {
-    // Files open in their viewers, which this screen does not carry yet.
+    if (!file)
+        return;
+    switch (file->type()) {
+    case FileTypeVideo:
+        playVideoFile(file);
+        break;
+    case FileTypeAudio:
+        if (file == currentAudioFile())
+            stopAudioFile();
+        else
+            playAudioFile(file);
+        break;
+    default:
+        // The other kinds open in their viewers, which this screen does not carry yet.
+        break;
+    }
+}
+
+namespace {
+
+std::string fileURLForPath(const std::string& path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+bool opensInPlatformMoviePlayer(const std::string& name)
+{
+    auto extension = QString::fromStdString(FileSystem::pathExtension(name)).toLower();
+    return extension == "mov" || extension == "mp4" || extension == "m4v";
+}
+
+}
+
+void DirectoryManagerController::playVideoFile(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return;
+    const std::string url = fileURLForPath(file->path());
+    if (opensInPlatformMoviePlayer(file->name())) {
+        auto player = std::make_shared<MoviePlayerViewController>(url);
+        player->setScalingMode(MovieScalingMode::AspectFit);
+        player->setMovieSourceType(MovieSourceType::File);
+        presentModalViewController(player, true);
+        return;
+    }
+    auto player = std::make_shared<PLNXMovieViewController>();
+    player->setUrl(url);
+    presentModalViewController(player, true);
+}
+
+void DirectoryManagerController::playAudioFile(const std::shared_ptr<File>& file)
+{
+    if (!file || file->type() != FileTypeAudio)
+        return;
+    m_currentAudioFile = file;
+    const std::string url = fileURLForPath(file->path());
+    if (m_audioPlayer) {
+        m_audioPlayer->pause();
+        m_audioPlayer->replaceCurrentItemWithURL(url);
+    } else {
+        m_audioPlayer = std::make_unique<AudioPlayer>(url);
+    }
+    m_audioPlayer->play();
+    if (!m_deletionObserver.isActive()) {
+        std::weak_ptr<DirectoryManagerController> weakSelf = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+        m_deletionObserver = NotificationCenter::defaultCenter().addObserver(FileManager::entityWillBeDeletedNotification,
+            [weakSelf](const Notification& notification) {
+                auto self = weakSelf.lock();
+                auto playing = self ? self->currentAudioFile() : nullptr;
+                const std::string* path = notification.userInfo.find("path") ? notification.userInfo.find("path")->asString() : nullptr;
+                if (!playing || !path || !self->m_audioPlayer)
+                    return;
+                const std::string& playingPath = playing->path();
+                if (playingPath == *path || playingPath.starts_with(*path + "/")) {
+                    // The engine reads the file while it plays; it lets go before the file goes.
+                    self->m_audioPlayer->stop();
+                    self->m_currentAudioFile.reset();
+                }
+            });
+    }
+}
+
+void DirectoryManagerController::stopAudioFile()
+{
+    if (m_audioPlayer)
+        m_audioPlayer->pause();
+    m_currentAudioFile.reset();
+}
+
+std::shared_ptr<MediaLibraryImportHelper> DirectoryManagerController::mediaLibraryImportHelper()
+{
+    if (!m_mediaLibraryImportHelper) {
+        auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+        m_mediaLibraryImportHelper = std::make_shared<MediaLibraryImportHelper>();
+        m_mediaLibraryImportHelper->setDelegate(std::weak_ptr<FileImportHelperDelegate>(self));
+        m_mediaLibraryImportHelper->setBaseController(std::weak_ptr<ViewController>(self));
+    }
+    return m_mediaLibraryImportHelper;
 }
 
 void DirectoryManagerController::showTip()
@@ -366,6 +474,10 @@ void DirectoryManagerController::actionSheetDidDismissWithButtonIndex(ActionShee
     if (entry == "StartFileManager") {
         if (auto navigation = navigationController())
             ManageMenu::startFileManager(*navigation, m_currentDirectory);
+    } else if (entry == "AddFromMediaLibrary") {
+        auto importer = mediaLibraryImportHelper();
+        importer->setDestinationDirectory(m_currentDirectory);
+        importer->start();
     }
 }
 
@@ -395,6 +507,7 @@ void DirectoryManagerController::btnVault_Pressed()
 {
     hideTip();
     hideBottomTip();
+    stopAudioFile();
     // The App Vault needs the home-screen helper; it answers with the installed applications.
     auto applications = AppsDataCache::sharedInstance().appList();
     if (!applications || applications->empty())
@@ -532,6 +645,8 @@ void DirectoryManagerController::itemWasLongPressed(const std::shared_ptr<BaseEn
     // Fixed folders have no item menu.
     if (directory && FileManager::isDirectoryStatic(directory))
         return;
+    if (auto file = std::dynamic_pointer_cast<File>(item); file && file->type() == FileTypeAudio)
+        stopAudioFile();
     m_selectedItem = item;
 }
 

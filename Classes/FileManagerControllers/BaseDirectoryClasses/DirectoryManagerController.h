@@ -10,10 +10,12 @@
 // content controls report taps, holds, reorders and deletions here; this screen changes the
 // folder and the vault through the store and saves the folder's preferences after each change.
 
+#include "Classes/Common/FileImporting/FileImportHelperDelegate.h"
 #include "Classes/CustomUI/DMControlDelegate.h"
 #include "Classes/CustomUI/DMListControlDataSource.h"
 #include "Classes/CustomUI/DMThumbnailControlDataSource.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerStateTable.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -24,11 +26,13 @@
 #include <string>
 #include <vector>
 
+class AudioPlayer;
 class BaseDMControl;
 class Directory;
 class DMListControl;
 class DMThumbnailControl;
 class File;
+class MediaLibraryImportHelper;
 class View;
 
 class DirectoryManagerController : public ViewController,
@@ -36,7 +40,8 @@ class DirectoryManagerController : public ViewController,
                                    public DMListControlDataSource,
                                    public DMThumbnailControlDataSource,
                                    public AlertViewDelegate,
-                                   public ActionSheetDelegate {
+                                   public ActionSheetDelegate,
+                                   public FileImportHelperDelegate {
 public:
     // Tags of the browser's alerts.
     static constexpr int kWelcomeAlertTag = 3;
@@ -77,6 +82,17 @@ public:
     void openDirectory(const std::shared_ptr<Directory>& directory);
     void openFile(const std::shared_ptr<File>& file);
 
+    // Playback. A video opens full screen: QuickTime and MPEG-4 movies in the platform's movie
+    // player, every other format in PLNXMovieViewController. An audio file plays in this
+    // screen's one audio player until it is stopped, another one is played or the screen goes.
+    void playVideoFile(const std::shared_ptr<File>& file);
+    void playAudioFile(const std::shared_ptr<File>& file);
+    void stopAudioFile();
+    std::shared_ptr<File> currentAudioFile() const { return m_currentAudioFile.lock(); }
+    const std::unique_ptr<AudioPlayer>& audioPlayer() const { return m_audioPlayer; }
+    // The music-library importer, made on first use.
+    std::shared_ptr<MediaLibraryImportHelper> mediaLibraryImportHelper();
+
     void showTip();
     void hideTip();
     void showBottomTip();
@@ -97,7 +113,7 @@ public:
     void bbtnTip_Presssed() { hideBottomTip(); }
 
     // Hand-overs from other screens.
-    void importDidFinished();
+    void importDidFinished() override;
     void didReceiveFileName(const std::string& fileName);
 
     // DMListControlDataSource
@@ -148,4 +164,9 @@ private:
     std::shared_ptr<View> m_bottomTipView;
     std::string m_fileName;
     bool m_startTextEditor { false };
+    std::weak_ptr<File> m_currentAudioFile;
+    std::unique_ptr<AudioPlayer> m_audioPlayer;
+    // While a song plays: deleting it, or a folder that holds it, stops it first.
+    NotificationObserver m_deletionObserver;
+    std::shared_ptr<MediaLibraryImportHelper> m_mediaLibraryImportHelper;
 };

@@ -8,6 +8,7 @@
 #include <vlc/vlc.h>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -82,19 +83,39 @@ std::vector<std::string> MediaEngine::knownOptions(const std::vector<std::string
     return known;
 }
 
+namespace {
+
+libvlc_instance_t* startWithOptions(std::vector<std::string> options)
+{
+    libvlc_instance_t* instance = startEngine(options);
+    // The engine refuses to start over one option it does not know (an older or newer
+    // engine, a typing error in the application's list): start without those.
+    if (!instance)
+        instance = startEngine(MediaEngine::knownOptions(options));
+    if (!instance)
+        logLine("MediaEngine: libVLC failed to start");
+    return instance;
+}
+
+}
+
 libvlc_instance_t* MediaEngine::sharedInstance()
+{
+    static std::once_flag once;
+    static libvlc_instance_t* instance = nullptr;
+    std::call_once(once, [] { instance = startWithOptions(effectiveOptions()); });
+    return instance;
+}
+
+libvlc_instance_t* MediaEngine::silentInstance()
 {
     static std::once_flag once;
     static libvlc_instance_t* instance = nullptr;
     std::call_once(once, [] {
         auto options = effectiveOptions();
-        instance = startEngine(options);
-        // The engine refuses to start over one option it does not know (an older or newer
-        // engine, a typing error in the application's list): start without those.
-        if (!instance)
-            instance = startEngine(knownOptions(options));
-        if (!instance)
-            logLine("MediaEngine: libVLC failed to start");
+        // The last --aout wins, so a sound output named in the application's list is overridden.
+        options.push_back("--aout=adummy");
+        instance = startWithOptions(std::move(options));
     });
     return instance;
 }

@@ -92,7 +92,8 @@ const libvlc_event_type_t finishingEvents[] = { libvlc_MediaPlayerEndReached, li
 VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int shortSide, Deadline deadline)
 {
     VideoFrameGrabber::Result result;
-    libvlc_instance_t* engine = MediaEngine::sharedInstance();
+    // No sound: the engine on which a player opens no sound output.
+    libvlc_instance_t* engine = MediaEngine::silentInstance();
     if (!engine)
         return result;
     libvlc_media_t* media = libvlc_media_new_path(engine, path.c_str());

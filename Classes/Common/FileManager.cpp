@@ -8,6 +8,7 @@
 #include "Classes/Common/Utils.h"
 #include "platform/core/DeviceIdentifier.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/KeyedArchive.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -1001,6 +1002,9 @@ bool FileManager::deleteEntity(const std::shared_ptr<BaseEntity>& entity)
         const std::string path = entity->path();
         if (!entity->canDelete() || path.empty())
             return false;
+        Value userInfo;
+        userInfo.set("path", path);
+        NotificationCenter::defaultCenter().post(entityWillBeDeletedNotification, entity, userInfo);
         // A removal that fails half way leaves the item partly on disk: it stays listed. One
         // that is no longer on disk is gone already.
         if (existsWithoutFollowing(path) && !FileSystem::removeItem(path))

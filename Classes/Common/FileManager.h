@@ -104,8 +104,11 @@ public:
         const std::string& withName = {});
     static bool moveEntity(const std::shared_ptr<BaseEntity>& entity, const std::shared_ptr<Directory>& toDirectory);
     static bool renameEntity(const std::shared_ptr<BaseEntity>& entity, const std::string& newName);
-    // YES only when the entity is gone from disk and tree.
+    // YES only when the entity is gone from disk and tree. Before anything is removed,
+    // entityWillBeDeletedNotification is posted on the main thread with the entity's path
+    // under "path", so that whatever uses a file there (a playing song) lets it go first.
     static bool deleteEntity(const std::shared_ptr<BaseEntity>& entity);
+    static constexpr const char* entityWillBeDeletedNotification = "FileManagerEntityWillBeDeleted";
     static bool copyEntity(const std::shared_ptr<BaseEntity>& entity, const std::shared_ptr<Directory>& toDirectory);
     static bool moveItemFromPath(const std::string& path, const std::string& toPath);
     static bool copyItemFromPath(const std::string& path, const std::string& toPath);

@@ -1,6 +1,8 @@
 #include "platform/media/AssetExportSession.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/MusicLibrary.h"
 
 #include <QFile>
 #include <QUrl>
@@ -16,19 +18,73 @@ constexpr std::array passThroughFileTypes {
     AssetExportSession::fileTypeMPEG4,
     AssetExportSession::fileTypeAppleM4V,
     AssetExportSession::fileType3GPP,
+    AssetExportSession::fileTypeAppleM4A,
+    AssetExportSession::fileTypeWAVE,
+    AssetExportSession::fileTypeAIFF,
 };
+
+void appendBigEndian(QByteArray& bytes, uint64_t value, int size)
+{
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xff));
+}
+
+// The atoms before the song's bytes in a QuickTime movie of an MP3: "ftyp" (20 bytes),
+// "wide" (8 bytes) and the header of the "mdat" atom that holds `payloadSize` bytes, with
+// the 64-bit size form when the 32-bit one cannot hold it.
+QByteArray movieHeaderForPayload(uint64_t payloadSize)
+{
+    QByteArray header;
+    appendBigEndian(header, 20, 4);
+    header.append("ftypqt  ", 8);
+    appendBigEndian(header, 0, 4);
+    header.append("qt  ", 4);
+    appendBigEndian(header, 8, 4);
+    header.append("wide", 4);
+    if (payloadSize + 8 <= 0xffffffffull) {
+        appendBigEndian(header, payloadSize + 8, 4);
+        header.append("mdat", 4);
+    } else {
+        appendBigEndian(header, 1, 4);
+        header.append("mdat", 4);
+        appendBigEndian(header, payloadSize + 16, 8);
+    }
+    return header;
+}
 
 }
 
 std::shared_ptr<AssetExportSession> AssetExportSession::create(const std::string& sourceURL, const std::string& presetName)
 {
-    return std::make_shared<AssetExportSession>(localPathForURL(sourceURL), presetName);
+    std::string path = sourceURL.starts_with(std::string(MusicLibrary::assetURLScheme) + ":")
+        ? MusicLibrary::pathForAssetURL(sourceURL)
+        : localPathForURL(sourceURL);
+    return std::make_shared<AssetExportSession>(path, presetName);
 }
 
 AssetExportSession::AssetExportSession(std::string sourcePath, std::string presetName)
     : m_sourcePath(std::move(sourcePath))
     , m_presetName(std::move(presetName))
 {
+}
+
+std::optional<std::string> AssetExportSession::passThroughFileTypeForExtension(const std::string& extension)
+{
+    if (extension == "3gp" || extension == "3gpp" || extension == "sdv")
+        return fileType3GPP;
+    if (extension == "m4v")
+        return fileTypeAppleM4V;
+    if (extension == "mov")
+        return fileTypeQuickTimeMovie;
+    if (extension == "mp4")
+        return fileTypeMPEG4;
+    if (extension == "m4a")
+        return fileTypeAppleM4A;
+    if (extension == "wav")
+        return fileTypeWAVE;
+    if (extension == "aif")
+        return fileTypeAIFF;
+    return std::nullopt;
 }
 
 std::string AssetExportSession::localPathForURL(const std::string& url)
@@ -93,6 +149,12 @@ void AssetExportSession::run()
     };
 
     const qint64 total = source.size();
+    QString extension = QString::fromStdString(FileSystem::pathExtension(m_sourcePath)).toLower();
+    if (m_outputFileType == fileTypeQuickTimeMovie && extension == "mp3") {
+        QByteArray header = movieHeaderForPayload(uint64_t(std::max<qint64>(0, total)));
+        if (output.write(header) != header.size())
+            return abandon(Status::Failed, { "The exported media could not be written.", "Free some space and try again." });
+    }
     qint64 copied = 0;
     QByteArray chunk;
     while (true) {

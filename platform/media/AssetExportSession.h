@@ -3,7 +3,11 @@
 // The media export session. Only the pass-through preset exists here: the export copies the
 // source file to the output URL unchanged, on a background thread, in chunks, so progress can
 // be read and the export cancelled between chunks. The output type is checked against the
-// types a pass-through copy can claim, not against the bytes.
+// types a pass-through copy can claim, not against the bytes. An MP3 exported as a QuickTime
+// movie is the one exception: its bytes go unchanged into the movie's "mdat" atom, after an
+// "ftyp" and a "wide" atom, as a pass-through movie of a song is laid out.
+//
+// The source is a file URL, a plain path, or a music-library asset URL.
 //
 // The session never replaces a file: an existing output fails the export. A failed or
 // cancelled export removes what it wrote, so no partial file is left at the output.
@@ -16,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class AssetExportSession : public std::enable_shared_from_this<AssetExportSession> {
@@ -27,6 +32,9 @@ public:
     static constexpr const char* fileTypeMPEG4 = "public.mpeg-4";
     static constexpr const char* fileTypeAppleM4V = "com.apple.m4v-video";
     static constexpr const char* fileType3GPP = "public.3gpp";
+    static constexpr const char* fileTypeAppleM4A = "com.apple.m4a-audio";
+    static constexpr const char* fileTypeWAVE = "com.microsoft.waveform-audio";
+    static constexpr const char* fileTypeAIFF = "public.aiff-audio";
 
     // Copies are made in pieces of this size: small enough that cancelling and progress are
     // prompt, large enough that a video copies at disk speed.
@@ -42,6 +50,8 @@ public:
     AssetExportSession(std::string sourcePath, std::string presetName);
 
     const std::string& presetName() const { return m_presetName; }
+    // Whether the source named a file (a library item that is gone names none).
+    bool hasSource() const { return !m_sourcePath.empty(); }
     const std::string& outputURL() const { return m_outputURL; }
     void setOutputURL(const std::string& url) { m_outputURL = url; }
     const std::string& outputFileType() const { return m_outputFileType; }
@@ -54,6 +64,10 @@ public:
     // 0 to 1.
     float progress() const { return m_progress; }
     Error error() const;
+
+    // The output type a pass-through export claims for a file of this extension (lower case);
+    // none for extensions it does not know.
+    static std::optional<std::string> passThroughFileTypeForExtension(const std::string& extension);
 
     // A file URL or a plain path as a local path; empty for anything else.
     static std::string localPathForURL(const std::string& url);

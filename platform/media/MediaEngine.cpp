@@ -8,6 +8,7 @@
 #include <vlc/vlc.h>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -56,18 +57,65 @@ std::vector<std::string> MediaEngine::effectiveOptions()
     return options;
 }
 
+namespace {
+
+libvlc_instance_t* startEngine(const std::vector<std::string>& options)
+{
+    std::vector<const char*> arguments;
+    for (const auto& option : options)
+        arguments.push_back(option.c_str());
+    return libvlc_new(int(arguments.size()), arguments.data());
+}
+
+}
+
+std::vector<std::string> MediaEngine::knownOptions(const std::vector<std::string>& options)
+{
+    std::vector<std::string> known;
+    for (const auto& option : options) {
+        if (libvlc_instance_t* probe = startEngine({ option })) {
+            libvlc_release(probe);
+            known.push_back(option);
+        } else {
+            logFormat("MediaEngine: the engine does not know the option %@; it is left out", option);
+        }
+    }
+    return known;
+}
+
+namespace {
+
+libvlc_instance_t* startWithOptions(std::vector<std::string> options)
+{
+    libvlc_instance_t* instance = startEngine(options);
+    // The engine refuses to start over one option it does not know (an older or newer
+    // engine, a typing error in the application's list): start without those.
+    if (!instance)
+        instance = startEngine(MediaEngine::knownOptions(options));
+    if (!instance)
+        logLine("MediaEngine: libVLC failed to start");
+    return instance;
+}
+
+}
+
 libvlc_instance_t* MediaEngine::sharedInstance()
+{
+    static std::once_flag once;
+    static libvlc_instance_t* instance = nullptr;
+    std::call_once(once, [] { instance = startWithOptions(effectiveOptions()); });
+    return instance;
+}
+
+libvlc_instance_t* MediaEngine::silentInstance()
 {
     static std::once_flag once;
     static libvlc_instance_t* instance = nullptr;
     std::call_once(once, [] {
         auto options = effectiveOptions();
-        std::vector<const char*> arguments;
-        for (const auto& option : options)
-            arguments.push_back(option.c_str());
-        instance = libvlc_new(int(arguments.size()), arguments.data());
-        if (!instance)
-            logLine("MediaEngine: libVLC failed to start");
+        // The last --aout wins, so a sound output named in the application's list is overridden.
+        options.push_back("--aout=adummy");
+        instance = startWithOptions(std::move(options));
     });
     return instance;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// The media engine: the one libVLC instance of the process, shared by the players, the
-// frame grabber and the duration parser. It is made on first use with the default options,
-// or with the string array "MediaEngineOptions" of the application's Info.plist (bundle
-// resources) where that is present, and lives until the process ends.
+// The media engine: the libVLC instance of the process, shared by the players and the
+// duration parser (the frame grabber uses a silent twin, below). It is made on first use with
+// the default options, or with the string array "MediaEngineOptions" of the application's
+// Info.plist (bundle resources) where that is present, and lives until the process ends.
 
 #include <string>
 #include <vector>
@@ -14,9 +14,17 @@ class MediaEngine {
 public:
     // nullptr when libVLC cannot start (logged once).
     static libvlc_instance_t* sharedInstance();
+    // A second instance, with the same options but no sound output, for players that never
+    // play sound (the frame grabber). A player opens its sound output when it is made, in the
+    // thread that makes it; on this instance that loads no sound server or ALSA library (whose
+    // thread-local storage LeakSanitizer cannot walk at exit) into the caller's thread.
+    static libvlc_instance_t* silentInstance();
 
     static std::vector<std::string> defaultOptions();
     // The options the instance is (or will be) made with, as libVLC takes them: options that
     // the installed engine has renamed are passed under their current name.
     static std::vector<std::string> effectiveOptions();
+    // The options of the list that the installed engine accepts, in order; each one it
+    // refuses is logged.
+    static std::vector<std::string> knownOptions(const std::vector<std::string>& options);
 };

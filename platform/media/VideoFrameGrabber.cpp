@@ -2,14 +2,13 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/media/MediaEngine.h"
+#include "platform/media/VideoPictureSize.h"
 
 #include <vlc/vlc.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -37,49 +36,14 @@ struct GrabState {
     bool finished { false };
 };
 
-// The picture size the viewer sees. The size the engine offers the callback is its decoding
-// buffer's, padded to whole macroblocks (640 x 368 for a 640 x 360 video), so the video
-// track's own size, corrected for non-square pixels, is what counts.
-std::pair<unsigned, unsigned> visibleSize(libvlc_media_t* media, unsigned offeredWidth, unsigned offeredHeight)
-{
-    libvlc_media_track_t** tracks = nullptr;
-    unsigned count = libvlc_media_tracks_get(media, &tracks);
-    std::pair<unsigned, unsigned> size { offeredWidth, offeredHeight };
-    for (unsigned i = 0; i < count; ++i) {
-        const libvlc_media_track_t* track = tracks[i];
-        if (track->i_type != libvlc_track_video || !track->video || !track->video->i_width || !track->video->i_height)
-            continue;
-        unsigned w = track->video->i_width, h = track->video->i_height;
-        if (track->video->i_sar_num && track->video->i_sar_den)
-            w = unsigned(std::lround(double(w) * track->video->i_sar_num / track->video->i_sar_den));
-        // A video turned by its metadata comes turned.
-        if ((offeredWidth > offeredHeight) != (w > h))
-            std::swap(w, h);
-        size = { std::max(1u, w), std::max(1u, h) };
-        break;
-    }
-    if (tracks)
-        libvlc_media_tracks_release(tracks, count);
-    return size;
-}
-
 unsigned setFormat(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines)
 {
     auto* state = static_cast<GrabState*>(*opaque);
     if (*width == 0 || *height == 0)
         return 0;
-    auto [w, h] = visibleSize(state->media, *width, *height);
-    unsigned shorter = std::min(w, h);
-    if (state->shortSide > 0 && unsigned(state->shortSide) < shorter) {
-        double scale = double(state->shortSide) / shorter;
-        w = std::max(1u, unsigned(std::lround(w * scale)));
-        h = std::max(1u, unsigned(std::lround(h * scale)));
-    }
-    std::memcpy(chroma, "RV32", 4);
-    *width = w;
-    *height = h;
-    pitches[0] = w * 4;
-    lines[0] = h;
+    auto [w, h] = VideoPictureSize::limitedSize(VideoPictureSize::visibleSize(state->media, *width, *height),
+        unsigned(std::max(0, state->shortSide)), false);
+    VideoPictureSize::describeRGB32({ w, h }, chroma, width, height, pitches, lines);
     std::lock_guard lock(state->mutex);
     state->width = w;
     state->height = h;
@@ -128,7 +92,8 @@ const libvlc_event_type_t finishingEvents[] = { libvlc_MediaPlayerEndReached, li
 VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int shortSide, Deadline deadline)
 {
     VideoFrameGrabber::Result result;
-    libvlc_instance_t* engine = MediaEngine::sharedInstance();
+    // No sound: the engine on which a player opens no sound output.
+    libvlc_instance_t* engine = MediaEngine::silentInstance();
     if (!engine)
         return result;
     libvlc_media_t* media = libvlc_media_new_path(engine, path.c_str());

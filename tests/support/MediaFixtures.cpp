@@ -6,6 +6,31 @@
 
 #include <cstdio>
 
+namespace {
+
+bool runFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", arguments);
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+}
+
+bool makeTestSong(const std::string& path, double seconds, const std::string& title)
+{
+    QStringList arguments { "-v", "error", "-y", "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=8000:duration=%1").arg(seconds),
+        "-ac", "1" };
+    if (!title.empty())
+        arguments << "-metadata" << QString("title=%1").arg(QString::fromStdString(title));
+    arguments << QString::fromStdString(path);
+    return runFfmpeg(arguments);
+}
+
 bool makeTestVideo(const std::string& path, const std::vector<std::string>& colours, double secondsEach, int width,
     int height)
 {
@@ -23,13 +48,7 @@ bool makeTestVideo(const std::string& path, const std::vector<std::string>& colo
     else
         arguments << "-c:v" << "mpeg4" << "-q:v" << "5";
     arguments << "-g" << "5" << QString::fromStdString(path);
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", arguments);
-    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
-        return false;
-    }
-    return true;
+    return runFfmpeg(arguments);
 }
 
 bool writeJpegWithOrientation(const std::string& path, const QImage& image, int orientation)

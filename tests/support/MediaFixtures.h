@@ -14,6 +14,11 @@
 bool makeTestVideo(const std::string& path, const std::vector<std::string>& colours, double secondsEach,
     int width = 320, int height = 240);
 
+// A short tone (mono, 8 kHz) in the container of the path's extension (mp3, m4a, wav, ...),
+// with a title tag when `title` is not empty. Answers false (and prints ffmpeg's complaint)
+// when ffmpeg fails.
+bool makeTestSong(const std::string& path, double seconds, const std::string& title = {});
+
 // Writes `image` as a JPEG whose EXIF orientation tag says `orientation` (1 to 8).
 bool writeJpegWithOrientation(const std::string& path, const QImage& image, int orientation);
 

@@ -28,21 +28,6 @@ namespace {
 // How often the import thread looks at a running export (and logs that it still runs).
 constexpr std::chrono::seconds exportPollInterval { 1 };
 
-// The container a pass-through export claims for a video of this extension; none for the
-// extensions the export does not know.
-std::optional<std::string> outputFileTypeForExtension(const std::string& extension)
-{
-    if (extension == "3gp" || extension == "3gpp" || extension == "sdv")
-        return AssetExportSession::fileType3GPP;
-    if (extension == "m4v")
-        return AssetExportSession::fileTypeAppleM4V;
-    if (extension == "mov")
-        return AssetExportSession::fileTypeQuickTimeMovie;
-    if (extension == "mp4")
-        return AssetExportSession::fileTypeMPEG4;
-    return std::nullopt;
-}
-
 const char* statusText(AssetExportSession::Status status)
 {
     switch (status) {
@@ -192,7 +177,7 @@ bool CameraRollImportHelper::importVideo(const Asset& asset)
     std::string sourceURL = urls.empty() ? std::string() : urls.begin()->second;
     logFormat("AssetUrl %@", sourceURL);
     std::string extension = lowercasedExtension(QUrl(QString::fromStdString(sourceURL)).path().toStdString());
-    auto outputFileType = outputFileTypeForExtension(extension);
+    auto outputFileType = AssetExportSession::passThroughFileTypeForExtension(extension);
     if (!outputFileType) {
         logFormat("Export failed:%@, %@", "unrecognized file extension", extension);
         return false;

@@ -6,6 +6,7 @@
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileImporting/CameraCaptureHelper.h"
 #include "Classes/Common/FileImporting/CameraRollImportHelper.h"
+#include "Classes/Common/FileImporting/MediaLibraryImportHelper.h"
 #include "Classes/Common/FileMailComposer.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
@@ -25,13 +26,17 @@
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/VaultViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/SetNameViewController.h"
+#include "Classes/PLNXMovieViewController.h"
 #include "Classes/TextEditor/TextEditorViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/StringFormat.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/ImagePickerController.h"
+#include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -42,6 +47,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
+
+#include <QUrl>
 
 #include <algorithm>
 
@@ -69,7 +76,10 @@ DirectoryManagerController::DirectoryManagerController(std::shared_ptr<Directory
 {
 }
 
-DirectoryManagerController::~DirectoryManagerController() = default;
+DirectoryManagerController::~DirectoryManagerController()
+{
+    stopAudioFile();
+}
 
 std::function<void()> DirectoryManagerController::weakAction(void (DirectoryManagerController::*action)())
 {
@@ -393,24 +403,91 @@ void DirectoryManagerController::openFile(const std::shared_ptr<File>& file)
     }
 }
 
+namespace {
+
+std::string fileURLForPath(const std::string& path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+bool opensInPlatformMoviePlayer(const std::string& name)
+{
+    auto extension = QString::fromStdString(FileSystem::pathExtension(name)).toLower();
+    return extension == "mov" || extension == "mp4" || extension == "m4v";
+}
+
+}
+
+void DirectoryManagerController::playVideoFile(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return;
+    const std::string url = fileURLForPath(file->path());
+    if (opensInPlatformMoviePlayer(file->name())) {
+        auto player = std::make_shared<MoviePlayerViewController>(url);
+        player->setScalingMode(MovieScalingMode::AspectFit);
+        player->setMovieSourceType(MovieSourceType::File);
+        presentModalViewController(player, true);
+        return;
+    }
+    auto player = std::make_shared<PLNXMovieViewController>();
+    player->setUrl(url);
+    presentModalViewController(player, true);
+}
+
+void DirectoryManagerController::playAudioFile(const std::shared_ptr<File>& file)
+{
+    if (!file || file->type() != FileTypeAudio)
+        return;
+    m_currentAudioFile = file;
+    const std::string url = fileURLForPath(file->path());
+    if (m_audioPlayer) {
+        m_audioPlayer->pause();
+        m_audioPlayer->replaceCurrentItemWithURL(url);
+    } else {
+        m_audioPlayer = std::make_unique<AudioPlayer>(url);
+    }
+    m_audioPlayer->play();
+    if (!m_deletionObserver.isActive()) {
+        std::weak_ptr<DirectoryManagerController> weakSelf = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+        m_deletionObserver = NotificationCenter::defaultCenter().addObserver(FileManager::entityWillBeDeletedNotification,
+            [weakSelf](const Notification& notification) {
+                auto self = weakSelf.lock();
+                auto playing = self ? self->currentAudioFile() : nullptr;
+                const std::string* path = notification.userInfo.find("path") ? notification.userInfo.find("path")->asString() : nullptr;
+                if (!playing || !path || !self->m_audioPlayer)
+                    return;
+                const std::string& playingPath = playing->path();
+                if (playingPath == *path || playingPath.starts_with(*path + "/")) {
+                    // The engine reads the file while it plays; it lets go before the file goes.
+                    self->m_audioPlayer->stop();
+                    self->m_currentAudioFile.reset();
+                }
+            });
+    }
+}
+
 void DirectoryManagerController::openPhotoViewer(const std::shared_ptr<File>&)
 {
     // The photo viewer opens here on the pictures of the file's folder, once it exists.
 }
 
-void DirectoryManagerController::playVideoFile(const std::shared_ptr<File>&)
-{
-    // The video players open here, once they exist.
-}
-
-void DirectoryManagerController::playAudioFile(const std::shared_ptr<File>&)
-{
-    // The audio player plays here (and sets the current audio file), once it exists.
-}
-
 void DirectoryManagerController::stopAudioFile()
 {
+    if (m_audioPlayer)
+        m_audioPlayer->pause();
     m_currentAudioFile.reset();
+}
+
+std::shared_ptr<MediaLibraryImportHelper> DirectoryManagerController::mediaLibraryImportHelper()
+{
+    if (!m_mediaLibraryImportHelper) {
+        auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+        m_mediaLibraryImportHelper = std::make_shared<MediaLibraryImportHelper>();
+        m_mediaLibraryImportHelper->setDelegate(std::weak_ptr<FileImportHelperDelegate>(self));
+        m_mediaLibraryImportHelper->setBaseController(std::weak_ptr<ViewController>(self));
+    }
+    return m_mediaLibraryImportHelper;
 }
 
 void DirectoryManagerController::openTextEditor(const std::shared_ptr<File>& file, bool isNew)
@@ -529,7 +606,7 @@ void DirectoryManagerController::performManageMenuEntry(const std::string& entry
 
 void DirectoryManagerController::startMediaLibraryImport()
 {
-    // The music-library importer starts here (through startImporter), once it exists.
+    startImporter(mediaLibraryImportHelper());
 }
 
 void DirectoryManagerController::startImporter(const std::shared_ptr<FileImportHelper>& importer)

@@ -24,6 +24,7 @@
 #include "Classes/CustomUI/ViewModeViewControlDelegate.h"
 #include "Classes/Common/FileImporting/FileImportHelperDelegate.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerStateTable.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+class AudioPlayer;
 class BaseDMControl;
 class CameraCaptureHelper;
 class CameraRollImportHelper;
@@ -47,6 +49,7 @@ class Directory;
 class DMListControl;
 class DMThumbnailControl;
 class File;
+class MediaLibraryImportHelper;
 class View;
 
 class DirectoryManagerController : public ViewController,
@@ -134,10 +137,16 @@ public:
     void openDirectory(const std::shared_ptr<Directory>& directory);
     // Opens a file by its kind in the viewer of that kind.
     void openFile(const std::shared_ptr<File>& file);
+    // Playback. A video opens full screen: QuickTime and MPEG-4 movies in the platform's movie
+    // player, every other format in PLNXMovieViewController. An audio file plays in this
+    // screen's one audio player until it is stopped, another one is played or the screen goes.
     void playVideoFile(const std::shared_ptr<File>& file);
     void playAudioFile(const std::shared_ptr<File>& file);
     void stopAudioFile();
     std::shared_ptr<File> currentAudioFile() const { return m_currentAudioFile.lock(); }
+    const std::unique_ptr<AudioPlayer>& audioPlayer() const { return m_audioPlayer; }
+    // The music-library importer, made on first use.
+    std::shared_ptr<MediaLibraryImportHelper> mediaLibraryImportHelper();
 
     // Mails the files (refused with an alert when they are too large together).
     void emailFiles(const std::vector<std::shared_ptr<File>>& files);
@@ -287,4 +296,8 @@ private:
     std::shared_ptr<Directory> m_targetDir;
     std::weak_ptr<AlertView> m_alertView;
     std::weak_ptr<File> m_currentAudioFile;
+    std::unique_ptr<AudioPlayer> m_audioPlayer;
+    // While a song plays: deleting it, or a folder that holds it, stops it first.
+    NotificationObserver m_deletionObserver;
+    std::shared_ptr<MediaLibraryImportHelper> m_mediaLibraryImportHelper;
 };

@@ -71,7 +71,7 @@ TEST_F(AssetExportSessionTest, refusedExportsFailWithoutLeavingAFile)
     for (const Row& row : {
              Row { "another preset", movie, "AVAssetExportPresetHighestQuality", quickTime, fileURL(path("out1.mov")) },
              Row { "no output type", movie, passThrough, "", fileURL(path("out2.mov")) },
-             Row { "an audio output type", movie, passThrough, "com.apple.m4a-audio", fileURL(path("out3.mov")) },
+             Row { "an output type a copy cannot claim", movie, passThrough, "public.mp3", fileURL(path("out3.mov")) },
              Row { "a web output", movie, passThrough, quickTime, "http://example.com/out4.mov" },
              Row { "a missing source", fileURL(path("gone.mov")), passThrough, quickTime, fileURL(path("out5.mov")) },
              Row { "a web source", "http://example.com/clip.mov", passThrough, quickTime, fileURL(path("out6.mov")) },

@@ -32,6 +32,14 @@ TEST(MediaEngineOptions, defaultsAndTheApplicationsOwnList)
     Paths::setResourcesDirectory("");
 }
 
+TEST(MediaEngineInstances, theSilentEngineIsItsOwnInstance)
+{
+    libvlc_instance_t* silent = MediaEngine::silentInstance();
+    ASSERT_NE(silent, nullptr);
+    EXPECT_NE(silent, MediaEngine::sharedInstance());
+    EXPECT_EQ(MediaEngine::silentInstance(), silent);
+}
+
 class MediaEngineClips : public ::testing::Test {
 protected:
     std::string pathFor(const char* name) const { return dir.filePath(name).toStdString(); }

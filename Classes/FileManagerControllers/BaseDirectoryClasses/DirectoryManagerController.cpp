@@ -1,5 +1,6 @@
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
 
+
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
@@ -9,6 +10,7 @@
 #include "Classes/CustomUI/DMThumbnailControl.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
+#include "Classes/PhotoViewer/PhotoViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
@@ -292,9 +294,33 @@ void DirectoryManagerController::openDirectory(const std::shared_ptr<Directory>&
         navigation->pushViewController(std::make_shared<DirectoryManagerController>(directory), true);
 }
 
-void DirectoryManagerController::openFile(const std::shared_ptr<File>&)
+void DirectoryManagerController::openFile(const std::shared_ptr<File>& file)
 {
-    // Files open in their viewers, which this screen does not carry yet.
+    if (file && file->type() == FileTypePicture)
+        openPicture(file);
+}
+
+void DirectoryManagerController::openPicture(const std::shared_ptr<File>& file)
+{
+    auto folder = file->parentDirectory();
+    auto navigation = navigationController();
+    if (!folder || !navigation)
+        return;
+    // Every picture of the folder, in its stored order, starting on the tapped one.
+    std::vector<std::shared_ptr<File>> pictures;
+    int tapped = 0;
+    for (const auto& child : folder->subelements()) {
+        auto picture = std::dynamic_pointer_cast<File>(child);
+        if (!picture || picture->type() != FileTypePicture)
+            continue;
+        if (picture == file)
+            tapped = int(pictures.size());
+        pictures.push_back(picture);
+    }
+    auto viewer = std::make_shared<PhotoViewController>();
+    viewer->setImageList(std::move(pictures));
+    viewer->setInitialIndex(tapped);
+    navigation->pushViewController(viewer, true);
 }
 
 void DirectoryManagerController::showTip()

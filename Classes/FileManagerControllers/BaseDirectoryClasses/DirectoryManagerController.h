@@ -120,6 +120,8 @@ public:
     void actionSheetDidDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex) override;
 
 private:
+    // The photo viewer over every picture of the file's folder, on this one.
+    void openPicture(const std::shared_ptr<File>& file);
     bool isAtRoot() const;
     void setControlMode();
     std::shared_ptr<BarButtonItem> barButtonItem(BrowserBarItem item);

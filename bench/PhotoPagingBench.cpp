@@ -84,11 +84,14 @@ int main(int argc, char** argv)
     for (size_t page = 1; page < count; ++page) {
         const double start = Clock::now();
         viewer->nextAction();
-        if (!RunLoop::runUntil(centreShows, 10)) {
+        // The page change reaches the browser with the next layout pass, as on screen.
+        viewer->scrollView()->layoutIfNeeded();
+        if (viewer->centerPhotoIndex() != int(page) || !RunLoop::runUntil(centreShows, 10)) {
             std::fprintf(stderr, "page %zu never showed a picture\n", page);
             return 1;
         }
         waits.push_back((Clock::now() - start) * 1000);
+        RunLoop::processEvents();
         if (pause > 0) {
             const double until = Clock::now() + pause;
             RunLoop::runUntil([&] { return Clock::now() >= until; }, pause + 1);

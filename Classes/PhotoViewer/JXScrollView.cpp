@@ -47,7 +47,8 @@ JXScrollView::JXScrollView(const QRectF& frame)
 
 JXScrollView::~JXScrollView()
 {
-    for (auto* timer : { &m_tapTimer, &m_holdingTimer, &m_animationTimer })
+    cancelTapTimer();
+    for (auto* timer : { &m_holdingTimer, &m_animationTimer })
         if (*timer)
             (*timer)->invalidate();
 }
@@ -727,10 +728,9 @@ void JXScrollView::dropEndedTouches()
 
 void JXScrollView::cancelTapTimer()
 {
-    if (m_tapTimer)
-        m_tapTimer->invalidate();
+    if (auto timer = m_tapTimer.lock())
+        timer->invalidate();
     m_tapTimer.reset();
-    m_tapTouch.reset();
 }
 
 void JXScrollView::cancelHoldingTimer()
@@ -880,14 +880,12 @@ void JXScrollView::touchesEnded(const TouchSet& touches, const Event& event)
             if (auto listener = delegate())
                 listener->scrollViewTouchedUpInside(*this, *touch);
             cancelTapTimer();
-            m_tapTouch = touch;
-            m_tapTimer = Timer::singleShot(kTapDelay, [weakSelf] {
+            m_tapTimer = Timer::singleShot(kTapDelay, [weakSelf, tapped = touch] {
                 auto self = weakSelf.lock();
                 if (!self)
                     return;
-                auto tapped = std::move(self->m_tapTouch);
                 self->m_tapTimer.reset();
-                if (auto listener = self->delegate(); listener && tapped)
+                if (auto listener = self->delegate())
                     listener->scrollViewTapped(*self, *tapped);
             });
         } else if (touch->tapCount() == 2 && canZoom()) {

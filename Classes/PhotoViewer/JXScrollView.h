@@ -179,8 +179,8 @@ private:
     std::vector<std::shared_ptr<View>> m_pageQueue;
     int m_maxPages { 1 + 2 * kOffscreenPages };
     int m_pageArrayIndex { 0 };
-    std::shared_ptr<Timer> m_tapTimer;
-    std::shared_ptr<Touch> m_tapTouch;
+    // Held weakly: the pending tap holds its touch, and the touch may hold this view.
+    std::weak_ptr<Timer> m_tapTimer;
     std::shared_ptr<Timer> m_holdingTimer;
     std::shared_ptr<Timer> m_animationTimer;
     double m_animationStartTime { 0 };

@@ -61,6 +61,22 @@ QImage ImageDecoder::decodeFitting(const std::string& path, int maxLength)
     return reader.read();
 }
 
+QImage ImageDecoder::decodeReduced(const std::string& path, int minimumLength)
+{
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const int longer = std::max(stored.width(), stored.height());
+    int factor = 1;
+    while (factor < 8 && minimumLength > 0 && longer / (factor * 2) >= minimumLength)
+        factor *= 2;
+    if (factor > 1 && stored.isValid()) {
+        // The exact size the decoder's own reduction gives, so nothing is scaled after it.
+        reader.setScaledSize(QSize((stored.width() + factor - 1) / factor, (stored.height() + factor - 1) / factor));
+    }
+    return reader.read();
+}
+
 QSize ImageDecoder::imageSize(const std::string& path)
 {
     QImageReader reader(QString::fromStdString(path));

@@ -33,9 +33,16 @@ void ImageRequestQueue::setSuspended(bool suspended)
 std::shared_ptr<ImageRequest> ImageRequestQueue::send(const std::string& url, int maxPixelLength, bool urgent,
     ImageRequest::Completion completion)
 {
+    return send(url, maxPixelLength, urgent, std::move(completion), false);
+}
+
+std::shared_ptr<ImageRequest> ImageRequestQueue::send(const std::string& url, int pixelLength, bool urgent,
+    ImageRequest::Completion completion, bool preview)
+{
     auto request = std::make_shared<ImageRequest>();
     request->m_url = url;
-    request->m_maxPixelLength = maxPixelLength;
+    request->m_maxPixelLength = pixelLength;
+    request->m_preview = preview;
     request->m_urgent = urgent;
     request->m_completion = std::move(completion);
     ++m_outstanding;
@@ -44,6 +51,12 @@ std::shared_ptr<ImageRequest> ImageRequestQueue::send(const std::string& url, in
     else
         start(request);
     return request;
+}
+
+std::shared_ptr<ImageRequest> ImageRequestQueue::sendPreview(const std::string& url, int minimumLength, bool urgent,
+    ImageRequest::Completion completion)
+{
+    return send(url, minimumLength, urgent, std::move(completion), true);
 }
 
 std::string ImageRequestQueue::localPathForURL(const std::string& url)
@@ -70,7 +83,8 @@ void ImageRequestQueue::decode(const std::shared_ptr<ImageRequest>& request, QIm
         error = "too large";
         return;
     }
-    image = ImageDecoder::decodeFitting(path, request->m_maxPixelLength);
+    image = request->m_preview ? ImageDecoder::decodeReduced(path, request->m_maxPixelLength)
+                               : ImageDecoder::decodeFitting(path, request->m_maxPixelLength);
     if (image.isNull())
         error = "not a picture";
 }

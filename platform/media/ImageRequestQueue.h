@@ -2,8 +2,10 @@
 
 // The photo browser's request queue: decodes pictures named by address on background threads
 // and hands each result to the main thread. Only local files ("file://...") are served; any
-// other address fails. A request names the longest side it needs (0 = the whole picture), so
-// pages ask for a screen-sized preview first and the full picture only for the page in view.
+// other address fails. A request names a size: a preview (the picture reduced as far as it
+// stays at least that long, which decodes fastest) or a full picture (longer side at most that
+// long; 0 = whole), so pages ask for a screen-sized preview first and the full picture only
+// for the page in view.
 //
 // The queue can be suspended (a screen sliding in asks for nothing until it is in place):
 // requests made meanwhile wait and start on resume. Files longer than the largest content
@@ -28,6 +30,7 @@ public:
 
     const std::string& url() const { return m_url; }
     int maxPixelLength() const { return m_maxPixelLength; }
+    bool isPreview() const { return m_preview; }
     void cancel() { m_cancelled = true; }
     bool isCancelled() const { return m_cancelled; }
 
@@ -35,6 +38,7 @@ private:
     friend class ImageRequestQueue;
     std::string m_url;
     int m_maxPixelLength { 0 };
+    bool m_preview { false };
     bool m_urgent { false };
     size_t m_maxContentLength { 0 };
     Completion m_completion;
@@ -56,6 +60,9 @@ public:
     // Urgent requests (what the user looks at now) go before the others.
     std::shared_ptr<ImageRequest> send(const std::string& url, int maxPixelLength, bool urgent,
         ImageRequest::Completion completion);
+    // A reduced picture whose longer side stays at least `minimumLength`.
+    std::shared_ptr<ImageRequest> sendPreview(const std::string& url, int minimumLength, bool urgent,
+        ImageRequest::Completion completion);
 
     // Requests sent and not yet answered or dropped.
     int outstandingCount() const { return m_outstanding; }
@@ -64,6 +71,8 @@ public:
     static std::string localPathForURL(const std::string& url);
 
 private:
+    std::shared_ptr<ImageRequest> send(const std::string& url, int pixelLength, bool urgent,
+        ImageRequest::Completion completion, bool preview);
     void start(const std::shared_ptr<ImageRequest>& request);
     static void decode(const std::shared_ptr<ImageRequest>& request, QImage& image, std::string& error);
 

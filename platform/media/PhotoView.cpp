@@ -123,7 +123,7 @@ bool PhotoView::loadPreview(bool fromNetwork)
         return true;
     std::weak_ptr<PhotoView> weakSelf = std::static_pointer_cast<PhotoView>(shared_from_this());
     // A preview is what the user waits for when a page slides in: it goes first.
-    m_previewRequest = ImageRequestQueue::mainQueue().send(url, previewPixelLength, true,
+    m_previewRequest = ImageRequestQueue::mainQueue().sendPreview(url, previewPixelLength, true,
         [weakSelf, url](const QImage& picture, const std::string&) {
             auto self = weakSelf.lock();
             if (!self)
@@ -162,6 +162,14 @@ void PhotoView::loadImage()
             }
             self->updateExtras();
         });
+    updateExtras();
+}
+
+void PhotoView::didMoveToSuperview()
+{
+    if (superviewPointer())
+        return;
+    cancelRequests();
     updateExtras();
 }
 

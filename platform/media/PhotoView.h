@@ -25,8 +25,9 @@ struct PhotoCaptionStyle {
 
 class PhotoView : public ImageView {
 public:
-    // Longest side in pixels of a preview, and of a full picture.
-    static constexpr int previewPixelLength = 1024;
+    // The least longer side in pixels of a preview (the screen's height at twice its points),
+    // and the most of a full picture.
+    static constexpr int previewPixelLength = 960;
     static constexpr int fullPixelLength = 4096;
 
     enum class Shown { DefaultImage, Preview, Full };
@@ -70,6 +71,10 @@ public:
     std::shared_ptr<ActivityIndicatorView> activityView() const { return m_activity; }
 
     void layoutSubviews() override;
+
+protected:
+    // A page taken off the screen stops asking for pictures nobody will see.
+    void didMoveToSuperview() override;
 
     // Cache keys of a photo address's two sizes. A local file's key carries its size and
     // modification time, so a new picture under an old name is never shown from the cache.

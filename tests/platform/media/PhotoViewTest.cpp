@@ -127,7 +127,7 @@ TEST_F(PhotoViewTest, aPageShowsAPreviewThenTheFullPictureAndKeepsTheFullOne)
     EXPECT_TRUE(page->activityView()->isAnimating());
     ASSERT_TRUE(waitForQueue());
     EXPECT_EQ(page->shown(), PhotoView::Shown::Preview);
-    EXPECT_EQ(page->image().size(), QSizeF(PhotoView::previewPixelLength, 768));
+    EXPECT_EQ(page->image().size(), QSizeF(1000, 750)) << "halved: the least reduction that the decoder makes itself";
     EXPECT_FALSE(page->activityView()->isAnimating());
 
     page->loadImage();

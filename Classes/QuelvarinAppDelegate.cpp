@@ -26,10 +26,7 @@ namespace {
 // whose "AppId" is no text, names none.
 std::optional<std::string> hiddenBehindApplication()
 {
-    std::string path = cstrHideAsPath();
-    if (!FileSystem::exists(path))
-        return std::nullopt;
-    auto record = PropertyList::readFile(path);
+    auto record = PropertyList::readSharedFile(cstrHideAsPath());
     auto entry = record ? record->asDictionary() : nullptr;
     if (!entry || entry->size() < 2)
         return std::nullopt;
@@ -121,11 +118,9 @@ void QuelvarinAppDelegate::touchSequenceWasSetted()
     auto protector = shared_from_this();
     enterTouchSequenceHelper()->hide();
     if (TouchSequenceHelper::getCurrentTouchSequence()) {
-        logLine("touchSequenceWasSetted: vault");
         iTunesFileSharingImportHelper()->start();
         return;
     }
-    logLine("touchSequenceWasSetted: entry failed");
     auto application = hiddenBehindApplication();
     if (m_window) {
         auto black = std::make_shared<View>(m_window->bounds());

@@ -5,6 +5,7 @@
 #include "helper/SharedPropertyLists.h"
 #include "helper/SpringboardHelper.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
 #include "platform/homescreen/MessageSend.h"
 #include "platform/homescreen/RuntimeObject.h"
 
@@ -20,6 +21,22 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 std::string hiddenBehindIdentifier()
 {
     return SharedPropertyLists::hiddenBehindIdentifier(HelperState::shared().hideBehindRecord);
+}
+
+RuntimeValue applicationWithIdentifier(const std::string& identifier)
+{
+    return sendMessage(sendClassMessage(HelperState::shared().applicationControllerClass, "sharedInstance"),
+        "applicationWithDisplayIdentifier:", { identifier });
+}
+
+// The vault's own icon may hide only while the user can still reach the vault by the
+// application it hides behind: one the home screen knows and whose icon is not itself in the
+// App Vault. A record naming an application that is gone, or one hidden too, would leave the
+// vault with no icon and nothing to redirect.
+bool vaultIconHidesBehindAnApplication()
+{
+    auto hidden = hiddenBehindIdentifier();
+    return !hidden.empty() && !contains(HelperState::shared().hiddenIdentifiers, hidden) && !applicationWithIdentifier(hidden).isNil();
 }
 
 // Both application initializers: keep every identifier the home screen creates, except system
@@ -51,8 +68,7 @@ RuntimeValue redirectLaunch(const Implementation& previous, RuntimeObject* self,
     auto hidden = hiddenBehindIdentifier();
     auto identifier = sendMessage(argumentAt(arguments, 0), "bundleIdentifier").stringOrEmpty();
     if (!hidden.empty() && identifier == hidden) {
-        auto vault = sendMessage(sendClassMessage(HelperState::shared().applicationControllerClass, "sharedInstance"),
-            "applicationWithDisplayIdentifier:", { SharedPropertyLists::quelvarinIdentifier });
+        auto vault = applicationWithIdentifier(SharedPropertyLists::quelvarinIdentifier);
         if (!vault.isNil())
             return sendMessage(self, selector, { vault });
     }
@@ -92,8 +108,16 @@ void installHomeScreenHooks()
     replaceMethod("SBApplication", "prepareForUninstallation", [](const Implementation& previous, RuntimeObject* self, const std::string& selector, const Arguments& arguments) {
         auto hidden = hiddenBehindIdentifier();
         if (!hidden.empty() && sendMessage(self, "bundleIdentifier").stringOrEmpty() == hidden) {
-            SharedPropertyLists::writeEmptyHideBehindRecord();
-            SpringboardHelper::sharedInstance().refreshIconModel();
+            bool emptied = SharedPropertyLists::writeEmptyHideBehindRecord();
+            auto& helper = SpringboardHelper::sharedInstance();
+            helper.reloadSharedLists();
+            // The application is going whatever the file says: a record that could not be
+            // emptied must not keep the vault's icon hidden behind it.
+            if (!emptied) {
+                logLine("The hide-behind record could not be emptied; it is cleared in memory");
+                HelperState::shared().hideBehindRecord = Value(Value::Dictionary {});
+            }
+            helper.reevaluateIconVisibility();
         }
         return previous(self, selector, arguments);
     });
@@ -103,9 +127,11 @@ void installHomeScreenHooks()
         bool visible = previous(self, selector, arguments).asBool().value_or(false);
         auto identifier = sendMessage(argumentAt(arguments, 0), "leafIdentifier").stringOrEmpty();
         auto& state = HelperState::shared();
+        // The vault's own icon is never hidden by the App Vault's list: only a hide-behind
+        // application that leads to it may take its place.
+        if (identifier == SharedPropertyLists::quelvarinIdentifier)
+            return visible && !vaultIconHidesBehindAnApplication();
         if (contains(state.hiddenIdentifiers, identifier))
-            visible = false;
-        if (identifier == SharedPropertyLists::quelvarinIdentifier && !hiddenBehindIdentifier().empty())
             visible = false;
         return visible;
     });

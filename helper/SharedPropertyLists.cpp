@@ -35,17 +35,13 @@ std::vector<std::string> SharedPropertyLists::hiddenIdentifiersIn(const Value& l
 
 std::vector<std::string> SharedPropertyLists::readHiddenIdentifiers()
 {
-    auto path = hiddenVaultListPath();
-    if (!FileSystem::exists(path))
-        return {};
-    auto list = PropertyList::readFile(path);
+    auto list = PropertyList::readSharedFile(hiddenVaultListPath());
     return list ? hiddenIdentifiersIn(*list) : std::vector<std::string>();
 }
 
 Value SharedPropertyLists::readHideBehindRecord()
 {
-    auto path = hideBehindRecordPath();
-    auto record = FileSystem::exists(path) ? PropertyList::readFile(path) : std::nullopt;
+    auto record = PropertyList::readSharedFile(hideBehindRecordPath());
     if (!record || !record->isDictionary())
         return Value(Value::Dictionary {});
     return *record;

@@ -10,7 +10,8 @@
 //
 // Another process writes them, so every level is type-checked: a page, an item or an "appId"
 // of the wrong type is skipped; a record that is missing, unreadable or not a dictionary is
-// the empty record.
+// the empty record. Only regular files are read, without following links or waiting, up to
+// PropertyList::maximumSharedFileSize: a FIFO or a huge file reads as the empty list.
 
 #include "platform/core/Value.h"
 

@@ -119,10 +119,19 @@ void SpringboardHelper::openApp(const std::string& identifier)
 
 void SpringboardHelper::refreshIconModel()
 {
+    reloadSharedLists();
+    reevaluateIconVisibility();
+}
+
+void SpringboardHelper::reloadSharedLists()
+{
     HelperState::shared().hiddenIdentifiers.clear();
     LoadHiddenIconList();
     LoadHideAs();
+}
 
+void SpringboardHelper::reevaluateIconVisibility()
+{
     auto model = iconModel().object();
     if (!model)
         return;

@@ -26,6 +26,9 @@ public:
     RuntimeValue topApplication();
     // Re-reads both shared lists and makes the home screen ask again which icons to show.
     void refreshIconModel();
+    // The two halves of it.
+    void reloadSharedLists();
+    void reevaluateIconVisibility();
     // Shows an alert listing the instance variables of the search-result deserializer.
     void debug();
 

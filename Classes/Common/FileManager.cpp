@@ -19,6 +19,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <dirent.h>
@@ -116,11 +118,13 @@ void moveDerivedFile(const std::string& from, const std::string& to)
     FileManager::moveItemFromPath(from, to);
 }
 
-// The settings store belongs to the main thread; background writers ask it there.
+// The settings store belongs to the main thread; background writers ask it there. The switch
+// is read from the loaded settings: a write before the first load would otherwise go out
+// unprotected whatever the user chose.
 FileSystem::Protection currentProtection()
 {
-    return onMainThread([] { return TouchSequenceHelper::isEncrypted(); }) ? FileSystem::Protection::Complete
-                                                                           : FileSystem::Protection::None;
+    return onMainThread([] { return TouchSequenceHelper::isEncryptedForWriting(); }) ? FileSystem::Protection::Complete
+                                                                                     : FileSystem::Protection::None;
 }
 
 // A picture thumbnail to make, with the paths taken beforehand on the main thread: the work
@@ -138,7 +142,13 @@ void makePictureThumbnail(const PictureThumbnailJob& job, FileSystem::Protection
         logFormat("Can't create thumbnail for file %@", job.picturePath);
         return;
     }
-    FileSystem::writeAtomically(job.thumbnailPath, ImageDecoder::pngData(thumbnail), protection);
+    auto png = ImageDecoder::pngData(thumbnail);
+    // An encoder that produced nothing must not replace a good thumbnail with an empty file.
+    if (png.empty()) {
+        logFormat("Can't create thumbnail for file %@", job.picturePath);
+        return;
+    }
+    FileSystem::writeAtomically(job.thumbnailPath, png, protection);
 }
 
 // Decoding a photo takes tens of milliseconds, nearly all of it in one core; the pictures of
@@ -189,25 +199,31 @@ int integerIn(const Value::Dictionary& archive, const std::string& key)
 
 // Rebuilds a folder's list in a saved manual order. Names the folder no longer holds are
 // skipped and children the order does not name keep their loaded order after the named ones,
-// so one renamed file outside the program does not throw away the user's order.
+// so one renamed file outside the program does not throw away the user's order. Children are
+// found by name through a map: a folder of thousands of photos loads in linear time.
 void applyManualOrder(Directory& directory, const Value::Array& savedOrder)
 {
     auto& children = directory.subelements();
+    // The unplaced children of each name, last first, so the first of a name is taken first.
+    std::unordered_map<std::string_view, std::vector<size_t>> unplacedByName;
+    unplacedByName.reserve(children.size());
+    for (size_t i = children.size(); i-- > 0;)
+        unplacedByName[children[i]->name()].push_back(i);
     std::vector<std::shared_ptr<BaseEntity>> ordered;
+    ordered.reserve(children.size());
     std::vector<bool> placed(children.size(), false);
     bool exact = savedOrder.size() == children.size();
     for (const auto& entry : savedOrder) {
         const std::string* name = entry.asString();
-        bool matched = false;
-        for (size_t i = 0; name && i < children.size(); ++i) {
-            if (!placed[i] && children[i]->name() == *name) {
-                placed[i] = true;
-                ordered.push_back(children[i]);
-                matched = true;
-                break;
-            }
+        auto found = name ? unplacedByName.find(*name) : unplacedByName.end();
+        if (found == unplacedByName.end() || found->second.empty()) {
+            exact = false;
+            continue;
         }
-        exact = exact && matched;
+        size_t index = found->second.back();
+        found->second.pop_back();
+        placed[index] = true;
+        ordered.push_back(children[index]);
     }
     if (!exact) {
         logLine("!!! Manual Sort Problem !!!");
@@ -580,7 +596,7 @@ void FileManager::saveDirectoryPreferecesForDirectory(const std::shared_ptr<Dire
             archiver.encode("FilesManualSort", std::move(names));
         }
     });
-    writeData(archiver.finish(), FileSystem::join(folder, directoryPreferencesFileName()));
+    writeEncodedData(archiver.finish(), FileSystem::join(folder, directoryPreferencesFileName()));
 }
 
 void FileManager::loadDirectoryPreferencesForDirectory(const std::shared_ptr<Directory>& directory)
@@ -756,7 +772,7 @@ void FileManager::saveDurationPropertyForVideo(const std::shared_ptr<File>& file
         path = durationPathFor(folderOfFile(file), file->name());
         archiver.encode("Duration", static_cast<int64_t>(std::clamp(file->duration(), 0.0, double(INT32_MAX))));
     });
-    writeData(archiver.finish(), path);
+    writeEncodedData(archiver.finish(), path);
 }
 
 bool FileManager::deleteDurationPropertyForFile(const std::shared_ptr<File>& file)
@@ -775,20 +791,63 @@ bool FileManager::writeData(const Value::Data& data, const std::string& toPath)
     return FileSystem::writeAtomically(toPath, data, currentProtection());
 }
 
+bool FileManager::writeEncodedData(const Value::Data& encoded, const std::string& toPath)
+{
+    if (encoded.empty()) {
+        logFormat("Nothing to write to %@: the encoding failed", toPath);
+        return false;
+    }
+    return writeData(encoded, toPath);
+}
+
+namespace {
+
+// folder/name for a file the store writes, or "" for a name that could leave the folder.
+std::string pathInFolder(const std::shared_ptr<Directory>& folder, const std::string& name)
+{
+    if (!folder || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
+        || name.find('\0') != std::string::npos)
+        return {};
+    return FileSystem::join(onMainThread([&] { return folder->path(); }), name);
+}
+
+std::shared_ptr<File> unlistedFile(const std::string& path, const std::shared_ptr<Directory>& folder, const std::string& name)
+{
+    auto file = std::make_shared<File>();
+    file->setName(name);
+    file->setPath(path);
+    file->setParentDirectory(folder);
+    return file;
+}
+
+}
+
 std::shared_ptr<File> FileManager::writeData(const Value::Data& data, const std::shared_ptr<Directory>& toDirectory,
     const std::string& withFileName)
 {
-    if (!toDirectory || withFileName.empty() || withFileName == "." || withFileName == ".."
-        || withFileName.find('/') != std::string::npos || withFileName.find('\0') != std::string::npos)
+    std::string path = pathInFolder(toDirectory, withFileName);
+    if (path.empty() || !writeData(data, path))
         return nullptr;
-    std::string path = FileSystem::join(onMainThread([&] { return toDirectory->path(); }), withFileName);
-    if (!writeData(data, path))
+    return unlistedFile(path, toDirectory, withFileName);
+}
+
+std::shared_ptr<File> FileManager::writeNewData(const Value::Data& data, const std::shared_ptr<Directory>& toDirectory,
+    const std::string& withFileName, bool& nameTaken)
+{
+    nameTaken = false;
+    std::string path = pathInFolder(toDirectory, withFileName);
+    if (path.empty())
         return nullptr;
-    auto file = std::make_shared<File>();
-    file->setName(withFileName);
-    file->setPath(path);
-    file->setParentDirectory(toDirectory);
-    return file;
+    switch (FileSystem::writeNewFile(path, data, currentProtection())) {
+    case FileSystem::NewFileResult::Written:
+        return unlistedFile(path, toDirectory, withFileName);
+    case FileSystem::NewFileResult::NameTaken:
+        nameTaken = true;
+        return nullptr;
+    case FileSystem::NewFileResult::Failed:
+        return nullptr;
+    }
+    return nullptr;
 }
 
 // MARK: Operations

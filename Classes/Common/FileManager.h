@@ -83,11 +83,19 @@ public:
     static bool deleteDurationPropertyForFile(const std::shared_ptr<File>& file);
 
     // The protected write: atomic, with complete file protection while the file-protection
-    // setting is on (asked at the moment of each write), with none while it is off.
+    // setting is on (read from the loaded settings at the moment of each write), with none
+    // while it is off. Empty data writes an empty file (an emptied note).
     static bool writeData(const Value::Data& data, const std::string& toPath);
+    // The same for what an encoder made (an image, an archive): nothing at all means that the
+    // encoding failed, and the file already there is left as it is.
+    static bool writeEncodedData(const Value::Data& encoded, const std::string& toPath);
     // Writes folder/name and answers a File for it (parent set, not listed in the folder).
     static std::shared_ptr<File> writeData(const Value::Data& data, const std::shared_ptr<Directory>& toDirectory,
         const std::string& withFileName);
+    // The same for a name that must be new: a file of that name on disk, listed or not, is
+    // never replaced; nullptr then, with nameTaken set.
+    static std::shared_ptr<File> writeNewData(const Value::Data& data, const std::shared_ptr<Directory>& toDirectory,
+        const std::string& withFileName, bool& nameTaken);
 
     // Operations.
     static std::shared_ptr<Directory> createSubdirectoryForDirectory(const std::shared_ptr<Directory>& directory,

@@ -186,6 +186,12 @@ bool Utils::isExistFileWithName(const std::string& name, const std::shared_ptr<D
 
 std::string Utils::generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory)
 {
+    int number = 0;
+    return generateNameForFileType(type, inDirectory, 0, number);
+}
+
+std::string Utils::generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory, int fromNumber, int& number)
+{
     const char* base = "file";
     if (type == FileTypeText)
         base = "text";
@@ -193,13 +199,14 @@ std::string Utils::generateNameForFileType(int type, const std::shared_ptr<Direc
         base = "video";
     else if (type == FileTypePicture)
         base = "IMG";
+    number = std::max(fromNumber, 0);
     if (!inDirectory)
-        return formatString("%@_%d", base, 0);
+        return formatString("%@_%d", base, number);
     // A candidate is taken when any child's name starts with it, so IMG_10.jpg also takes
     // IMG_1. Each child takes at most one candidate per digit count; the search ends.
     const auto& children = inDirectory->subelements();
-    for (int n = 0;; ++n) {
-        std::string candidate = formatString("%@_%d", base, n);
+    for (;; ++number) {
+        std::string candidate = formatString("%@_%d", base, number);
         bool taken = std::any_of(children.begin(), children.end(),
             [&](const auto& child) { return child->name().starts_with(candidate); });
         if (!taken)
@@ -316,7 +323,7 @@ void Utils::generateThumbnailForVideoFile(const std::shared_ptr<File>& file, flo
         duration = MediaDurationParser::durationOfFile(path).value_or(0.0);
     if (!grabbed.frame.isNull() && !savePath.empty()) {
         QImage thumbnail = generateThumbnailForImage(grabbed.frame, videoThumbnailLength, true);
-        FileManager::writeData(ImageDecoder::pngData(thumbnail), savePath);
+        FileManager::writeEncodedData(ImageDecoder::pngData(thumbnail), savePath);
     }
     onMainThread([&] { file->setDuration(duration); });
 }

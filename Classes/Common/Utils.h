@@ -61,6 +61,9 @@ public:
 
     // "<base>_<n>" with the smallest n from 0 that no child's name starts with.
     static std::string generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory);
+    // The same from n = `fromNumber` on; `number` receives the n chosen (importers move on to
+    // the next one when the name turns out to be taken on disk).
+    static std::string generateNameForFileType(int type, const std::shared_ptr<Directory>& inDirectory, int fromNumber, int& number);
     // "<base>_<n>[.<ext>]" with the smallest n from 2 that is free in the folder.
     static std::string generateNewNameForFileWithName(const std::string& name, const std::string& andExt,
         const std::shared_ptr<Directory>& inDirectory);

@@ -3,6 +3,7 @@
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
 #include "Classes/CustomUI/DMListControlDataSource.h"
 #include "Classes/CustomUI/DirectoryCell.h"
@@ -119,16 +120,23 @@ TableViewCellEditingStyle DMListControl::editingStyleForRowAtIndexPath(TableView
     return item && item->canDelete() ? TableViewCellEditingStyle::Delete : TableViewCellEditingStyle::None;
 }
 
+bool DMListControl::isMovable(const std::shared_ptr<BaseEntity>& item)
+{
+    // The fixed folders keep their place at the top of the vault: they are never offered for
+    // reordering, whatever their move flag says.
+    auto directory = std::dynamic_pointer_cast<Directory>(item);
+    return item && item->canMove() && !(directory && FileManager::isDirectoryStatic(directory));
+}
+
 bool DMListControl::canEditRowAtIndexPath(TableView&, const IndexPath& indexPath)
 {
     auto item = itemAt(indexPath);
-    return item && (item->canDelete() || item->canMove());
+    return item && (item->canDelete() || isMovable(item));
 }
 
 bool DMListControl::canMoveRowAtIndexPath(TableView&, const IndexPath& indexPath)
 {
-    auto item = itemAt(indexPath);
-    return item && item->canMove();
+    return isMovable(itemAt(indexPath));
 }
 
 void DMListControl::commitEditingStyle(TableView& tableView, TableViewCellEditingStyle editingStyle, const IndexPath& indexPath)

@@ -55,6 +55,8 @@ public:
 
 private:
     std::shared_ptr<BaseEntity> itemAt(const IndexPath& indexPath) const;
+    // Whether a row may be dragged: items that can move, except the fixed folders.
+    static bool isMovable(const std::shared_ptr<BaseEntity>& item);
 
     std::shared_ptr<TableView> m_tblContent;
     std::weak_ptr<DMListControlDataSource> m_dataSource;

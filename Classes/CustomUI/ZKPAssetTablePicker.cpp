@@ -19,14 +19,6 @@ namespace {
 
 constexpr const char* cellIdentifier = "Cell";
 
-std::string describe(const std::vector<std::shared_ptr<Asset>>& assets)
-{
-    std::string text = "(";
-    for (size_t i = 0; i < assets.size(); ++i)
-        text += (i ? ", " : "") + assets[i]->url();
-    return text + ")";
-}
-
 }
 
 ZKPAssetTablePicker::~ZKPAssetTablePicker()
@@ -121,7 +113,8 @@ void ZKPAssetTablePicker::transferAction()
         if (tile->selected())
             selected.push_back(tile->asset());
     }
-    logFormat("selectedAssetsImages: %@", describe(selected));
+    // Only how many: the picked pictures' names are what the user is hiding.
+    logFormat("selectedAssetsImages: %d", int(selected.size()));
     if (auto albums = parent())
         albums->selectedAssets(selected);
 }

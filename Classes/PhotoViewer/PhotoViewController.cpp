@@ -1,6 +1,7 @@
 #include "Classes/PhotoViewer/PhotoViewController.h"
 
 #include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/FileMailComposer.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
@@ -121,27 +122,16 @@ void PhotoViewController::emailImage()
     auto file = centerFile();
     if (!file)
         return;
-    // The size decides before anything is read: a picture over the limit is never loaded.
-    auto size = FileSystem::fileSize(file->path());
-    if (!size || *size > MaxEmailAttachmentBytes) {
-        showAlertMessage(localizedString("DataEmailErrorMsg"), "Failed!");
-        return;
-    }
-    auto content = FileSystem::readFile(file->path());
-    if (!content || content->size() > MaxEmailAttachmentBytes) {
-        showAlertMessage(localizedString("DataEmailErrorMsg"), "Failed!");
-        return;
-    }
-    presentMailComposer(*content, Utils::getMIMETypeForFileType(file->type()), file->name());
+    // The composer weighs the file before reading it and explains a refusal itself.
+    auto self = std::static_pointer_cast<PhotoViewController>(shared_from_this());
+    if (auto composer = FileMailComposer::composerForFiles({ file }, std::weak_ptr<MailComposeViewControllerDelegate>(self)))
+        presentModalViewController(composer, true);
 }
 
-void PhotoViewController::presentMailComposer(const Value::Data& attachment, const std::string& mimeType,
-    const std::string& fileName)
+void PhotoViewController::mailComposeControllerDidFinishWithResult(MailComposeViewController&, MailComposeResult,
+    const std::string&)
 {
-    // The one place the viewer hands a picture to the mail composer.
-    (void)attachment;
-    (void)mimeType;
-    (void)fileName;
+    dismissModalViewControllerAnimated(true);
 }
 
 void PhotoViewController::deleteImage()

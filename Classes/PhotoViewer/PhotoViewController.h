@@ -10,14 +10,16 @@
 #include "Classes/PhotoViewer/JXPhotoViewController.h"
 #include "Classes/PhotoViewer/PhotoSet.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/MailComposeViewController.h"
 
 #include <vector>
 
 class File;
 
-class PhotoViewController : public JXPhotoViewController, public ActionSheetDelegate {
+class PhotoViewController : public JXPhotoViewController,
+                            public ActionSheetDelegate,
+                            public MailComposeViewControllerDelegate {
 public:
-    static constexpr size_t MaxEmailAttachmentBytes = 15728640;
     static constexpr int kActionSheetTag = 0;
     static constexpr int kDeleteSheetTag = 1;
 
@@ -37,6 +39,9 @@ public:
     void updateChrome() override;
 
     void actionSheetClickedButtonAtIndex(ActionSheet& actionSheet, int buttonIndex) override;
+    // Whatever the composer did, it goes away.
+    void mailComposeControllerDidFinishWithResult(MailComposeViewController& controller, MailComposeResult result,
+        const std::string& error) override;
 
     // Commands on the picture shown.
     void saveImage();
@@ -50,8 +55,6 @@ public:
     static std::shared_ptr<Photo> photoForFile(const File& file);
 
 private:
-    void presentMailComposer(const Value::Data& attachment, const std::string& mimeType, const std::string& fileName);
-
     std::shared_ptr<PhotoSet> m_photoSet;
     std::vector<std::shared_ptr<File>> m_imageList;
     int m_initialIndex { 0 };

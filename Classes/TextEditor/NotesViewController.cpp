@@ -3,6 +3,7 @@
 #include "Classes/Common/CaseInsensitiveSearch.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
+#include "Classes/TextEditor/KeyboardSpace.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
 #include "platform/core/FileSystem.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ViewAnimation.h"
 
 #include <QStringDecoder>
 
@@ -46,17 +46,6 @@ void NotesViewController::viewDidLoad()
     root->addSubview(m_txtView);
 }
 
-void NotesViewController::resizeEditor(double heightChange)
-{
-    ViewAnimation::beginAnimations("", Value());
-    ViewAnimation::setDuration(keyboardAnimationDuration);
-    ViewAnimation::setBeginsFromCurrentState(true);
-    QRectF frame = m_txtView->frame();
-    frame.setHeight(frame.height() + heightChange);
-    m_txtView->setFrame(frame);
-    ViewAnimation::commitAnimations();
-}
-
 void NotesViewController::textViewDidBeginEditing(TextView&)
 {
     std::weak_ptr<NotesViewController> weakSelf = self();
@@ -64,12 +53,12 @@ void NotesViewController::textViewDidBeginEditing(TextView&)
         if (auto strong = weakSelf.lock())
             strong->btnDone_Pressed();
     }));
-    resizeEditor(-keyboardHeight);
+    KeyboardSpace::changeHeight(m_txtView, -keyboardHeight, keyboardAnimationDuration);
 }
 
 void NotesViewController::textViewDidEndEditing(TextView&)
 {
-    resizeEditor(keyboardHeight);
+    KeyboardSpace::changeHeight(m_txtView, keyboardHeight, keyboardAnimationDuration);
 }
 
 void NotesViewController::btnDone_Pressed()

@@ -39,7 +39,6 @@ public:
 
 private:
     std::shared_ptr<NotesViewController> self();
-    void resizeEditor(double heightChange);
 
     std::shared_ptr<TextView> m_txtView;
 };

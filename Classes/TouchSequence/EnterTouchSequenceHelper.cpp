@@ -34,10 +34,7 @@ bool helperListsApplications()
 // file counts as the empty record.
 size_t hideBehindRecordKeyCount()
 {
-    auto path = FileSystem::join(Paths::sharedCachesDirectory(), "_hideas.plist");
-    if (!FileSystem::exists(path))
-        return 0;
-    auto record = PropertyList::readFile(path);
+    auto record = PropertyList::readSharedFile(FileSystem::join(Paths::sharedCachesDirectory(), "_hideas.plist"));
     auto dictionary = record ? record->asDictionary() : nullptr;
     return dictionary ? dictionary->size() : 0;
 }

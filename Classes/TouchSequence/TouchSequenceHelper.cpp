@@ -10,6 +10,7 @@
 #include "platform/core/StringFormat.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +48,11 @@ struct Store {
     int timeSpanForEntering { TouchSequenceHelper::DefaultTimeSpan };
     bool isProtected { false };
     bool isEncrypted { false };
+    // True while loadTouchSequences runs: its own save must not load again.
+    bool isLoading { false };
+    // The archive was there but could not be read: it holds the user's settings all the same,
+    // so for the rest of the process nothing is written over it and the lock stays shut.
+    bool isArchiveUnreadable { false };
     FirstStartFlag firstStart[FirstStartCount] {
         { "isFirstStartSettings" },
         { "isFirstStartProtection" },
@@ -109,8 +115,14 @@ std::optional<int64_t> integerValue(const Value::Dictionary& archive, const char
         return std::nullopt;
     if (auto i = it->second.asInteger())
         return i;
-    if (auto d = it->second.asReal())
-        return int64_t(*d);
+    if (auto d = it->second.asReal()) {
+        // Another writer may have stored anything a double holds: a value the conversion
+        // cannot take reads as missing (NaN) or is brought within reach first.
+        if (std::isnan(*d))
+            return std::nullopt;
+        constexpr double reach = double(int64_t(1) << 62);
+        return int64_t(std::clamp(*d, -reach, reach));
+    }
     return std::nullopt;
 }
 
@@ -192,6 +204,12 @@ template<typename Change>
 void changeAndSave(Change change)
 {
     loadIfNeeded();
+    // Settings that cannot be stored are not changed either: the store stays closed (a reset
+    // would otherwise turn protection off for the rest of the launch).
+    if (store().isArchiveUnreadable) {
+        logLine("The settings archive could not be read at launch; the change is not made");
+        return;
+    }
     change(store());
     TouchSequenceHelper::saveTouchSequences();
 }
@@ -332,6 +350,13 @@ bool TouchSequenceHelper::isEncrypted()
     return isDefaultKnown() && store().isEncrypted;
 }
 
+bool TouchSequenceHelper::isEncryptedForWriting()
+{
+    if (!store().isLoading)
+        loadIfNeeded();
+    return store().isEncrypted;
+}
+
 void TouchSequenceHelper::setIsEncrypted(bool isEncrypted)
 {
     changeAndSave([isEncrypted](Store& s) { s.isEncrypted = isEncrypted; });
@@ -361,14 +386,28 @@ void TouchSequenceHelper::loadTouchSequences()
 
     auto path = archivePath();
     auto bytes = FileSystem::exists(path) ? FileSystem::readFile(path) : std::optional<Value::Data>(Value::Data {});
+    if (!bytes) {
+        // Unreadable is not damaged (a permission, a failing disk): the file is left as it
+        // is and the store fails closed, protected with no tap code, so no entry opens the
+        // vault on this launch.
+        logLine("The settings archive could not be read; it is left untouched and the vault stays locked");
+        s.isArchiveUnreadable = true;
+        s.isProtected = true;
+        // The user's file-protection choice is unknown: the stronger one is taken.
+        s.isEncrypted = true;
+        auto locked = createDefaultTouchSequence();
+        *s.sequences = { locked };
+        s.defaultSequence = locked;
+        return;
+    }
     std::optional<Value::Dictionary> archive;
-    if (bytes && !bytes->empty())
+    if (!bytes->empty())
         archive = KeyedUnarchiver::decode(*bytes);
 
     if (archive) {
         readArchive(*archive, loaded);
     } else {
-        if (!bytes || !bytes->empty())
+        if (!bytes->empty())
             setDamagedArchiveAside();
         createArchive = true;
     }
@@ -390,8 +429,11 @@ void TouchSequenceHelper::loadTouchSequences()
 
     *s.sequences = std::move(loaded);
     s.defaultSequence = defaultSequence;
-    if (createArchive)
+    if (createArchive) {
+        s.isLoading = true;
         saveTouchSequences();
+        s.isLoading = false;
+    }
 }
 
 void TouchSequenceHelper::saveTouchSequences()
@@ -400,6 +442,10 @@ void TouchSequenceHelper::saveTouchSequences()
     if (!s.sequences)
         loadTouchSequences();
     logLine("saveTouchSequences");
+    if (s.isArchiveUnreadable) {
+        logLine("The settings archive is not written: it could not be read at launch");
+        return;
+    }
 
     Value::Array sequences;
     for (auto& sequence : *s.sequences)
@@ -416,7 +462,7 @@ void TouchSequenceHelper::saveTouchSequences()
     for (auto& flag : s.firstStart)
         archiver.encode(flag.key, flag.value);
     // A failed write has been logged; the values stay in memory for the next save.
-    FileManager::writeData(archiver.finish(), archivePath());
+    FileManager::writeEncodedData(archiver.finish(), archivePath());
 }
 
 void TouchSequenceHelper::resetSettings()
@@ -434,4 +480,9 @@ void TouchSequenceHelper::resetSettings()
 void TouchSequenceHelper::remove()
 {
     store() = Store {};
+}
+
+bool TouchSequenceHelper::isArchiveUnreadable()
+{
+    return store().isArchiveUnreadable;
 }

@@ -9,6 +9,10 @@
 // setter and list change loads first, so a change made before anything was read can never
 // write an archive that lacks the stored sequences.
 //
+// An archive that cannot be decoded is set aside and replaced by first-start defaults; one
+// that exists but cannot be read (permission, I/O error) is kept as it is and the lock fails
+// closed for that launch.
+//
 // Traps: isEncrypted() answers NO until the store has been loaded and never loads by itself
 // (the first load's own save asks it). The default and current sequences are non-owning
 // references into the list.
@@ -61,6 +65,12 @@ public:
     static void setIsProtected(bool isProtected);
     static bool isEncrypted();
     static void setIsEncrypted(bool isEncrypted);
+    // The file-protection switch as the stored settings hold it, for the vault store's writes:
+    // loads first, except during the load's own write of a new archive.
+    static bool isEncryptedForWriting();
+    // The archive exists but could not be read at load: nothing is written over it for the
+    // rest of the process, and the store fails closed (protection on, no tap code).
+    static bool isArchiveUnreadable();
 
     static bool isFirstStartSettings();
     static void setIsFirstStartSettings(bool value);

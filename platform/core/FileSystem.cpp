@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <dirent.h>
@@ -23,6 +25,24 @@ constexpr const char* kProtectionComplete = "complete";
 constexpr const char* kProtectionNone = "none";
 constexpr size_t kCopyBufferSize = 1 << 16;
 constexpr const char* kTemporaryNamePattern = ".quelvarin-write-XXXXXX";
+
+struct InjectedFailure {
+    int error { 0 };
+    int remaining { 0 };
+};
+std::mutex g_injectionMutex;
+InjectedFailure g_injected[2];
+
+// The error a test asked this operation to fail with, or 0 to go ahead.
+int takeInjectedFailure(FileSystem::Operation operation)
+{
+    std::lock_guard lock(g_injectionMutex);
+    auto& failure = g_injected[size_t(operation)];
+    if (failure.remaining <= 0)
+        return 0;
+    --failure.remaining;
+    return failure.error;
+}
 
 std::string errorText()
 {
@@ -79,20 +99,17 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size)
     return true;
 }
 
-std::optional<std::string> readAll(const std::string& path)
+// Reads an open file to its end, or until `limit` bytes have come; nullopt (logged) on a read
+// error.
+std::optional<std::string> readOpenFile(int fd, const std::string& path, size_t limit)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isValid()) {
-        logFailure("Reading", path);
-        return std::nullopt;
-    }
     std::string contents;
     struct stat status {};
-    if (::fstat(fd.get(), &status) == 0 && status.st_size > 0)
-        contents.reserve(size_t(status.st_size));
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+        contents.reserve(std::min(size_t(status.st_size), limit));
     char buffer[kCopyBufferSize];
-    while (true) {
-        ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    while (contents.size() < limit) {
+        ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit - contents.size()));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -100,9 +117,25 @@ std::optional<std::string> readAll(const std::string& path)
             return std::nullopt;
         }
         if (count == 0)
-            return contents;
+            break;
         contents.append(buffer, size_t(count));
     }
+    return contents;
+}
+
+std::optional<std::string> readAll(const std::string& path)
+{
+    if (int injected = takeInjectedFailure(FileSystem::Operation::Read)) {
+        errno = injected;
+        logFailure("Reading", path);
+        return std::nullopt;
+    }
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isValid()) {
+        logFailure("Reading", path);
+        return std::nullopt;
+    }
+    return readOpenFile(fd.get(), path, std::numeric_limits<size_t>::max());
 }
 
 // Flushes a folder so a rename inside it survives a crash.
@@ -266,30 +299,78 @@ bool copyTree(const std::string& from, const std::string& to)
 
 } // namespace
 
-bool FileSystem::writeAtomically(const std::string& path, const Value::Data& bytes, Protection protection)
+namespace {
+
+// Whether the temporary file takes the target's name whatever is there, or only a free name.
+enum class Placement { Replace, NoReplace };
+
+// The last step of a no-replace write: false with errno EEXIST when the name is taken.
+bool renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without RENAME_NOREPLACE: a hard link is just as unable to replace.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+FileSystem::NewFileResult writeThroughTemporary(const std::string& path, const Value::Data& bytes,
+    FileSystem::Protection protection, Placement placement)
 {
     std::string folder = folderOf(path);
     // A short fixed name: the target's own name may already use the whole NAME_MAX.
-    std::string temporary = join(folder, kTemporaryNamePattern);
+    std::string temporary = FileSystem::join(folder, kTemporaryNamePattern);
     // mkstemp creates the file with mode 0600, whatever the umask.
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.isValid()) {
         logFailure("Writing", path);
-        return false;
+        return FileSystem::NewFileResult::Failed;
     }
-    const char* protectionName = protection == Protection::Complete ? kProtectionComplete : kProtectionNone;
+    const char* protectionName = protection == FileSystem::Protection::Complete ? kProtectionComplete : kProtectionNone;
     bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fchmod(fd.get(), 0600) == 0;
+    if (int injected = takeInjectedFailure(FileSystem::Operation::Write)) {
+        errno = injected;
+        written = false;
+    }
     if (written && ::fsetxattr(fd.get(), kProtectionAttribute, protectionName, std::strlen(protectionName), 0) != 0)
         logFormat("Recording the protection of %@ failed: %@", path, errorText());
     written = written && ::fsync(fd.get()) == 0;
     written = fd.close() && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        logFailure("Writing", path);
+    bool placed = written
+        && (placement == Placement::Replace ? ::rename(temporary.c_str(), path.c_str()) == 0 : renameWithoutReplacing(temporary, path));
+    if (!placed) {
+        bool taken = written && errno == EEXIST;
+        if (taken)
+            logFormat("Writing %@ failed: the name is taken", path);
+        else
+            logFailure("Writing", path);
         ::unlink(temporary.c_str());
-        return false;
+        return taken ? FileSystem::NewFileResult::NameTaken : FileSystem::NewFileResult::Failed;
     }
     syncDirectory(folder);
-    return true;
+    return FileSystem::NewFileResult::Written;
+}
+
+}
+
+bool FileSystem::writeAtomically(const std::string& path, const Value::Data& bytes, Protection protection)
+{
+    return writeThroughTemporary(path, bytes, protection, Placement::Replace) == NewFileResult::Written;
+}
+
+FileSystem::NewFileResult FileSystem::writeNewFile(const std::string& path, const Value::Data& bytes, Protection protection)
+{
+    return writeThroughTemporary(path, bytes, protection, Placement::NoReplace);
+}
+
+void FileSystem::failNext(Operation operation, int error, int count)
+{
+    std::lock_guard lock(g_injectionMutex);
+    g_injected[size_t(operation)] = { error, count };
 }
 
 bool FileSystem::writeAtomically(const std::string& path, const std::string& bytes, Protection protection)
@@ -324,6 +405,40 @@ std::optional<Value::Data> FileSystem::readFile(const std::string& path)
 std::optional<std::string> FileSystem::readTextFile(const std::string& path)
 {
     return readAll(path);
+}
+
+std::optional<Value::Data> FileSystem::readRegularFile(const std::string& path, size_t maximumSize)
+{
+    if (int injected = takeInjectedFailure(Operation::Read)) {
+        errno = injected;
+        logFailure("Reading", path);
+        return std::nullopt;
+    }
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isValid()) {
+        if (errno != ENOENT)
+            logFailure("Reading", path);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        logFormat("Reading %@ failed: not a regular file", path);
+        return std::nullopt;
+    }
+    if (uint64_t(status.st_size) > maximumSize) {
+        logFormat("Reading %@ failed: larger than %d bytes", path, int64_t(maximumSize));
+        return std::nullopt;
+    }
+    // The file may grow while it is read: one byte more than allowed is enough to tell.
+    auto contents = readOpenFile(fd.get(), path, maximumSize + 1);
+    if (!contents)
+        return std::nullopt;
+    if (contents->size() > maximumSize) {
+        logFormat("Reading %@ failed: larger than %d bytes", path, int64_t(maximumSize));
+        return std::nullopt;
+    }
+    auto begin = reinterpret_cast<const uint8_t*>(contents->data());
+    return Value::Data(begin, begin + contents->size());
 }
 
 bool FileSystem::moveItem(const std::string& from, const std::string& to)
@@ -442,6 +557,15 @@ std::optional<double> FileSystem::modificationTime(const std::string& path)
     if (!statNoFollow(path, status))
         return std::nullopt;
     return double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+}
+
+std::optional<double> FileSystem::creationTime(const std::string& path)
+{
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &status) != 0)
+        return std::nullopt;
+    const struct statx_timestamp& time = (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
 std::vector<std::string> FileSystem::listDirectory(const std::string& path)

@@ -27,11 +27,19 @@ public:
 
     static bool writeAtomically(const std::string& path, const Value::Data& bytes, Protection protection = Protection::None);
     static bool writeAtomically(const std::string& path, const std::string& bytes, Protection protection = Protection::None);
+    // The protected write for a name that must be new: the same steps, ending in a rename that
+    // never replaces. NameTaken when an entry of that name exists (it is left untouched).
+    enum class NewFileResult { Written, NameTaken, Failed };
+    static NewFileResult writeNewFile(const std::string& path, const Value::Data& bytes, Protection protection = Protection::None);
     // The protection class recorded for a file, or nullopt when none is recorded.
     static std::optional<Protection> protectionOf(const std::string& path);
 
     static std::optional<Value::Data> readFile(const std::string& path);
     static std::optional<std::string> readTextFile(const std::string& path);
+    // A file someone else may have put there: only a regular file (no link followed, opened
+    // without waiting, so a FIFO cannot block) of at most `maximumSize` bytes. A missing file
+    // is nullopt without a log line; anything else refused is logged.
+    static std::optional<Value::Data> readRegularFile(const std::string& path, size_t maximumSize);
 
     // Fails when the destination exists.
     static bool moveItem(const std::string& from, const std::string& to);
@@ -50,6 +58,9 @@ public:
     static std::optional<uint64_t> fileSize(const std::string& path);
     // Modification time in seconds since the Unix epoch.
     static std::optional<double> modificationTime(const std::string& path);
+    // Creation (birth) time in seconds since the Unix epoch; file systems that do not record
+    // one answer the time of the last status change, which a file gets when it is created.
+    static std::optional<double> creationTime(const std::string& path);
 
     // Names in the folder (no "." and ".."), sorted by name (byte order).
     static std::vector<std::string> listDirectory(const std::string& path);
@@ -62,6 +73,12 @@ public:
     // Every entry below `root`, depth first, in name order; symbolic links are reported, never
     // followed. The visitor answers false to stop the walk.
     static void walk(const std::string& root, const std::function<bool(const WalkEntry&)>& visitor);
+
+    // Tests stand in for a full disk or a failing device with this: the next `count` reads
+    // (readFile, readTextFile) or protected writes fail with `error` (ENOSPC, EIO, ...) as if
+    // the system had reported it, on whichever thread they run. A count of 0 clears it.
+    enum class Operation { Read, Write };
+    static void failNext(Operation operation, int error, int count = 1);
 
     // Path helpers on plain strings.
     static std::string join(const std::string& folder, const std::string& name);

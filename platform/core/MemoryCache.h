@@ -1,10 +1,13 @@
 #pragma once
 
 // MemoryCache is the platform's evicting memory cache: a thread-safe map from keys to shared,
-// immutable objects that the system may empty at any time (memory pressure calls
-// removeAllObjects()). A lookup that finds nothing means "not cached": callers fetch again.
+// immutable objects that the system may empty at any time: every cache empties itself when
+// the memory-warning notification is posted. A lookup that finds nothing means "not cached":
+// callers fetch again.
 // Values are handed out as shared pointers, so one a reader holds stays valid when the cache
 // drops it.
+
+#include "platform/core/NotificationCenter.h"
 
 #include <cstddef>
 #include <map>
@@ -15,7 +18,14 @@
 template<typename Key, typename Object>
 class MemoryCache {
 public:
-    explicit MemoryCache(std::string name = {}) : m_name(std::move(name)) { }
+    explicit MemoryCache(std::string name = {})
+        : m_name(std::move(name))
+        , m_memoryWarning(NotificationCenter::defaultCenter().addObserver(memoryWarningNotificationName,
+              [this](const Notification&) { removeAllObjects(); }))
+    {
+    }
+    MemoryCache(const MemoryCache&) = delete;
+    MemoryCache& operator=(const MemoryCache&) = delete;
 
     std::string name() const
     {
@@ -62,4 +72,6 @@ private:
     mutable std::mutex m_mutex;
     std::string m_name;
     std::map<Key, std::shared_ptr<const Object>> m_objects;
+    // Last, so the observation ends before the objects go.
+    NotificationObserver m_memoryWarning;
 };

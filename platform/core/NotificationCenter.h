@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// Posted when the system runs short of memory; caches and hidden views let go of what they
+// can rebuild.
+inline constexpr const char* memoryWarningNotificationName = "UIApplicationDidReceiveMemoryWarningNotification";
+
 struct Notification {
     std::string name;
     std::shared_ptr<void> object;

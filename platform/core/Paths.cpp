@@ -169,6 +169,11 @@ void Paths::setRuntimeDirectory(const std::string& path)
     g_runtime = path;
 }
 
+bool Paths::isPrivateDirectory(const std::string& path)
+{
+    return isPrivateFolder(path);
+}
+
 void Paths::setResourcesDirectory(const std::string& path)
 {
     std::lock_guard lock(g_mutex);

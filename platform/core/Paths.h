@@ -25,6 +25,10 @@ public:
     // A resource file: resourcesDirectory()/name.
     static std::string resourcePath(const std::string& name);
 
+    // Whether a folder is this user's and closed to everyone else (mode 0700 or stricter),
+    // looked at without following a symbolic link.
+    static bool isPrivateDirectory(const std::string& path);
+
     static void setHomeDirectory(const std::string& path);
     static void setSharedCachesDirectory(const std::string& path);
     static void setRuntimeDirectory(const std::string& path);

@@ -166,15 +166,24 @@ std::optional<Value> valueFromNode(plist_t node, size_t depth)
     }
     case PLIST_ARRAY: {
         Value::Array array;
-        uint32_t count = plist_array_get_size(node);
-        array.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t child = plist_array_get_item(node, i);
-            auto item = child ? valueFromNode(child, depth + 1) : std::nullopt;
-            if (!item)
+        array.reserve(plist_array_get_size(node));
+        // Walked with an iterator: a parsed array has no index, so asking for item i walks i
+        // children each time, and a list of a hundred thousand items took minutes.
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, iterator, &child);
+            if (!child)
+                break;
+            auto item = valueFromNode(child, depth + 1);
+            if (!item) {
+                std::free(iterator);
                 return std::nullopt;
+            }
             array.push_back(std::move(*item));
         }
+        std::free(iterator);
         return Value(std::move(array));
     }
     case PLIST_DICT: {

@@ -19,15 +19,28 @@ Value::Data PropertyList::serialize(const Value& value, Format format)
     return PlistTree::fromValue(value).serialize(format);
 }
 
-std::optional<Value> PropertyList::readFile(const std::string& path)
+namespace {
+
+std::optional<Value> parseFileContents(const std::optional<Value::Data>& bytes, const std::string& path)
 {
-    auto bytes = FileSystem::readFile(path);
     if (!bytes)
         return std::nullopt;
-    auto value = parse(*bytes);
+    auto value = PropertyList::parse(*bytes);
     if (!value)
         logFormat("Cannot read the property list %@", path);
     return value;
+}
+
+}
+
+std::optional<Value> PropertyList::readFile(const std::string& path)
+{
+    return parseFileContents(FileSystem::readFile(path), path);
+}
+
+std::optional<Value> PropertyList::readSharedFile(const std::string& path)
+{
+    return parseFileContents(FileSystem::readRegularFile(path, maximumSharedFileSize), path);
 }
 
 bool PropertyList::writeFile(const std::string& path, const Value& value, Format format)

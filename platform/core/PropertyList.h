@@ -27,6 +27,12 @@ public:
     static Value::Data serialize(const Value& value, Format format);
 
     static std::optional<Value> readFile(const std::string& path);
+    // A list that another process may have put in a shared folder: read only when it is a
+    // regular file of at most maximumSharedFileSize bytes, opened without following a link and
+    // without waiting (a FIFO or a device there cannot stall the reader). Anything else, like
+    // a missing file, is nil.
+    static constexpr size_t maximumSharedFileSize = 256 * 1024;
+    static std::optional<Value> readSharedFile(const std::string& path);
     // Atomic; mode 0600. Answers false (and logs) on failure, leaving any old file whole.
     static bool writeFile(const std::string& path, const Value& value, Format format = Format::Xml);
 };

@@ -186,6 +186,11 @@ bool PropertyListScanner::withinLimits(const uint8_t* bytes, size_t size)
     return isBinary(bytes, size) ? binaryWithinLimits(bytes, size) : xmlWithinLimits(bytes, size);
 }
 
+uint64_t PropertyListScanner::expansionLimit(uint64_t objectCount, uint64_t referenceCount)
+{
+    return std::min(kMaxExpandedObjects, kExpansionPerOwnNode * (objectCount + referenceCount));
+}
+
 bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
 {
     BinaryObjectTable table(bytes, size);
@@ -193,6 +198,19 @@ bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
         logLine("Property list: the binary object table is damaged");
         return false;
     }
+    // What the file spells out: every object once, and every reference it makes.
+    uint64_t referenceCount = 0;
+    {
+        std::vector<uint64_t> references;
+        for (uint64_t object = 0; object < table.objectCount(); ++object) {
+            if (!table.references(object, references)) {
+                logLine("Property list: an object is damaged");
+                return false;
+            }
+            referenceCount += references.size();
+        }
+    }
+    const uint64_t maximumExpanded = expansionLimit(table.objectCount(), referenceCount);
 
     // Depth-first over the object graph with an explicit stack; each object's depth and
     // expanded size are kept once known, so shared objects are measured once.
@@ -251,7 +269,7 @@ bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
                     return false;
                 }
             }
-            if (!path.empty() && path.back().expanded > kMaxExpandedObjects) {
+            if (!path.empty() && path.back().expanded > maximumExpanded) {
                 logLine("Property list: too many objects");
                 return false;
             }
@@ -266,7 +284,7 @@ bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
             Frame& parent = path.back();
             parent.depth = std::max(parent.depth, measure.depth);
             parent.expanded += measure.expanded;
-            if (parent.expanded > kMaxExpandedObjects) {
+            if (parent.expanded > maximumExpanded) {
                 logLine("Property list: too many objects");
                 return false;
             }

@@ -17,9 +17,16 @@ public:
     // shallow enough that libplist's recursion stays far from the stack's end, even under
     // AddressSanitizer's larger frames and on a secondary thread.
     static constexpr size_t kMaxNestingDepth = 512;
-    // The number of nodes a binary plist may expand to once shared objects are copied. A
-    // million nodes is a large library listing; libplist needs roughly 100 bytes a node.
-    static constexpr uint64_t kMaxExpandedObjects = 1 << 20;
+    // A binary plist names each object once and may refer to it many times; libplist copies
+    // a shared object at every reference, so a few hundred bytes of arrays that each name the
+    // next one twice would build millions of nodes. A parse may build at most
+    // kExpansionPerOwnNode nodes for every node the file spells out (each object and each
+    // reference: sharing only strings, numbers and booleans never needs more), and never more
+    // than kMaxExpandedObjects, which libplist parses in a fraction of a second.
+    static constexpr uint64_t kExpansionPerOwnNode = 4;
+    static constexpr uint64_t kMaxExpandedObjects = 1 << 17;
+    // The nodes a binary plist with this many objects and references may expand to.
+    static uint64_t expansionLimit(uint64_t objectCount, uint64_t referenceCount);
 
     static bool isBinary(const uint8_t* bytes, size_t size);
     // True when the bytes stay within the limits above (and, for binary plists, their object

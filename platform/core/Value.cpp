@@ -80,14 +80,15 @@ std::string Value::description() const
         std::snprintf(buf, sizeof buf, "%g", *asReal());
         return buf;
     }
+    // Built by appending: GCC 12 warns falsely on a literal + temporary string when optimising.
     case Type::String:
-        return "\"" + *asString() + "\"";
+        return std::string("\"").append(*asString()).append("\"");
     case Type::Data:
-        return "<" + std::to_string(asData()->size()) + " bytes>";
+        return std::string("<").append(std::to_string(asData()->size())).append(" bytes>");
     case Type::Date:
-        return "date(" + std::to_string(asDate()->secondsSinceReferenceDate) + ")";
+        return std::string("date(").append(std::to_string(asDate()->secondsSinceReferenceDate)).append(")");
     case Type::Uid:
-        return "uid(" + std::to_string(asUid()->value) + ")";
+        return std::string("uid(").append(std::to_string(asUid()->value)).append(")");
     case Type::Array: {
         std::string out = "[";
         for (auto& v : *asArray())

@@ -22,7 +22,16 @@ DistributedMessagingCenter::DistributedMessagingCenter(std::string name, std::st
 
 std::shared_ptr<DistributedMessagingCenter> DistributedMessagingCenter::centerNamed(const std::string& name)
 {
-    auto path = isUsableName(name) ? FileSystem::join(Paths::runtimeDirectory(), name) : std::string();
+    std::string path;
+    if (isUsableName(name)) {
+        auto folder = Paths::runtimeDirectory();
+        // Another user who can reach the folder could put a server of their own in our place,
+        // or read what we send: without a private folder there is no centre at all.
+        if (Paths::isPrivateDirectory(folder))
+            path = FileSystem::join(folder, name);
+        else
+            logFormat("Message centre: %@ is not a private folder; \"%@\" is not available", folder, name);
+    }
     return std::make_shared<DistributedMessagingCenter>(name, path);
 }
 

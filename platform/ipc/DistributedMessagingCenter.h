@@ -7,8 +7,9 @@
 // A centre is a local stream socket named after it in the per-user runtime folder (mode 0700).
 // Each message and reply is one length-prefixed binary property list (MessageFrame.h). The
 // server dispatches on the main run loop, one message at a time, only to the names registered
-// in its table, and only for peers of the same user. A send always returns: nil when no server
-// runs, when the reply does not come within the reply time-out, and when what comes is garbage.
+// in its table, and only for peers of the same user; a client speaks only to a server of its
+// own user. A send always returns: nil when no server runs, when the reply does not come
+// within the reply time-out, and when what comes is garbage.
 //
 // Sends may come from any thread and several at once; the server and its handlers belong to
 // the thread that started it.
@@ -30,8 +31,9 @@ public:
     static constexpr double defaultReplyTimeout = 3.0;
 
     // The centre named `name`, with its socket in the runtime folder as it is now. A name that
-    // cannot be a file name (empty, ".", "..", or containing "/") gives a centre whose sends
-    // answer nil and whose server does not start.
+    // cannot be a file name (empty, ".", "..", or containing "/"), or a runtime folder that is
+    // not private to this user (owner and mode 0700), gives a centre whose sends answer nil
+    // and whose server does not start.
     static std::shared_ptr<DistributedMessagingCenter> centerNamed(const std::string& name);
 
     const std::string& name() const { return m_name; }

@@ -1,6 +1,8 @@
 #include "platform/ipc/MessageCenterClient.h"
 
+#include "platform/core/Log.h"
 #include "platform/ipc/MessageFrame.h"
+#include "platform/ipc/PeerCredentials.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,6 +128,16 @@ std::optional<Value> MessageCenterClient::sendAndWait(const std::string& socketP
     SocketDescriptor socket(connectTo(socketPath, deadline));
     if (socket.get() < 0)
         return std::nullopt;
+    // The kernel's word on who listens: a server of another user would read our requests and
+    // could answer anything, so it is not spoken to at all.
+    auto server = PeerCredentials::ofSocket(socket.get());
+    if (!server || server->uid != ::geteuid()) {
+        if (server)
+            logFormat("Message centre: refused a server of user %d (process %d)", int64_t(server->uid), int64_t(server->pid));
+        else
+            logLine("Message centre: refused a server whose credentials cannot be read");
+        return std::nullopt;
+    }
     if (!writeAll(socket.get(), MessageFrame::encode(MessageFrame::requestEnvelope(name, userInfo)), deadline))
         return std::nullopt;
     uint8_t header[MessageFrame::headerSize];

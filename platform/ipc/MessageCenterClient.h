@@ -4,7 +4,8 @@
 // threads can send over one centre at once. Everything is bounded by one deadline of real
 // time (the socket wait is the operating system's, not the run loop's, so it runs on the
 // monotonic system clock even when tests stand the platform clock still): no server, a
-// refused or dropped connection, a time-out, an oversized or garbage reply all answer nil.
+// refused or dropped connection, a time-out, an oversized or garbage reply all answer nil, and
+// so does a server that runs as another user (checked before anything is sent).
 
 #include "platform/core/Value.h"
 

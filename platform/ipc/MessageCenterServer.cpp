@@ -1,6 +1,7 @@
 #include "platform/ipc/MessageCenterServer.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Timer.h"
 #include "platform/ipc/MessageCenterClient.h"
 #include "platform/ipc/MessageFrame.h"
 
@@ -17,7 +18,9 @@ MessageCenterServer::MessageCenterServer(std::string centerName, std::string soc
 
 MessageCenterServer::~MessageCenterServer()
 {
-    for (auto& [socket, buffer] : m_buffers) {
+    for (auto& [socket, connection] : m_connections) {
+        if (connection.deadline)
+            connection.deadline->invalidate();
         socket->disconnect();
         socket->abort();
         delete socket;
@@ -71,22 +74,36 @@ void MessageCenterServer::acceptConnections()
     while (auto socket = m_server->nextPendingConnection()) {
         // The server parents its sockets; we own them from here on.
         socket->setParent(nullptr);
-        if (m_buffers.size() >= maximumConnections || !peerIsAllowed(socket)) {
+        if (m_connections.size() >= maximumConnections || !peerIsAllowed(socket)) {
             socket->abort();
             delete socket;
             continue;
         }
-        m_buffers[socket];
+        restartDeadline(socket, m_connections[socket]);
         QObject::connect(socket, &QLocalSocket::readyRead, [this, socket] { readFrom(socket); });
         QObject::connect(socket, &QLocalSocket::disconnected, [this, socket] { drop(socket); });
         readFrom(socket);
     }
 }
 
+void MessageCenterServer::restartDeadline(QLocalSocket* socket, Connection& connection)
+{
+    if (connection.deadline)
+        connection.deadline->invalidate();
+    connection.deadline = Timer::singleShot(idleTimeout, [this, socket] {
+        logFormat("%@: dropped a peer that sent no message for %d s", m_centerName, int(idleTimeout));
+        drop(socket);
+    });
+}
+
 void MessageCenterServer::drop(QLocalSocket* socket)
 {
-    if (m_buffers.erase(socket) == 0)
+    auto found = m_connections.find(socket);
+    if (found == m_connections.end())
         return;
+    if (found->second.deadline)
+        found->second.deadline->invalidate();
+    m_connections.erase(found);
     socket->disconnect();
     socket->abort();
     socket->deleteLater();
@@ -94,14 +111,15 @@ void MessageCenterServer::drop(QLocalSocket* socket)
 
 void MessageCenterServer::readFrom(QLocalSocket* socket)
 {
-    auto it = m_buffers.find(socket);
-    if (it == m_buffers.end())
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
         return;
     auto bytes = socket->readAll();
-    it->second.append(bytes.constData(), size_t(bytes.size()));
+    it->second.buffer.append(bytes.constData(), size_t(bytes.size()));
     // Looked up afresh for every frame: a handler may run the loop, and the peer may go.
-    for (it = m_buffers.find(socket); it != m_buffers.end() && it->second.size() >= MessageFrame::headerSize; it = m_buffers.find(socket)) {
-        auto& buffer = it->second;
+    for (it = m_connections.find(socket); it != m_connections.end() && it->second.buffer.size() >= MessageFrame::headerSize;
+         it = m_connections.find(socket)) {
+        auto& buffer = it->second.buffer;
         auto length = MessageFrame::bodyLength(reinterpret_cast<const uint8_t*>(buffer.data()));
         if (length > MessageFrame::maximumRequestSize) {
             logFormat("%@: dropped a peer announcing a %u-byte message", m_centerName, uint64_t(length));
@@ -124,8 +142,11 @@ void MessageCenterServer::readFrom(QLocalSocket* socket)
             reply = handler->second(request->name, request->userInfo);
         else
             logFormat("%@: no handler for message %@", m_centerName, request->name);
-        if (!m_buffers.contains(socket))
+        auto answered = m_connections.find(socket);
+        if (answered == m_connections.end())
             return;
+        // Before writing: a peer that has gone away is dropped during the write itself.
+        restartDeadline(socket, answered->second);
         auto frame = MessageFrame::encode(MessageFrame::replyEnvelope(reply));
         socket->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
         socket->flush();

@@ -5,7 +5,9 @@
 // (by default: the same user as this process), reads one frame at a time up to the request
 // cap, and calls the handler registered for the message's name: a name that is not in the
 // table calls nothing and gets the empty reply. A peer that sends garbage or too much is
-// disconnected; the others are not disturbed.
+// disconnected; the others are not disturbed. So is a peer that has not completed a message
+// within `idleTimeout` of connecting or of its last reply: a silent peer would otherwise hold
+// one of the few slots for good.
 
 #include "platform/core/Value.h"
 #include "platform/ipc/PeerCredentials.h"
@@ -18,6 +20,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class Timer;
 
 class MessageCenterServer {
 public:
@@ -27,6 +30,9 @@ public:
 
     // Enough for every client of a home screen at once; more only ever means a runaway peer.
     static constexpr size_t maximumConnections = 64;
+    // Our clients send their whole message the moment they connect; ten seconds is plenty
+    // even for a client the system has paused for a while.
+    static constexpr double idleTimeout = 10.0;
 
     MessageCenterServer(std::string centerName, std::string socketPath);
     ~MessageCenterServer();
@@ -37,17 +43,22 @@ public:
     void setPeerCheck(PeerCheck check) { m_peerCheck = std::move(check); }
 
 private:
-    struct Connection;
+    struct Connection {
+        std::string buffer;
+        // Ends the connection when no complete message comes in time.
+        std::shared_ptr<Timer> deadline;
+    };
 
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
     void drop(QLocalSocket* socket);
+    void restartDeadline(QLocalSocket* socket, Connection& connection);
     bool peerIsAllowed(QLocalSocket* socket) const;
 
     std::string m_centerName;
     std::string m_socketPath;
     std::unique_ptr<QLocalServer> m_server;
     std::map<std::string, Handler> m_handlers;
-    std::map<QLocalSocket*, std::string> m_buffers;
+    std::map<QLocalSocket*, Connection> m_connections;
     PeerCheck m_peerCheck;
 };

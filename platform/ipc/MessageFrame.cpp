@@ -2,12 +2,20 @@
 
 #include "platform/core/PropertyList.h"
 
+#include <algorithm>
+
 Value::Data MessageFrame::encode(const Value& body)
 {
     auto bytes = PropertyList::serialize(body, PropertyList::Format::Binary);
     auto length = uint32_t(bytes.size());
-    Value::Data frame { uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length) };
-    frame.insert(frame.end(), bytes.begin(), bytes.end());
+    // Sized once and filled in place: growing a four-byte vector by insert draws a false
+    // out-of-bounds warning from GCC 12 in optimised builds.
+    Value::Data frame(4 + bytes.size());
+    frame[0] = uint8_t(length >> 24);
+    frame[1] = uint8_t(length >> 16);
+    frame[2] = uint8_t(length >> 8);
+    frame[3] = uint8_t(length);
+    std::copy(bytes.begin(), bytes.end(), frame.begin() + 4);
     return frame;
 }
 

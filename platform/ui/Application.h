@@ -9,6 +9,7 @@
 // Opening an address goes through Qt's desktop services; tests install a handler that records
 // the addresses instead (see setOpenURLHandler).
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Touch.h"
 
 #include <QPointF>
@@ -41,7 +42,7 @@ public:
 
 class Application {
 public:
-    static constexpr const char* didReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+    static constexpr const char* didReceiveMemoryWarningNotification = memoryWarningNotificationName;
 
     static Application& shared();
 

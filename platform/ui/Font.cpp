@@ -12,10 +12,33 @@ namespace {
 // The default size of text when none is given: the phone's body text.
 constexpr double defaultFontSize = 17.0;
 
-// Installed sans families tried, in order, for any family we do not have.
-const char* const fallbackFamilies[] = { "Helvetica Neue", "Helvetica", "Liberation Sans", "Nimbus Sans", "DejaVu Sans", "Noto Sans" };
+// The phone's named families and the installed faces drawn with the same advance widths, so
+// frames laid out for the phone's texts hold them here. Nimbus Sans (URW) and Liberation Sans are
+// metric-compatible with Helvetica and Arial; Helvetica Neue is a redrawing of Helvetica with
+// nearly the same widths, closer to Nimbus Sans than to any other installed face.
+struct FamilyStandIn {
+    const char* requested;
+    const char* installed[3];
+};
+const FamilyStandIn standIns[] = {
+    { "Helvetica", { "Nimbus Sans", "Liberation Sans", nullptr } },
+    { "Helvetica Neue", { "Nimbus Sans", "Liberation Sans", nullptr } },
+    { "Arial", { "Liberation Sans", "Nimbus Sans", nullptr } },
+    { "Arial MT", { "Liberation Sans", "Nimbus Sans", nullptr } },
+    { "Times New Roman", { "Liberation Serif", "Nimbus Roman", nullptr } },
+    { "Courier", { "Nimbus Mono PS", "Liberation Mono", nullptr } },
+    { "Courier New", { "Liberation Mono", "Nimbus Mono PS", nullptr } },
+};
 
-QString familyForRequested(const QString& requested)
+// Installed sans families tried, in order, for any family we do not have.
+const char* const fallbackFamilies[] = { "Nimbus Sans", "Liberation Sans", "DejaVu Sans", "Noto Sans" };
+
+// Faces that draw the scripts the main faces lack (file names in Chinese, Japanese, Korean, Arabic
+// and Hebrew); Qt takes a glyph from the first of them that has it instead of drawing a box.
+const char* const scriptFallbackFamilies[] = { "Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Sans CJK KR",
+    "Noto Sans Arabic", "Noto Sans Hebrew", "DejaVu Sans" };
+
+QString spacedFamilyName(const QString& requested)
 {
     // The phone writes "HelveticaNeue"; installed fonts spell it "Helvetica Neue".
     QString spaced = requested;
@@ -25,9 +48,27 @@ QString familyForRequested(const QString& requested)
             ++i;
         }
     }
+    return spaced;
+}
+
+QStringList installedFamilies()
+{
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    const QStringList installed = QFontDatabase::families();
+    return QFontDatabase::families();
+}
+
+QString familyForRequested(const QString& requested)
+{
+    const QStringList installed = installedFamilies();
+    const QString spaced = spacedFamilyName(requested);
+    for (const FamilyStandIn& standIn : standIns) {
+        if (spaced.compare(QLatin1String(standIn.requested), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const char* candidate : standIn.installed)
+            if (candidate && installed.contains(QString::fromLatin1(candidate), Qt::CaseInsensitive))
+                return QString::fromLatin1(candidate);
+    }
     for (const QString& candidate : { requested, spaced })
         if (!candidate.isEmpty() && installed.contains(candidate, Qt::CaseInsensitive))
             return candidate;
@@ -35,6 +76,23 @@ QString familyForRequested(const QString& requested)
         if (installed.contains(QString::fromLatin1(candidate), Qt::CaseInsensitive))
             return QString::fromLatin1(candidate);
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QStringList familiesWithScriptFallbacks(const QString& primary)
+{
+    static const QStringList fallbacks = [] {
+        const QStringList installed = installedFamilies();
+        QStringList found;
+        for (const char* candidate : scriptFallbackFamilies)
+            if (installed.contains(QString::fromLatin1(candidate), Qt::CaseInsensitive))
+                found << QString::fromLatin1(candidate);
+        return found;
+    }();
+    QStringList families { primary };
+    for (const QString& fallback : fallbacks)
+        if (fallback.compare(primary, Qt::CaseInsensitive) != 0)
+            families << fallback;
+    return families;
 }
 
 QFont makeFont(const std::string& name, double size)
@@ -45,7 +103,8 @@ QFont makeFont(const std::string& name, double size)
         style = qname.mid(dash + 1).toLower();
         qname = qname.left(dash);
     }
-    QFont font(familyForRequested(qname));
+    QFont font;
+    font.setFamilies(familiesWithScriptFallbacks(familyForRequested(qname)));
     font.setPixelSize(std::max(1, int(std::lround(size))));
     if (style.contains("bold"))
         font.setWeight(QFont::Bold);

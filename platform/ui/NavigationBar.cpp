@@ -94,7 +94,12 @@ std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButton
 
 void NavigationBar::rebuild()
 {
+    // A title view that stays is left in place: taking it off the bar would end its editing
+    // whenever the screen changes a bar button (a title field showing Done as it begins).
+    auto staying = topItem() ? topItem()->titleView() : nullptr;
     for (auto* view : { &m_leftView, &m_rightView, &m_titleView }) {
+        if (*view && *view == staying && view == &m_titleView)
+            continue;
         if (*view) {
             if (auto button = std::dynamic_pointer_cast<BarButton>(*view); button && button->item())
                 button->item()->setChangeHandler(nullptr);
@@ -113,7 +118,7 @@ void NavigationBar::rebuild()
         setNeedsLayout();
         return;
     }
-    if (top->titleView()) {
+    if (top->titleView() && top->titleView() != m_titleView) {
         m_titleView = top->titleView();
         addSubview(m_titleView);
     }

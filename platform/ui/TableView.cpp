@@ -272,7 +272,9 @@ QRectF TableView::rowRect(const std::vector<Section>& model, const IndexPath& in
     for (int r = 0; r < indexPath.row; ++r)
         y += section.rowHeights[size_t(r)];
     double inset = m_style == TableViewStyle::Grouped ? groupedInset : 0;
-    return { inset, y, std::max(0.0, bounds().width() - 2 * inset), section.rowHeights[size_t(indexPath.row)] };
+    // Rows end where the section index begins, so that it covers none of their accessories.
+    double indexWidth = m_sectionIndexTitles.empty() ? 0 : sectionIndexWidth;
+    return { inset, y, std::max(0.0, bounds().width() - 2 * inset - indexWidth), section.rowHeights[size_t(indexPath.row)] };
 }
 
 int TableView::numberOfSections()
@@ -441,6 +443,11 @@ void TableView::tile()
             ++it;
         }
     }
+    // While a row is lifted the others stand where dropping it would put them; a layout pass in
+    // the middle of the drag must not slide them back to where they were before it.
+    std::vector<Section> reorderModel;
+    if (m_reorderCell && m_reorderFrom && !(m_reorderTarget == *m_reorderFrom))
+        reorderModel = modelWithMove(*m_reorderFrom, m_reorderTarget);
     auto delegate = m_delegate.lock();
     for (int s = 0; s < int(m_sections.size()); ++s) {
         const Section& section = m_sections[size_t(s)];
@@ -455,7 +462,8 @@ void TableView::tile()
             auto found = m_visibleCells.find(indexPath);
             if (found != m_visibleCells.end()) {
                 if (found->second != m_reorderCell && !found->second->isAnimating())
-                    found->second->setFrame(rowRect(m_sections, indexPath));
+                    found->second->setFrame(reorderModel.empty() ? rowRect(m_sections, indexPath)
+                                                                 : rowRect(reorderModel, movedIndexPath(indexPath, *m_reorderFrom, m_reorderTarget)));
                 continue;
             }
             auto cell = makeCell(indexPath);
@@ -1137,6 +1145,10 @@ void TableView::beginReorder(TableViewCell& cell, const Touch& touch)
     m_reorderFrom = indexPath;
     m_reorderTarget = *indexPath;
     m_reorderGrab = touch.locationInView(this).y() - cell.frame().top();
+    // The lifted row passes over the others: drawn see-through, its text would mix with theirs.
+    m_reorderCellBackground = cell.backgroundColor();
+    if (m_reorderCellBackground.alpha() < 255)
+        cell.setBackgroundColor(backgroundColor().alpha() == 255 ? backgroundColor() : QColor(Qt::white));
     bringSubviewToFront(&cell);
 }
 
@@ -1171,6 +1183,7 @@ void TableView::endReorder(bool commit)
     auto keepAlive = sharedView();
     auto cell = std::move(m_reorderCell);
     m_reorderCell.reset();
+    cell->setBackgroundColor(m_reorderCellBackground);
     IndexPath from = *m_reorderFrom;
     IndexPath to = m_reorderTarget;
     m_reorderFrom.reset();

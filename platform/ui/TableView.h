@@ -198,4 +198,6 @@ private:
     std::optional<IndexPath> m_reorderFrom;
     IndexPath m_reorderTarget;
     double m_reorderGrab { 0 };
+    // The lifted row's own background, given back when it is dropped.
+    QColor m_reorderCellBackground;
 };

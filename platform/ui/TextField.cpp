@@ -79,6 +79,15 @@ void TextField::setSelectedRange(const TextRange& range)
 
 bool TextField::canBecomeFirstResponder() const { return isEnabled() && window() != nullptr; }
 
+// Disabling only takes the field out of editing; it keeps its look, since screens disable fields
+// to show names that are not to be edited rather than to show them unavailable.
+void TextField::setEnabled(bool enabled)
+{
+    Control::setEnabled(enabled);
+    if (!enabled && isFirstResponder())
+        resignFirstResponder();
+}
+
 bool TextField::agreesToBecomeFirstResponder()
 {
     auto delegate = m_delegate.lock();
@@ -256,7 +265,7 @@ void TextField::drawRect(QPainter& painter, const QRectF& rect)
     if (m_editing && caretX > area.right())
         x -= caretX - area.right();
     double y = area.top() + (area.height() - document->height()) / 2;
-    document->draw(painter, QPointF(x, y), isEnabled() ? m_textColor : QColor(150, 150, 150), m_editing);
+    document->draw(painter, QPointF(x, y), m_textColor, m_editing);
     painter.restore();
 
     QRectF clear = clearButtonRect();

@@ -67,6 +67,7 @@ public:
     // The clear button's place, while it shows.
     QRectF clearButtonRect() const;
 
+    void setEnabled(bool enabled) override;
     bool canBecomeFirstResponder() const override;
     bool canResignFirstResponder() const override;
     bool hasTextInput() const override { return true; }

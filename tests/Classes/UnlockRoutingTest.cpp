@@ -132,6 +132,37 @@ TEST_F(UnlockRoutingTest, theRightTapCodeOpensTheVault)
     expectTheVaultOpens();
 }
 
+TEST_F(UnlockRoutingTest, anUnreadableSettingsArchiveKeepsTheVaultShutAndTheFileUnchanged)
+{
+    // Protection off and the right code tapped: both would open a vault whose archive reads.
+    TouchSequenceHelper::getDefaultTouchSequence()->setPassword("ADHB");
+    TouchSequenceHelper::saveTouchSequences();
+    TouchSequenceHelper::remove();
+    auto archive = FileManager::touchSequencesFilePath();
+    auto stored = FileSystem::readFile(archive);
+    ASSERT_TRUE(stored);
+    // The archive cannot be read on this launch: a folder stands where it must be read from.
+    ASSERT_TRUE(FileSystem::moveItem(archive, folder() + "/TouchSequences.saved"));
+    ASSERT_TRUE(FileSystem::createDirectory(archive));
+
+    launch(Value::Array {});
+    tap("ADHB");
+    driver().advance(1.1);
+    EXPECT_FALSE(overlay()) << "neither the tap code nor the one-second opening works";
+    driver().advance(TouchSequenceHelper::DefaultTimeSpan);
+
+    EXPECT_EQ(TouchSequenceHelper::getCurrentTouchSequence(), nullptr);
+    EXPECT_FALSE(FileSystem::exists(FileManager::rootDirectoryPath())) << "the vault stays shut";
+    auto navigation = app->rootNavigationController();
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->topViewController(), app->notesViewController());
+    EXPECT_TRUE(FileSystem::isDirectory(archive));
+    EXPECT_TRUE(FileSystem::listDirectory(archive).empty()) << "nothing was written over it";
+    EXPECT_EQ(FileSystem::listDirectory(Paths::libraryDirectory()), std::vector<std::string> { "TouchSequences" })
+        << "nothing was set aside or written beside it";
+    EXPECT_EQ(FileSystem::readFile(folder() + "/TouchSequences.saved"), stored);
+}
+
 TEST_F(UnlockRoutingTest, aFailedEntryHandsOverOrShowsTheDecoy)
 {
     const Value::Dictionary fullRecord {

@@ -4,7 +4,10 @@
 #include "platform/core/PropertyList.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +88,46 @@ TEST_F(SharedPropertyListsTest, filesThatAreMissingOrUnreadableCountAsEmpty)
 
     ASSERT_TRUE(PropertyList::writeFile(SharedPropertyLists::hideBehindRecordPath(), Value(Value::Array { entry("a") })));
     EXPECT_EQ(SharedPropertyLists::readHideBehindRecord(), emptyRecord) << "a record must be a dictionary";
+}
+
+TEST_F(SharedPropertyListsTest, onlyRegularFilesOfABoundedSizeAreRead)
+{
+    auto list = Value(Value::Array { Value::Array { item("a") } });
+    auto elsewhere = m_folder.filePath("elsewhere.plist").toStdString();
+    ASSERT_TRUE(PropertyList::writeFile(elsewhere, list));
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        // Opening a FIFO for reading would wait for a writer for ever.
+        { "a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+        { "a link to a good list", [&](const std::string& path) { ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0); } },
+        { "a folder", [](const std::string& path) { ASSERT_TRUE(FileSystem::createDirectory(path)); } },
+        { "a list one byte over the cap", [](const std::string& path) {
+             auto xml = PropertyList::serialize(Value(Value::Array { Value::Array { item("a") } }), PropertyList::Format::Xml);
+             std::string text(xml.begin(), xml.end());
+             text.insert(text.find("<plist"), std::string(PropertyList::maximumSharedFileSize + 1 - text.size(), ' '));
+             ASSERT_TRUE(FileSystem::writeAtomically(path, text));
+         } },
+    };
+    for (auto& c : cases) {
+        for (auto path : { SharedPropertyLists::hiddenVaultListPath(), SharedPropertyLists::hideBehindRecordPath() })
+            FileSystem::removeItem(path);
+        c.make(SharedPropertyLists::hiddenVaultListPath());
+        c.make(SharedPropertyLists::hideBehindRecordPath());
+        EXPECT_TRUE(SharedPropertyLists::readHiddenIdentifiers().empty()) << c.name;
+        EXPECT_EQ(SharedPropertyLists::readHideBehindRecord(), Value(Value::Dictionary {})) << c.name;
+    }
+
+    // At the cap itself the list is read.
+    for (auto path : { SharedPropertyLists::hiddenVaultListPath(), SharedPropertyLists::hideBehindRecordPath() })
+        FileSystem::removeItem(path);
+    auto xml = PropertyList::serialize(list, PropertyList::Format::Xml);
+    std::string text(xml.begin(), xml.end());
+    text.insert(text.find("<plist"), std::string(PropertyList::maximumSharedFileSize - text.size(), ' '));
+    ASSERT_TRUE(FileSystem::writeAtomically(SharedPropertyLists::hiddenVaultListPath(), text));
+    EXPECT_EQ(SharedPropertyLists::readHiddenIdentifiers(), std::vector<std::string> { "a" });
 }
 
 TEST_F(SharedPropertyListsTest, listsAreReadFromTheSharedCachesAndTheRecordEmptiedAsXml)

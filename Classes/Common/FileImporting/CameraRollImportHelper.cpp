@@ -201,14 +201,13 @@ bool CameraRollImportHelper::importVideo(const Asset& asset)
         return false;
 
     auto file = std::make_shared<File>();
-    file->setName(generateFileName(FileTypeVideo, extension, target));
+    // A file on disk that the tree does not list keeps its name; the export never replaces
+    // anything (it creates its output only where nothing is).
+    file->setName(generateFreeFileName(FileTypeVideo, extension, target));
     file->setPath(FileSystem::join(onMainThread([&] { return target->path(); }), file->name()));
     file->setType(FileTypeVideo);
     // Listed now, so that the next name generated in the folder cannot take its name.
     listFile(file, target);
-    // A file of that name that the tree does not know is a leftover of an interrupted import.
-    if (FileSystem::exists(file->path()))
-        FileSystem::removeItem(file->path());
 
     auto session = AssetExportSession::create(sourceURL, AssetExportSession::presetPassthrough);
     session->setOutputURL(QUrl::fromLocalFile(QString::fromStdString(file->path())).toString(QUrl::FullyEncoded).toStdString());
@@ -230,10 +229,9 @@ bool CameraRollImportHelper::importVideo(const Asset& asset)
         break;
     }
     }
+    // A failed or cancelled export removes what it wrote itself; whatever else is at the
+    // path now is not the import's to delete.
     unlistFile(file, target);
-    // What a failed export wrote is its own, never a file of the vault.
-    if (FileSystem::exists(file->path()))
-        FileSystem::removeItem(file->path());
     return false;
 }
 

@@ -41,16 +41,42 @@ std::string FileImportHelper::lowercasedExtension(const std::string& path)
 
 std::string FileImportHelper::generateFileName(int type, const std::string& extension, const std::shared_ptr<Directory>& folder)
 {
-    std::string name = onMainThread([&] { return Utils::generateNameForFileType(type, folder); });
+    int number = 0;
+    return generateFileName(type, extension, folder, 0, number);
+}
+
+std::string FileImportHelper::generateFileName(int type, const std::string& extension, const std::shared_ptr<Directory>& folder,
+    int fromNumber, int& number)
+{
+    std::string name = onMainThread([&] { return Utils::generateNameForFileType(type, folder, fromNumber, number); });
     return extension.empty() ? name : name + "." + extension;
+}
+
+std::string FileImportHelper::generateFreeFileName(int type, const std::string& extension, const std::shared_ptr<Directory>& folder)
+{
+    std::string folderPath = onMainThread([&] { return folder->path(); });
+    int number = 0;
+    for (int from = 0;; from = number + 1) {
+        std::string name = generateFileName(type, extension, folder, from, number);
+        if (!FileSystem::exists(FileSystem::join(folderPath, name)))
+            return name;
+    }
 }
 
 std::shared_ptr<File> FileImportHelper::importData(const Value::Data& bytes, int type, const std::string& extension,
     const std::shared_ptr<Directory>& folder)
 {
-    auto file = FileManager::writeData(bytes, folder, generateFileName(type, extension, folder));
-    if (!file)
-        return nullptr;
+    // A file the tree does not list may still sit on disk under the generated name (left by
+    // another program, or by an import that was cut short): it is never replaced, the name
+    // moves on to the next number instead.
+    std::shared_ptr<File> file;
+    int number = 0;
+    for (int from = 0; !file; from = number + 1) {
+        bool nameTaken = false;
+        file = FileManager::writeNewData(bytes, folder, generateFileName(type, extension, folder, from, number), nameTaken);
+        if (!file && !nameTaken)
+            return nullptr;
+    }
     file->setType(type);
     listFile(file, folder);
     FileManager::createThumbnailsForFile(file);

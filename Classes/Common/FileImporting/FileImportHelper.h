@@ -54,9 +54,16 @@ protected:
     static std::string lowercasedExtension(const std::string& path);
     // A fresh name in the folder for a file of the type: "<base>_<n>.<extension>".
     static std::string generateFileName(int type, const std::string& extension, const std::shared_ptr<Directory>& folder);
-    // Writes the bytes under a fresh name with the protected write and only then lists the
-    // file in the folder and makes its thumbnail (and, for a video, its duration file).
-    // nullptr when the write failed: nothing is listed then.
+    // The same with n from `fromNumber` on; `number` receives the n chosen.
+    static std::string generateFileName(int type, const std::string& extension, const std::shared_ptr<Directory>& folder,
+        int fromNumber, int& number);
+    // A fresh name that is also free on disk: a name taken by a file the tree does not list
+    // moves on to the next number.
+    static std::string generateFreeFileName(int type, const std::string& extension, const std::shared_ptr<Directory>& folder);
+    // Writes the bytes under a fresh name with the protected write, never replacing a file on
+    // disk (the name moves on to the next number instead), and only then lists the file in
+    // the folder and makes its thumbnail (and, for a video, its duration file). nullptr when
+    // the write failed: nothing is listed then.
     static std::shared_ptr<File> importData(const Value::Data& bytes, int type, const std::string& extension,
         const std::shared_ptr<Directory>& folder);
     static void listFile(const std::shared_ptr<File>& file, const std::shared_ptr<Directory>& folder);

@@ -4,23 +4,45 @@
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/FileImporting/CameraCaptureHelper.h"
+#include "Classes/Common/FileImporting/CameraRollImportHelper.h"
+#include "Classes/Common/FileMailComposer.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
+#include "Classes/CustomUI/CustomSearchBar.h"
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/CustomUI/DMThumbnailControl.h"
+#include "Classes/CustomUI/SortOrderViewControl.h"
+#include "Classes/CustomUI/TreeListViewControl.h"
+#include "Classes/CustomUI/ViewModeViewControl.h"
+#include "Classes/DocumentViewer/DocumentViewerViewController.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/AddDirectoryViewController.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/AddTextFileViewController.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/EntityComparators.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/ItemMenu.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/HelperClient.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/VaultViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/SetNameViewController.h"
 #include "Classes/PhotoViewer/PhotoViewController.h"
+#include "Classes/TextEditor/TextEditorViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/StringFormat.h"
+#include "platform/media/ImagePickerController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
 
 #include <algorithm>
 
@@ -76,6 +98,10 @@ void DirectoryManagerController::viewDidLoad()
 
     auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
     const QRectF bounds = view()->bounds();
+    // Made now, shown by the search button.
+    m_searchBar = CustomSearchBar::create(bounds);
+    m_searchBar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    m_searchBar->setDelegate(std::static_pointer_cast<CustomSearchBarDelegate>(self));
     m_listControl = DMListControl::create(bounds);
     m_listControl->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     m_listControl->setDelegate(self);
@@ -132,6 +158,16 @@ void DirectoryManagerController::viewWillAppear(bool animated)
     sortItems();
 }
 
+void DirectoryManagerController::viewDidUnload()
+{
+    ViewController::viewDidUnload();
+    m_sortOrderViewControl.reset();
+    m_viewModeViewControl.reset();
+    m_treeListViewControl.reset();
+    m_cameraRollImportHelper.reset();
+    m_cameraCaptureHelper.reset();
+}
+
 void DirectoryManagerController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
@@ -145,11 +181,15 @@ void DirectoryManagerController::viewDidAppear(bool animated)
     }
     if (m_startTextEditor) {
         m_startTextEditor = false;
-        if (FileManager::createEmptyFileWithType(FileTypeText, m_currentDirectory, m_fileName)) {
-            updateFilteredItems();
-            saveDirectoryPrefereces();
-            reloadContent();
+        auto file = FileManager::createEmptyFileWithType(FileTypeText, m_currentDirectory, m_fileName);
+        if (!file) {
+            showAlertMessage(localizedString("CouldNotCreateFileMsg"), localizedString("Error"));
+            return;
         }
+        updateFilteredItems();
+        saveDirectoryPrefereces();
+        reloadContent();
+        openTextEditor(file, true);
     }
 }
 
@@ -181,7 +221,7 @@ void DirectoryManagerController::updateContent()
     }
     // Under everything else: a tip sliding in stays visible when the screen shows again.
     view()->insertSubview(m_currentDMControl, 0);
-    m_currentDMControl->setFrame(view()->bounds());
+    m_currentDMControl->setFrame(contentFrame(isSearchBarShown()));
     setControlMode();
     m_currentDMControl->reloadData();
 }
@@ -257,8 +297,27 @@ void DirectoryManagerController::updateFilteredItems()
 
 void DirectoryManagerController::sortItems()
 {
+    if (m_currentDirectory)
+        sortEntities(m_currentDirectory->subelements(), m_currentDirectory->sortOrder());
     updateFilteredItems();
     reloadContent();
+}
+
+void DirectoryManagerController::updateAfterSort()
+{
+    logLine("updateAfterSort");
+    sortItems();
+    saveDirectoryPrefereces();
+}
+
+void DirectoryManagerController::setManualMode()
+{
+    logLine("setManualMode");
+    m_currentDirectory->setCurrentViewMode(ViewModeList);
+    updateContent();
+    // From browsing this starts selecting, where the list offers its rows for reordering.
+    editAction();
+    saveDirectoryPrefereces();
 }
 
 void DirectoryManagerController::reloadContent()
@@ -276,6 +335,7 @@ void DirectoryManagerController::editAction()
 {
     hideTip();
     hideBottomTip();
+    stopAudioFile();
     m_currentState = DirectoryManagerStateTable::stateAfterEditAction(m_currentState);
     updateToolbar();
     setControlMode();
@@ -294,17 +354,50 @@ void DirectoryManagerController::openDirectory(const std::shared_ptr<Directory>&
         navigation->pushViewController(std::make_shared<DirectoryManagerController>(directory), true);
 }
 
-void DirectoryManagerController::openFile(const std::shared_ptr<File>& file)
+void DirectoryManagerController::pushScreen(const std::shared_ptr<ViewController>& screen)
 {
-    if (file && file->type() == FileTypePicture)
-        openPicture(file);
+    if (auto navigation = navigationController())
+        navigation->pushViewController(screen, true);
 }
 
-void DirectoryManagerController::openPicture(const std::shared_ptr<File>& file)
+// MARK: Opening files
+
+void DirectoryManagerController::openFile(const std::shared_ptr<File>& file)
+{
+    if (!file)
+        return;
+    switch (file->type()) {
+    case FileTypePicture:
+        openPhotoViewer(file);
+        break;
+    case FileTypeVideo:
+        playVideoFile(file);
+        break;
+    case FileTypeAudio:
+        if (file == currentAudioFile())
+            stopAudioFile();
+        else
+            playAudioFile(file);
+        break;
+    case FileTypeText:
+        openTextEditor(file, false);
+        break;
+    case FileTypeWord:
+    case FileTypeExcel:
+    case FileTypePowerPoint:
+    case FileTypePDF:
+        openDocumentViewer(file);
+        break;
+    default:
+        // Preference, duration and unknown files open in nothing.
+        break;
+    }
+}
+
+void DirectoryManagerController::openPhotoViewer(const std::shared_ptr<File>& file)
 {
     auto folder = file->parentDirectory();
-    auto navigation = navigationController();
-    if (!folder || !navigation)
+    if (!folder)
         return;
     // Every picture of the folder, in its stored order, starting on the tapped one.
     std::vector<std::shared_ptr<File>> pictures;
@@ -320,7 +413,35 @@ void DirectoryManagerController::openPicture(const std::shared_ptr<File>& file)
     auto viewer = std::make_shared<PhotoViewController>();
     viewer->setImageList(std::move(pictures));
     viewer->setInitialIndex(tapped);
-    navigation->pushViewController(viewer, true);
+    pushScreen(viewer);
+}
+
+void DirectoryManagerController::playVideoFile(const std::shared_ptr<File>&)
+{
+    // The video players open here, once they exist.
+}
+
+void DirectoryManagerController::playAudioFile(const std::shared_ptr<File>&)
+{
+    // The audio player plays here (and sets the current audio file), once it exists.
+}
+
+void DirectoryManagerController::stopAudioFile()
+{
+    m_currentAudioFile.reset();
+}
+
+void DirectoryManagerController::openTextEditor(const std::shared_ptr<File>& file, bool isNew)
+{
+    // A new file's editor asks on Cancel whether to keep it, and deletes it on No.
+    auto editor = std::make_shared<TextEditorViewController>(file);
+    editor->setIsNew(isNew);
+    pushScreen(editor);
+}
+
+void DirectoryManagerController::openDocumentViewer(const std::shared_ptr<File>& file)
+{
+    pushScreen(std::make_shared<DocumentViewerViewController>(file));
 }
 
 void DirectoryManagerController::showTip()
@@ -365,14 +486,15 @@ void DirectoryManagerController::hideBottomTip()
 void DirectoryManagerController::btnSettings_Pressed()
 {
     hideTip();
+    hideSearchBarIfShown();
 }
 
 void DirectoryManagerController::btnManage_Pressed()
 {
     hideTip();
     hideBottomTip();
-    // The camera stand-in is absent unless a capture source is configured, and none is yet.
-    const bool cameraAvailable = false;
+    hideSearchBarIfShown();
+    const bool cameraAvailable = ImagePickerController::isCameraDeviceAvailable(ImagePickerController::CameraDevice::Rear);
     auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
     auto sheet = ManageMenu::actionSheet(ManageMenu::entriesForDirectory(m_currentDirectory, cameraAvailable),
         std::weak_ptr<ActionSheetDelegate>(self));
@@ -383,15 +505,102 @@ void DirectoryManagerController::btnManage_Pressed()
         sheet->showInView(view());
 }
 
+// MARK: Menus
+
 void DirectoryManagerController::actionSheetDidDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex)
 {
-    if (actionSheet.tag() != ManageMenu::kTag || buttonIndex == actionSheet.cancelButtonIndex())
+    if (buttonIndex < 0 || buttonIndex == actionSheet.cancelButtonIndex())
         return;
-    auto entry = ManageMenu::entryForTitle(actionSheet.buttonTitleAtIndex(buttonIndex));
-    // The other entries start screens and importers that are not part of the browser yet.
-    if (entry == "StartFileManager") {
+    const std::string title = actionSheet.buttonTitleAtIndex(buttonIndex);
+    if (actionSheet.tag() == ManageMenu::kTag) {
+        if (auto entry = ManageMenu::entryForTitle(title))
+            performManageMenuEntry(*entry);
+    } else if (actionSheet.tag() == ItemMenu::kTag) {
+        auto item = selectedItem();
+        auto entry = ItemMenu::entryForTitle(title);
+        if (item && entry)
+            performItemMenuEntry(*entry, item);
+    }
+}
+
+void DirectoryManagerController::performManageMenuEntry(const std::string& entry)
+{
+    auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+    if (entry == "DeleteAll") {
+        m_alertView = showDeleteAlert(kDeleteAllAlertTag, "DeleteAlertMsg");
+    } else if (entry == "CreateFolder") {
+        pushScreen(std::make_shared<AddDirectoryViewController>(m_currentDirectory));
+    } else if (entry == "StartFileManager") {
         if (auto navigation = navigationController())
             ManageMenu::startFileManager(*navigation, m_currentDirectory);
+    } else if (entry == "CreateTextFile") {
+        pushScreen(std::make_shared<AddTextFileViewController>(m_currentDirectory, self));
+    } else if (entry == "TakePhoto" || entry == "TakeVideo") {
+        cameraCaptureHelper()->setFileType(entry == "TakePhoto" ? FileTypePicture : FileTypeVideo);
+        startImporter(cameraCaptureHelper());
+    } else if (entry == "AddFromCameraRoll") {
+        startImporter(cameraRollImportHelper());
+    } else if (entry == "AddFromMediaLibrary") {
+        startMediaLibraryImport();
+    }
+}
+
+void DirectoryManagerController::startMediaLibraryImport()
+{
+    // The music-library importer starts here (through startImporter), once it exists.
+}
+
+void DirectoryManagerController::startImporter(const std::shared_ptr<FileImportHelper>& importer)
+{
+    importer->setDestinationDirectory(m_currentDirectory);
+    importer->start();
+}
+
+const std::shared_ptr<CameraRollImportHelper>& DirectoryManagerController::cameraRollImportHelper()
+{
+    if (!m_cameraRollImportHelper) {
+        m_cameraRollImportHelper = std::make_shared<CameraRollImportHelper>();
+        m_cameraRollImportHelper->setDelegate(std::static_pointer_cast<DirectoryManagerController>(sharedController()));
+        m_cameraRollImportHelper->setBaseController(sharedController());
+    }
+    return m_cameraRollImportHelper;
+}
+
+const std::shared_ptr<CameraCaptureHelper>& DirectoryManagerController::cameraCaptureHelper()
+{
+    if (!m_cameraCaptureHelper) {
+        m_cameraCaptureHelper = std::make_shared<CameraCaptureHelper>();
+        m_cameraCaptureHelper->setDelegate(std::static_pointer_cast<DirectoryManagerController>(sharedController()));
+        m_cameraCaptureHelper->setBaseController(sharedController());
+    }
+    return m_cameraCaptureHelper;
+}
+
+void DirectoryManagerController::performItemMenuEntry(const std::string& entry, const std::shared_ptr<BaseEntity>& item)
+{
+    auto file = std::dynamic_pointer_cast<File>(item);
+    auto folder = std::dynamic_pointer_cast<Directory>(item);
+    if (entry == "ExportToCameraRoll") {
+        Utils::exportFileToPhotoLibrary(file);
+    } else if (entry == "CopyToClipboard") {
+        Utils::copyToClipboard(file);
+    } else if (entry == "EmailImage" || entry == "EmailVideo" || entry == "EmailFile") {
+        if (file)
+            emailFiles({ file });
+    } else if (entry == "Rename" || entry == "RenameFolder" || entry == "RenameFile") {
+        pushScreen(std::make_shared<SetNameViewController>(item));
+    } else if (entry == "SetThumbnail") {
+        // The file's thumbnail becomes the shown folder's cover, seen from its parent.
+        if (file && FileManager::createThumbnailsForDirectory(m_currentDirectory, file))
+            m_currentDirectory->updateImage();
+    } else if (entry == "RemoveThumbnail") {
+        if (folder) {
+            FileManager::deleteThumbnailsForDirectory(folder);
+            folder->updateImage();
+            reloadContent();
+        }
+    } else if (entry == "Delete" || entry == "DeleteFolder" || entry == "DeleteFile") {
+        m_alertView = showDeleteAlert(kDeleteItemAlertTag, "DeleteSelectedItemAlertMsg");
     }
 }
 
@@ -405,26 +614,212 @@ void DirectoryManagerController::hideTipsAndBrowse()
 void DirectoryManagerController::btnViewMode_Pressed()
 {
     hideTipsAndBrowse();
+    auto sheet = viewModeViewControl();
+    sheet->setCurrentDir(m_currentDirectory);
+    presentSemiModalView(sheet->view());
+}
+
+const std::shared_ptr<ViewModeViewControl>& DirectoryManagerController::viewModeViewControl()
+{
+    if (!m_viewModeViewControl) {
+        m_viewModeViewControl = std::make_shared<ViewModeViewControl>();
+        m_viewModeViewControl->setDelegate(std::static_pointer_cast<DirectoryManagerController>(sharedController()));
+    }
+    return m_viewModeViewControl;
+}
+
+void DirectoryManagerController::viewModeFinish(ViewModeViewControl& sheet)
+{
+    m_afterAction = &DirectoryManagerController::updateAfterViewModeChanged;
+    dismissSemiModalView(sheet.view());
+}
+
+void DirectoryManagerController::updateAfterViewModeChanged()
+{
+    logLine("updateAfterViewModeChanged");
+    updateContent();
+    saveDirectoryPrefereces();
 }
 
 void DirectoryManagerController::btnSort_Pressed()
 {
     hideTipsAndBrowse();
+    auto sheet = sortOrderViewControl();
+    sheet->setCurrentDirOrder(m_currentDirectory->sortOrder());
+    presentSemiModalView(sheet->view());
+}
+
+const std::shared_ptr<SortOrderViewControl>& DirectoryManagerController::sortOrderViewControl()
+{
+    if (!m_sortOrderViewControl) {
+        m_sortOrderViewControl = std::make_shared<SortOrderViewControl>();
+        m_sortOrderViewControl->setDelegate(std::static_pointer_cast<DirectoryManagerController>(sharedController()));
+    }
+    return m_sortOrderViewControl;
+}
+
+void DirectoryManagerController::sortOrderFinish(SortOrderViewControl& sheet, std::optional<int> didSelectSortOrder)
+{
+    m_afterAction = didSelectSortOrder == SortOrderManual ? &DirectoryManagerController::setManualMode
+                                                           : &DirectoryManagerController::updateAfterSort;
+    if (!didSelectSortOrder || *didSelectSortOrder == m_currentDirectory->sortOrder())
+        m_afterAction = nullptr;
+    else
+        m_currentDirectory->setSortOrder(*didSelectSortOrder);
+    dismissSemiModalView(sheet.view());
 }
 
 void DirectoryManagerController::btnSearch_Pressed()
 {
     hideTipsAndBrowse();
+    showSearchBar();
+}
+
+bool DirectoryManagerController::isSearchBarShown() const
+{
+    return m_searchBar && m_searchBar->superviewPointer() == viewIfLoaded().get();
+}
+
+QRectF DirectoryManagerController::contentFrame(bool belowSearchBar)
+{
+    const QRectF bounds = view()->bounds();
+    if (!belowSearchBar)
+        return bounds;
+    return QRectF(0, CustomSearchBar::kBarHeight, bounds.width(), bounds.height() - CustomSearchBar::kBarHeight);
+}
+
+void DirectoryManagerController::filterItemsByName(const std::string& text)
+{
+    m_filteredItems.clear();
+    const QString prefix = QString::fromStdString(text).toLower();
+    // An empty text would match every name: it finds nothing instead.
+    if (prefix.isEmpty())
+        return;
+    for (const auto& entity : FileManager::walkOfTreeWithCollectingEntities(m_currentDirectory)) {
+        if (QString::fromStdString(entity->name()).toLower().startsWith(prefix))
+            m_filteredItems.push_back(entity);
+    }
+}
+
+void DirectoryManagerController::searchButtonClickedWithText(const std::string& text)
+{
+    filterItemsByName(text);
+    reloadContent();
+}
+
+void DirectoryManagerController::cancelButtonClicked()
+{
+    hideSearchBar();
+}
+
+void DirectoryManagerController::showSearchBar()
+{
+    const QRectF bounds = view()->bounds();
+    m_searchBar->setAlpha(0);
+    if (!isSearchBarShown())
+        view()->addSubview(m_searchBar);
+    m_searchBar->searchBar()->becomeFirstResponder();
+    m_searchBar->setFrame(QRectF(0, -CustomSearchBar::kBarHeight, bounds.width(), bounds.height()));
+    auto bar = m_searchBar;
+    auto control = m_currentDMControl;
+    const QRectF below = contentFrame(true);
+    View::animateWithDuration(kSearchBarSlideDuration, [bar, control, below, bounds] {
+        if (control)
+            control->setFrame(below);
+        bar->setFrame(QRectF(0, 0, bounds.width(), bounds.height()));
+        bar->setAlpha(1);
+    });
+}
+
+void DirectoryManagerController::hideSearchBar()
+{
+    if (!m_searchBar)
+        return;
+    const QRectF bounds = view()->bounds();
+    m_searchBar->setAlpha(1);
+    m_searchBar->searchBar()->resignFirstResponder();
+    auto bar = m_searchBar;
+    auto control = m_currentDMControl;
+    auto finished = weakAction(&DirectoryManagerController::hideSearchBarAnimationFinished);
+    View::animateWithDuration(
+        kSearchBarSlideDuration,
+        [bar, control, bounds] {
+            if (control)
+                control->setFrame(bounds);
+            bar->setFrame(QRectF(0, -CustomSearchBar::kBarHeight, bounds.width(), bounds.height()));
+            bar->setAlpha(0);
+        },
+        [finished](bool) { finished(); });
+}
+
+void DirectoryManagerController::hideSearchBarIfShown()
+{
+    if (isSearchBarShown())
+        hideSearchBar();
+}
+
+void DirectoryManagerController::hideSearchBarAnimationFinished()
+{
+    if (isSearchBarShown())
+        m_searchBar->removeFromSuperview();
+    updateFilteredItems();
+    reloadContent();
+}
+
+void DirectoryManagerController::presentSemiModalView(const std::shared_ptr<View>& sheet)
+{
+    m_backgroundScreen = std::make_shared<View>(QRectF(0, 0, kSheetWidth, kSheetHeight));
+    m_backgroundScreen->setBackgroundColor(Qt::transparent);
+    view()->addSubview(m_backgroundScreen);
+    view()->addSubview(sheet);
+    if (auto navigation = navigationController()) {
+        navigation->navigationBar()->setUserInteractionEnabled(false);
+        navigation->setToolbarHidden(true);
+    }
+    sheet->setFrame(QRectF(0, kSheetHiddenY, kSheetWidth, kSheetHeight));
+    View::animateWithDuration(kSheetSlideDuration, [sheet] { sheet->setFrame(QRectF(0, kSheetShownY, kSheetWidth, kSheetHeight)); });
+}
+
+void DirectoryManagerController::dismissSemiModalView(const std::shared_ptr<View>& sheet)
+{
+    std::weak_ptr<DirectoryManagerController> weakSelf = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+    View::animateWithDuration(
+        kSheetSlideDuration, [sheet] { sheet->setFrame(QRectF(0, kSheetHiddenY, kSheetWidth, kSheetHeight)); },
+        [weakSelf, sheet](bool) {
+            if (auto self = weakSelf.lock())
+                self->dismissSemiModalViewEnded(sheet);
+        });
+}
+
+void DirectoryManagerController::dismissSemiModalViewEnded(const std::shared_ptr<View>& sheet)
+{
+    if (auto navigation = navigationController()) {
+        navigation->navigationBar()->setUserInteractionEnabled(true);
+        navigation->setToolbarHidden(false);
+    }
+    sheet->removeFromSuperview();
+    if (m_backgroundScreen)
+        m_backgroundScreen->removeFromSuperview();
+    m_backgroundScreen.reset();
+    // Kept after it runs: every sheet answer sets or clears it before the sheet goes.
+    if (m_afterAction)
+        (this->*m_afterAction)();
 }
 
 void DirectoryManagerController::btnVault_Pressed()
 {
     hideTip();
     hideBottomTip();
+    stopAudioFile();
     // The App Vault needs the home-screen helper; it answers with the installed applications.
-    auto applications = AppsDataCache::sharedInstance().appList();
-    if (!applications || applications->empty())
+    auto applications = helperClient()->appList();
+    if (!applications || applications->empty()) {
         showMessage(kMobileSubstrateErrorMessage, kMobileSubstrateErrorTitle);
+        return;
+    }
+    auto appVault = std::make_shared<NavigationController>(std::make_shared<VaultViewController>());
+    appVault->navigationBar()->setBarStyle(BarStyle::Black);
+    presentViewController(appVault, true);
 }
 
 void DirectoryManagerController::showMessage(const std::string& message, const std::string& title)
@@ -441,19 +836,216 @@ bool DirectoryManagerController::alertIfSelectionIsEmpty()
     return true;
 }
 
+std::vector<std::shared_ptr<BaseEntity>> DirectoryManagerController::selection() const
+{
+    return m_currentDMControl ? m_currentDMControl->selectedItems() : std::vector<std::shared_ptr<BaseEntity>> {};
+}
+
+// MARK: Mail
+
 void DirectoryManagerController::btnEmail_Pressed()
 {
-    alertIfSelectionIsEmpty();
+    if (alertIfSelectionIsEmpty())
+        return;
+    std::vector<std::shared_ptr<File>> files;
+    for (const auto& item : selection()) {
+        if (auto file = std::dynamic_pointer_cast<File>(item))
+            files.push_back(file);
+    }
+    if (!files.empty())
+        emailFiles(files);
 }
+
+void DirectoryManagerController::emailFiles(const std::vector<std::shared_ptr<File>>& files)
+{
+    auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+    if (auto composer = FileMailComposer::composerForFiles(files, std::static_pointer_cast<MailComposeViewControllerDelegate>(self)))
+        presentViewController(composer, true);
+}
+
+void DirectoryManagerController::mailComposeControllerDidFinishWithResult(MailComposeViewController&, MailComposeResult result,
+    const std::string& error)
+{
+    dismissViewControllerAnimated(true);
+    // A message that was not kept must not look sent.
+    if (result == MailComposeResult::Failed)
+        showMessage(error, localizedString("Error"));
+}
+
+// MARK: Moving
 
 void DirectoryManagerController::btnMove_Pressed()
 {
-    alertIfSelectionIsEmpty();
+    if (alertIfSelectionIsEmpty())
+        return;
+    std::vector<std::shared_ptr<Directory>> folders;
+    for (const auto& item : selection()) {
+        if (auto folder = std::dynamic_pointer_cast<Directory>(item)) {
+            if (FileManager::isDirectoryStatic(folder)) {
+                showMessage(localizedString("StaticDirCannotBeMovedMsg"), {});
+                return;
+            }
+            folders.push_back(folder);
+        }
+    }
+    m_currentState = DirectoryManagerStateMove;
+    auto sheet = treeListViewControl();
+    sheet->setCurrentDir(m_currentDirectory);
+    sheet->setSelectedFolders(folders);
+    sheet->updateFolders();
+    presentSemiModalView(sheet->view());
+}
+
+const std::shared_ptr<TreeListViewControl>& DirectoryManagerController::treeListViewControl()
+{
+    if (!m_treeListViewControl) {
+        m_treeListViewControl = std::make_shared<TreeListViewControl>();
+        m_treeListViewControl->setDelegate(std::static_pointer_cast<DirectoryManagerController>(sharedController()));
+    }
+    return m_treeListViewControl;
+}
+
+void DirectoryManagerController::treeList(TreeListViewControl& sheet, const std::shared_ptr<Directory>& didSelectDirectory)
+{
+    if (didSelectDirectory) {
+        m_afterAction = &DirectoryManagerController::relocateContent;
+        m_targetDir = didSelectDirectory;
+    } else {
+        m_afterAction = nullptr;
+    }
+    dismissSemiModalView(sheet.view());
+}
+
+void DirectoryManagerController::relocateContent()
+{
+    if (!m_targetDir)
+        return;
+    const auto items = selection();
+    for (const auto& item : items) {
+        // Nothing moves unless everything may: the placement rule decides per item.
+        if (!FileManager::checkEntity(item, m_targetDir)) {
+            showMessage(formatString(localizedString("ContentCannotBeMovedMsg"), Utils::localizeName(m_targetDir->name())),
+                localizedString("Error"));
+            return;
+        }
+    }
+    Utils::showLoadingViewWithText(localizedString("Moving"), true);
+    std::weak_ptr<DirectoryManagerController> weakSelf = std::static_pointer_cast<DirectoryManagerController>(sharedController());
+    dispatchBackground([weakSelf, items, target = m_targetDir] { movingItems(weakSelf, items, target); });
+}
+
+void DirectoryManagerController::movingItems(std::weak_ptr<DirectoryManagerController> browser,
+    std::vector<std::shared_ptr<BaseEntity>> items, std::shared_ptr<Directory> target)
+{
+    logLine("movingItems");
+    bool idleTimerWasDisabled = false;
+    dispatchSyncMain([&] {
+        idleTimerWasDisabled = Application::shared().isIdleTimerDisabled();
+        Application::shared().setIdleTimerDisabled(true);
+    });
+    const int total = int(items.size());
+    int processed = 0;
+    int failed = 0;
+    std::vector<std::shared_ptr<Directory>> changedFolders { target };
+    for (const auto& item : items) {
+        // The store does each move as one step on the main thread, disk and tree together, so
+        // the screen never draws a half-moved tree.
+        std::shared_ptr<Directory> from;
+        dispatchSyncMain([&] { from = item->parentDirectory(); });
+        if (from != target) {
+            if (FileManager::moveEntity(item, target)) {
+                if (from && std::find(changedFolders.begin(), changedFolders.end(), from) == changedFolders.end())
+                    changedFolders.push_back(from);
+            } else {
+                ++failed;
+            }
+        }
+        ++processed;
+        dispatchSyncMain([&] {
+            if (auto self = browser.lock())
+                self->setProgress(float(processed) / float(total), formatString("%d of %d", processed, total));
+        });
+    }
+    for (const auto& folder : changedFolders)
+        FileManager::saveDirectoryPreferecesForDirectory(folder);
+    dispatchSyncMain([&] { Application::shared().setIdleTimerDisabled(idleTimerWasDisabled); });
+    dispatchAsyncMain([browser, failed] {
+        if (auto self = browser.lock())
+            self->finishMoving(failed);
+        else
+            Utils::hideLoadingView();
+    });
+}
+
+void DirectoryManagerController::setProgress(float progress, const std::string& text)
+{
+    Utils::setProgress(progress, text);
+}
+
+void DirectoryManagerController::finishMoving(int failedCount)
+{
+    logLine("finishMoving");
+    Utils::hideLoadingView();
+    if (m_currentDMControl)
+        m_currentDMControl->selectedItems().clear();
+    refreshAfterChange();
+    if (failedCount > 0)
+        showMessage(formatString(localizedString("MoveFailedMsg"), failedCount), localizedString("Error"));
+}
+
+// MARK: Deleting
+
+std::shared_ptr<AlertView> DirectoryManagerController::showDeleteAlert(int tag, const std::string& messageKey)
+{
+    auto alert = std::make_shared<AlertView>(localizedString("DeleteAlertTitle"), localizedString(messageKey),
+        std::static_pointer_cast<DirectoryManagerController>(sharedController()), localizedString("No"),
+        std::vector<std::string> { localizedString("Yes") });
+    alert->setTag(tag);
+    alert->show();
+    return alert;
 }
 
 void DirectoryManagerController::btnDelete_Pressed()
 {
-    alertIfSelectionIsEmpty();
+    if (alertIfSelectionIsEmpty())
+        return;
+    showDeleteAlert(kDeleteSelectionAlertTag,
+        selection().size() == 1 ? "DeleteSelectedItemAlertMsg" : "DeleteSelectedItemsAlertMsg");
+}
+
+void DirectoryManagerController::refreshAfterChange()
+{
+    updateFilteredItems();
+    reloadContent();
+    saveDirectoryPrefereces();
+}
+
+void DirectoryManagerController::deleteSelection()
+{
+    for (const auto& item : selection()) {
+        if (item->canDelete())
+            FileManager::deleteEntity(item);
+    }
+    if (m_currentDMControl)
+        m_currentDMControl->selectedItems().clear();
+    refreshAfterChange();
+}
+
+void DirectoryManagerController::deleteAll()
+{
+    stopAudioFile();
+    // A copy: deleting changes the folder's list. The fixed folders stay.
+    const auto children = m_currentDirectory->subelements();
+    for (const auto& child : children)
+        FileManager::deleteEntity(child);
+    refreshAfterChange();
+}
+
+void DirectoryManagerController::deleteSelectedItem()
+{
+    if (auto item = selectedItem())
+        FileManager::deleteEntity(item);
+    refreshAfterChange();
 }
 
 void DirectoryManagerController::importDidFinished()
@@ -512,6 +1104,7 @@ bool DirectoryManagerController::canSelectItem(const std::shared_ptr<BaseEntity>
 void DirectoryManagerController::itemWasSelected(const std::shared_ptr<BaseEntity>& item)
 {
     hideTip();
+    hideSearchBarIfShown();
     if (auto file = std::dynamic_pointer_cast<File>(item))
         openFile(file);
     else if (auto directory = std::dynamic_pointer_cast<Directory>(item))
@@ -528,7 +1121,8 @@ void DirectoryManagerController::moveItemAtIndex(int index, int toIndex)
     // Only two children of this folder trade places (a search result can show deeper items):
     // anything else leaves the folder as it is and shows it again.
     if (!first || !second || firstPosition == children.end() || secondPosition == children.end()) {
-        sortItems();
+        // The control has already shown the exchange: show the items as they are again.
+        reloadContent();
         return;
     }
     std::iter_swap(firstPosition, secondPosition);
@@ -554,15 +1148,40 @@ void DirectoryManagerController::deleteItemAtIndex(int index, bool needReload)
 
 void DirectoryManagerController::itemWasLongPressed(const std::shared_ptr<BaseEntity>& item)
 {
-    auto directory = std::dynamic_pointer_cast<Directory>(item);
     // Fixed folders have no item menu.
-    if (directory && FileManager::isDirectoryStatic(directory))
+    auto entries = ItemMenu::entriesForItem(item);
+    if (!entries)
         return;
+    if (auto file = std::dynamic_pointer_cast<File>(item); file && file->type() == FileTypeAudio)
+        stopAudioFile();
+    auto sheet = ItemMenu::actionSheet(*entries, std::static_pointer_cast<DirectoryManagerController>(sharedController()));
+    auto navigation = navigationController();
+    if (navigation && navigation->toolbar())
+        sheet->showFromToolbar(navigation->toolbar());
+    else
+        sheet->showInView(view());
     m_selectedItem = item;
 }
 
-void DirectoryManagerController::alertViewClickedButtonAtIndex(AlertView& alertView, int)
+void DirectoryManagerController::alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex)
 {
-    if (alertView.tag() == kWelcomeAlertTag)
+    switch (alertView.tag()) {
+    case kWelcomeAlertTag:
         showTip();
+        break;
+    case kDeleteSelectionAlertTag:
+        if (buttonIndex == kYesButtonIndex)
+            deleteSelection();
+        break;
+    case kDeleteAllAlertTag:
+        if (buttonIndex == kYesButtonIndex)
+            deleteAll();
+        break;
+    case kDeleteItemAlertTag:
+        if (buttonIndex == kYesButtonIndex)
+            deleteSelectedItem();
+        break;
+    default:
+        break;
+    }
 }

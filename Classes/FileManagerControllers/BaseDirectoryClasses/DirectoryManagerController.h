@@ -9,15 +9,26 @@
 // Every appearance reads the folder again: its view mode, its order and its children. The
 // content controls report taps, holds, reorders and deletions here; this screen changes the
 // folder and the vault through the store and saves the folder's preferences after each change.
+//
+// The screen's work, by topic: sorting and search; the manage and item menus and what their
+// entries do; opening files (one branch per kind of file, each handing the file to its
+// viewer); moving (a background loop that hands every step on the tree to the main thread),
+// deleting, and the sliding sheets with the action that runs once a sheet has gone.
 
+#include "Classes/CustomUI/CustomSearchBarDelegate.h"
 #include "Classes/CustomUI/DMControlDelegate.h"
 #include "Classes/CustomUI/DMListControlDataSource.h"
 #include "Classes/CustomUI/DMThumbnailControlDataSource.h"
+#include "Classes/CustomUI/SortOrderViewControlDelegate.h"
+#include "Classes/CustomUI/TreeListViewControlDelegate.h"
+#include "Classes/CustomUI/ViewModeViewControlDelegate.h"
+#include "Classes/Common/FileImporting/FileImportHelperDelegate.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerStateTable.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
@@ -25,6 +36,13 @@
 #include <vector>
 
 class BaseDMControl;
+class CameraCaptureHelper;
+class CameraRollImportHelper;
+class CustomSearchBar;
+class FileImportHelper;
+class SortOrderViewControl;
+class TreeListViewControl;
+class ViewModeViewControl;
 class Directory;
 class DMListControl;
 class DMThumbnailControl;
@@ -36,12 +54,34 @@ class DirectoryManagerController : public ViewController,
                                    public DMListControlDataSource,
                                    public DMThumbnailControlDataSource,
                                    public AlertViewDelegate,
-                                   public ActionSheetDelegate {
+                                   public ActionSheetDelegate,
+                                   public CustomSearchBarDelegate,
+                                   public SortOrderViewControlDelegate,
+                                   public TreeListViewControlDelegate,
+                                   public ViewModeViewControlDelegate,
+                                   public MailComposeViewControllerDelegate,
+                                   public FileImportHelperDelegate {
 public:
     // Tags of the browser's alerts.
+    static constexpr int kDeleteSelectionAlertTag = 0;
+    static constexpr int kDeleteAllAlertTag = 1;
+    static constexpr int kDeleteItemAlertTag = 2;
     static constexpr int kWelcomeAlertTag = 3;
+    // The delete alerts' buttons: "No" cancels, "Yes" deletes.
+    static constexpr int kYesButtonIndex = 1;
     // How long the tips take to slide in.
     static constexpr double kTipSlideDuration = 1.0;
+    // The search bar slides in and out in this time.
+    static constexpr double kSearchBarSlideDuration = 0.2;
+    // Sliding sheets: a 320 x 460 panel shown at y 186 and hidden at y 372, sliding in 0.3 s.
+    static constexpr double kSheetWidth = 320;
+    static constexpr double kSheetHeight = 460;
+    static constexpr double kSheetShownY = 186;
+    static constexpr double kSheetHiddenY = 372;
+    static constexpr double kSheetSlideDuration = 0.3;
+
+    // What runs once a sliding sheet has gone.
+    using AfterAction = void (DirectoryManagerController::*)();
 
     explicit DirectoryManagerController(std::shared_ptr<Directory> directory);
     ~DirectoryManagerController() override;
@@ -55,10 +95,26 @@ public:
     const std::vector<std::shared_ptr<BaseEntity>>& filteredItems() const { return m_filteredItems; }
     const std::shared_ptr<View>& tipView() const { return m_tipView; }
     const std::shared_ptr<View>& bottomTipView() const { return m_bottomTipView; }
+    const std::shared_ptr<CustomSearchBar>& searchBar() const { return m_searchBar; }
+    // The sheets and importers, made on first use.
+    const std::shared_ptr<SortOrderViewControl>& sortOrderViewControl();
+    const std::shared_ptr<ViewModeViewControl>& viewModeViewControl();
+    const std::shared_ptr<TreeListViewControl>& treeListViewControl();
+    const std::shared_ptr<CameraRollImportHelper>& cameraRollImportHelper();
+    const std::shared_ptr<CameraCaptureHelper>& cameraCaptureHelper();
+    // The item whose item menu was opened last, while it exists.
+    std::shared_ptr<BaseEntity> selectedItem() const { return m_selectedItem.lock(); }
+    // The last delete-all or delete-one alert, while it is up.
+    std::shared_ptr<AlertView> alertView() const { return m_alertView.lock(); }
+    const std::shared_ptr<Directory>& targetDir() const { return m_targetDir; }
+    // The clear view that blocks everything but an open sheet; null while none is open.
+    const std::shared_ptr<View>& backgroundScreen() const { return m_backgroundScreen; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // The sheets and importers go with the view; they are made again on demand.
+    void viewDidUnload() override;
 
     // Shows the content control of the folder's view mode, in the control mode of the state.
     void updateContent();
@@ -66,7 +122,8 @@ public:
     void updateToolbar();
     // The shown items become the folder's children, in their order.
     void updateFilteredItems();
-    // Shows the children in the folder's order and reloads the control.
+    // Sorts the folder's children by its sort-order code (manual order stays as it is), shows
+    // them all and reloads the control.
     void sortItems();
     void saveDirectoryPrefereces();
     void reloadContent();
@@ -75,7 +132,40 @@ public:
     void editAction();
     void resetToDefaultMode();
     void openDirectory(const std::shared_ptr<Directory>& directory);
+    // Opens a file by its kind in the viewer of that kind.
     void openFile(const std::shared_ptr<File>& file);
+    void playVideoFile(const std::shared_ptr<File>& file);
+    void playAudioFile(const std::shared_ptr<File>& file);
+    void stopAudioFile();
+    std::shared_ptr<File> currentAudioFile() const { return m_currentAudioFile.lock(); }
+
+    // Mails the files (refused with an alert when they are too large together).
+    void emailFiles(const std::vector<std::shared_ptr<File>>& files);
+
+    // Sorting (after-actions of the sort sheet).
+    void updateAfterSort();
+    void setManualMode();
+
+    // Search: the folder's whole subtree, by the start of each name, without regard to case.
+    void filterItemsByName(const std::string& text);
+    void showSearchBar();
+    void hideSearchBar();
+    void hideSearchBarAnimationFinished();
+
+    // Moving the selection: the sheet's answer runs relocateContent once the sheet has gone,
+    // which checks the placement and starts the background loop under the loading overlay.
+    void relocateContent();
+    // Shows the move's progress on the overlay (on the main thread, once per item).
+    virtual void setProgress(float progress, const std::string& text);
+    void finishMoving(int failedCount);
+    // The view-mode sheet's after-action.
+    void updateAfterViewModeChanged();
+
+    // Sliding sheets. Opening one blocks the rest of the screen, turns the navigation bar off
+    // and hides the toolbar; once it has slid away again the after-action runs.
+    void presentSemiModalView(const std::shared_ptr<View>& sheet);
+    void dismissSemiModalView(const std::shared_ptr<View>& sheet);
+    void dismissSemiModalViewEnded(const std::shared_ptr<View>& sheet);
 
     void showTip();
     void hideTip();
@@ -97,7 +187,7 @@ public:
     void bbtnTip_Presssed() { hideBottomTip(); }
 
     // Hand-overs from other screens.
-    void importDidFinished();
+    void importDidFinished() override;
     void didReceiveFileName(const std::string& fileName);
 
     // DMListControlDataSource
@@ -118,10 +208,20 @@ public:
     void alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) override;
     // ActionSheetDelegate: the chosen entry of the manage menu.
     void actionSheetDidDismissWithButtonIndex(ActionSheet& actionSheet, int buttonIndex) override;
+    // CustomSearchBarDelegate
+    void cancelButtonClicked() override;
+    void searchButtonClickedWithText(const std::string& text) override;
+    // SortOrderViewControlDelegate
+    void sortOrderFinish(SortOrderViewControl& sheet, std::optional<int> didSelectSortOrder) override;
+    // TreeListViewControlDelegate
+    void treeList(TreeListViewControl& sheet, const std::shared_ptr<Directory>& didSelectDirectory) override;
+    // ViewModeViewControlDelegate
+    void viewModeFinish(ViewModeViewControl& sheet) override;
+    // MailComposeViewControllerDelegate: the composer goes, whatever the result.
+    void mailComposeControllerDidFinishWithResult(MailComposeViewController& controller, MailComposeResult result,
+        const std::string& error) override;
 
 private:
-    // The photo viewer over every picture of the file's folder, on this one.
-    void openPicture(const std::shared_ptr<File>& file);
     bool isAtRoot() const;
     void setControlMode();
     std::shared_ptr<BarButtonItem> barButtonItem(BrowserBarItem item);
@@ -137,6 +237,32 @@ private:
     bool alertIfSelectionIsEmpty();
     // What the view-mode, sort and search buttons do first: tips away, back to browsing.
     void hideTipsAndBrowse();
+    bool isSearchBarShown() const;
+    // Opening an item, the settings or the manage menu leaves the search.
+    void hideSearchBarIfShown();
+    // What the menus' entries do.
+    void performManageMenuEntry(const std::string& entry);
+    void performItemMenuEntry(const std::string& entry, const std::shared_ptr<BaseEntity>& item);
+    void startImporter(const std::shared_ptr<FileImportHelper>& importer);
+    // The entry points of the viewers and importers that other screens provide.
+    void openPhotoViewer(const std::shared_ptr<File>& picture);
+    void openTextEditor(const std::shared_ptr<File>& textFile, bool isNew);
+    void openDocumentViewer(const std::shared_ptr<File>& document);
+    void startMediaLibraryImport();
+    // A delete alert (No, Yes) with the browser as delegate.
+    std::shared_ptr<AlertView> showDeleteAlert(int tag, const std::string& messageKey);
+    void deleteSelection();
+    void deleteAll();
+    void deleteSelectedItem();
+    // The shown folder's children are shown again, reloaded and saved after a change.
+    void refreshAfterChange();
+    // The background half of a move: each item in turn, progress after each.
+    static void movingItems(std::weak_ptr<DirectoryManagerController> browser, std::vector<std::shared_ptr<BaseEntity>> items,
+        std::shared_ptr<Directory> target);
+    std::vector<std::shared_ptr<BaseEntity>> selection() const;
+    void pushScreen(const std::shared_ptr<ViewController>& screen);
+    // Where the content control goes: the whole view, or below the search bar.
+    QRectF contentFrame(bool belowSearchBar);
 
     int m_currentState { DirectoryManagerStateBrowse };
     std::shared_ptr<BaseDMControl> m_currentDMControl;
@@ -150,4 +276,15 @@ private:
     std::shared_ptr<View> m_bottomTipView;
     std::string m_fileName;
     bool m_startTextEditor { false };
+    std::shared_ptr<CustomSearchBar> m_searchBar;
+    std::shared_ptr<SortOrderViewControl> m_sortOrderViewControl;
+    std::shared_ptr<ViewModeViewControl> m_viewModeViewControl;
+    std::shared_ptr<TreeListViewControl> m_treeListViewControl;
+    std::shared_ptr<CameraRollImportHelper> m_cameraRollImportHelper;
+    std::shared_ptr<CameraCaptureHelper> m_cameraCaptureHelper;
+    std::shared_ptr<View> m_backgroundScreen;
+    AfterAction m_afterAction { nullptr };
+    std::shared_ptr<Directory> m_targetDir;
+    std::weak_ptr<AlertView> m_alertView;
+    std::weak_ptr<File> m_currentAudioFile;
 };

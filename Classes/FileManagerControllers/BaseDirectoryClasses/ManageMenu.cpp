@@ -8,12 +8,12 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 
-#include <array>
+#include <vector>
 
 namespace {
 
 // The order in which a tapped title is compared with the entries.
-constexpr std::array dispatchOrder {
+const std::vector<std::string> dispatchOrder {
     "DeleteAll",
     "CreateFolder",
     "StartFileManager",
@@ -56,25 +56,12 @@ ManageMenuEntries ManageMenu::entriesForDirectory(const std::shared_ptr<Director
 
 std::shared_ptr<ActionSheet> ManageMenu::actionSheet(const ManageMenuEntries& entries, std::weak_ptr<ActionSheetDelegate> delegate)
 {
-    std::vector<std::string> titles;
-    for (const auto& key : entries.others)
-        titles.push_back(localizedString(key));
-    std::optional<std::string> destructive;
-    if (entries.destructive)
-        destructive = localizedString(*entries.destructive);
-    auto sheet = std::make_shared<ActionSheet>(std::string(), std::move(delegate), localizedString("Cancel"), destructive, titles);
-    sheet->setActionSheetStyle(ActionSheetStyle::BlackOpaque);
-    sheet->setTag(kTag);
-    return sheet;
+    return MenuSheet::actionSheet(entries, kTag, std::move(delegate));
 }
 
 std::optional<std::string> ManageMenu::entryForTitle(const std::string& title)
 {
-    for (const char* key : dispatchOrder) {
-        if (title == localizedString(key))
-            return key;
-    }
-    return std::nullopt;
+    return MenuSheet::entryForTitle(title, dispatchOrder);
 }
 
 std::shared_ptr<FileManagerController> ManageMenu::startFileManager(NavigationController& navigation,

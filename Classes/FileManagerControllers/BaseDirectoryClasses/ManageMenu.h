@@ -1,11 +1,12 @@
 #pragma once
 
 // The vault browser's manage menu: the entries the shown folder offers (decided by its top
-// folder) and, for a tapped button, the entry it stands for. Entries are told apart by their
-// localized titles, so the keys of one menu must localize to distinct texts.
+// folder) and, for a tapped button, the entry it stands for (see MenuSheet).
 //
 // Of the entries' actions, starting the Wi-Fi transfer lives here; the browser carries out
 // the others (creating folders and text files, deleting all, the importers).
+
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/MenuSheet.h"
 
 #include <memory>
 #include <optional>
@@ -18,12 +19,7 @@ class Directory;
 class FileManagerController;
 class NavigationController;
 
-struct ManageMenuEntries {
-    // The destructive entry's key ("DeleteAll"), when the menu has one.
-    std::optional<std::string> destructive;
-    // The other entries' keys, in menu order.
-    std::vector<std::string> others;
-};
+using ManageMenuEntries = MenuEntries;
 
 class ManageMenu {
 public:
@@ -33,7 +29,7 @@ public:
     // `cameraAvailable`: whether the rear camera can take pictures and videos.
     static ManageMenuEntries entriesForDirectory(const std::shared_ptr<Directory>& currentDirectory, bool cameraAvailable);
 
-    // An action sheet of those entries, localized: no title, a "Cancel" button, black opaque.
+    // An action sheet of those entries with the manage menu's tag.
     static std::shared_ptr<ActionSheet> actionSheet(const ManageMenuEntries& entries,
         std::weak_ptr<ActionSheetDelegate> delegate);
 

@@ -7,6 +7,7 @@
 #include "platform/core/RunLoop.h"
 
 #include <QProcess>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <thread>
@@ -227,6 +228,48 @@ TEST_F(VaultLoad, protectedWriteFollowsTheSettingAtWriteTime)
     for (const char* bad : { "", "..", "../escape", "a/b" })
         EXPECT_FALSE(FileManager::writeData(Value::Data { 5 }, trip, bad)) << bad;
     EXPECT_FALSE(FileSystem::exists(vault() + "/escape"));
+}
+
+TEST_F(VaultLoad, protectedWriteReadsTheStoredSettingBeforeTheStoreWasAsked)
+{
+    // An archive with the switch on, written by an earlier run; nothing has loaded it yet.
+    TouchSequenceHelper::setIsEncrypted(true);
+    TouchSequenceHelper::remove();
+    const std::string path = home() + "/early";
+    EXPECT_TRUE(FileManager::writeData(Value::Data { 1 }, path));
+    EXPECT_EQ(FileSystem::protectionOf(path), FileSystem::Protection::Complete) << "the write loaded the settings first";
+}
+
+TEST_F(VaultLoad, anEncoderThatMadeNothingWritesNothingWhileEmptyTextIsStillWritten)
+{
+    const std::string thumbnail = home() + "/thumbnail.png";
+    writeFile(thumbnail, "a good thumbnail");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FileManager::writeEncodedData({}, thumbnail));
+    auto log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FileSystem::readTextFile(thumbnail), "a good thumbnail");
+    EXPECT_NE(log.find("the encoding failed"), std::string::npos) << log;
+
+    // An emptied note is empty text, asked for: it is written.
+    const std::string notes = home() + "/notes";
+    writeFile(notes, "old text");
+    EXPECT_TRUE(FileManager::writeData({}, notes));
+    EXPECT_EQ(FileSystem::readTextFile(notes), "");
+}
+
+TEST_F(VaultLoad, aFailedPreferencesWriteLeavesTheFileBefore)
+{
+    auto trip = userFolder("Trip");
+    trip->setCurrentViewMode(2);
+    FileManager::saveDirectoryPreferecesForDirectory(trip);
+    auto before = FileSystem::readFile(preferencesIn(trip->path()));
+    ASSERT_TRUE(before);
+    trip->setCurrentViewMode(1);
+    FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
+    FileManager::saveDirectoryPreferecesForDirectory(trip);
+    EXPECT_EQ(FileSystem::readFile(preferencesIn(trip->path())), before);
+    EXPECT_EQ(FileSystem::listDirectory(trip->path()), std::vector<std::string> { FileManager::directoryPreferencesFileName() })
+        << "no temporary file is left behind";
 }
 
 TEST_F(VaultLoad, thumbnailLookupFallsBackToIcons)

@@ -291,7 +291,11 @@ TEST_F(ZKPImagePickerTest, theGridTicksAtMostFiftyAndHandsThemOverInAlbumOrder)
     EXPECT_TRUE(tiles[1]->selected());
     EXPECT_TRUE(grid->transferButtonItem()->isEnabled());
 
+    testing::internal::CaptureStderr();
     grid->transferButtonItem()->press();
+    auto log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("selectedAssetsImages: 50"), std::string::npos) << log;
+    EXPECT_EQ(log.find("IMG_0002"), std::string::npos) << "the log names no picked picture: " << log;
     ASSERT_EQ(delegate->picked.size(), 1u);
     std::vector<std::string> expected { "IMG_0002.JPG" };
     for (int i = 8; i <= 56; ++i)

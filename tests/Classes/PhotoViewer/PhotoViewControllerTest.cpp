@@ -1,6 +1,7 @@
 #include "tests/Classes/Common/VaultTestFixture.h"
 #include "tests/Classes/SnapshotForViewing.h"
 
+#include "Classes/Common/FileMailComposer.h"
 #include "Classes/CustomUI/DMListControl.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
 #include "Classes/PhotoViewer/PhotoViewController.h"
@@ -376,13 +377,13 @@ TEST_F(PhotoViewControllerTest, theSlideshowRunsAtTheSettingsIntervalAndWrapsAro
     EXPECT_EQ(viewer->title(), "2 of 3");
 }
 
-TEST_F(PhotoViewControllerTest, mailRefusesAPictureOverTheLimitBeforeReadingIt)
+TEST_F(PhotoViewControllerTest, mailRefusesAPictureOverTheLimitAndComposesOneWithin)
 {
     auto folder = trip(1);
     auto picture = std::dynamic_pointer_cast<File>(folder->subelements().front());
     auto bytes = *FileSystem::readFile(picture->path());
     std::string content(bytes.begin(), bytes.end());
-    content.resize(PhotoViewController::MaxEmailAttachmentBytes + 1, '\0');
+    content.resize(FileMailComposer::MaxEmailAttachmentBytes + 1, '\0');
     writeFile(picture->path(), content);
     auto viewer = tapPicture(*browse(folder), 1);
     ASSERT_TRUE(viewer);
@@ -400,6 +401,15 @@ TEST_F(PhotoViewControllerTest, mailRefusesAPictureOverTheLimitBeforeReadingIt)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Failed!");
     EXPECT_EQ(alert->message(), localizedString("DataEmailErrorMsg"));
+    EXPECT_FALSE(viewer->presentedViewController());
+    ButtonPanel::dismissAllWithoutReports();
+
+    // Exactly at the limit the composer comes up with the picture attached.
+    content.resize(FileMailComposer::MaxEmailAttachmentBytes);
+    writeFile(picture->path(), content);
+    viewer->emailImage();
+    driver->advance(1.0);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MailComposeViewController>(viewer->presentedViewController()));
 }
 
 TEST_F(PhotoViewControllerTest, doubleTapZoomsTheShownPictureAndBack)

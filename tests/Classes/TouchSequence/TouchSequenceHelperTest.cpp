@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -341,6 +344,11 @@ TEST_F(TouchSequenceHelperTest, timeSpansReadBackInsideTheirRange)
         { "largest", Value(60), 60 },
         { "too large", Value(3600), 60 },
         { "stored as a real", Value(7.0), 7 },
+        { "a huge real", Value(1e300), 60 },
+        { "a huge negative real", Value(-1e300), 5 },
+        { "infinity", Value(std::numeric_limits<double>::infinity()), 60 },
+        { "minus infinity", Value(-std::numeric_limits<double>::infinity()), 5 },
+        { "not a number at all", Value(std::numeric_limits<double>::quiet_NaN()), 5 },
     };
     for (auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -383,6 +391,53 @@ TEST_F(TouchSequenceHelperTest, undecodableArchiveIsKeptAsideAndReplacedByDefaul
     TouchSequenceHelper::getDefaultTouchSequence();
     EXPECT_EQ(FileSystem::readTextFile(archivePath() + ".damaged"), garbage);
     EXPECT_TRUE(FileSystem::exists(archivePath() + ".damaged-2"));
+}
+
+TEST_F(TouchSequenceHelperTest, unreadableArchiveIsLeftUntouchedAndTheStoreFailsClosed)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> makeUnreadable;
+    };
+    const Case cases[] = {
+        { "an I/O error", [] { FileSystem::failNext(FileSystem::Operation::Read, EIO); } },
+        { "a folder where the archive should be", [this] {
+             FileSystem::removeItem(archivePath());
+             ASSERT_TRUE(FileSystem::createDirectory(archivePath()));
+             ASSERT_TRUE(FileSystem::writeAtomically(archivePath() + "/inside", std::string("kept")));
+         } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchSequenceHelper::remove();
+        // Protection off: a readable archive would open the vault without a tap.
+        writeArchive({ { "TouchSequences", Value::Array { sequenceEntry("Default", "AB", true) } }, { "IsProtected", false } });
+        auto before = FileSystem::readFile(archivePath());
+        c.makeUnreadable();
+        bool isFolder = FileSystem::isDirectory(archivePath());
+
+        testing::internal::CaptureStderr();
+        auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence();
+        TouchSequenceHelper::setIsFirstStartMainMenu(false);
+        TouchSequenceHelper::resetSettings();
+        auto log = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(TouchSequenceHelper::isArchiveUnreadable());
+        ASSERT_TRUE(defaultSequence);
+        EXPECT_EQ(defaultSequence->password(), std::nullopt) << "no code can match";
+        EXPECT_TRUE(TouchSequenceHelper::isProtected()) << "so the entry fails when the time runs out";
+        EXPECT_NE(log.find("could not be read"), std::string::npos) << log;
+        if (isFolder)
+            EXPECT_EQ(FileSystem::readTextFile(archivePath() + "/inside"), "kept");
+        else
+            EXPECT_EQ(FileSystem::readFile(archivePath()), before) << "nothing was written over it";
+        EXPECT_EQ(FileSystem::listDirectory(Paths::libraryDirectory()), std::vector<std::string> { "TouchSequences" })
+            << "nothing was set aside or left beside it";
+    }
+    TouchSequenceHelper::remove();
+    FileSystem::removeItem(archivePath());
+    writeArchive({ { "TouchSequences", Value::Array { sequenceEntry("Default", "AB", true) } } });
+    EXPECT_EQ(TouchSequenceHelper::getDefaultTouchSequence()->password(), "AB") << "the next launch reads it again";
 }
 
 TEST_F(TouchSequenceHelperTest, isEncryptedAnswersNoUntilTheStoreIsLoaded)

@@ -1,11 +1,12 @@
 #include "platform/core/FileSystem.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,55 +63,41 @@ TEST_F(FileSystemTest, failedAtomicWriteLeavesTheOldFileWhole)
     EXPECT_EQ(FileSystem::listDirectory(m_folder.path().toStdString()), std::vector<std::string> { "occupied" });
 }
 
-// Makes a folder refuse new entries for as long as it lives: mode 0500, and for a user who
-// may write anywhere (root in a container) the immutable flag as well.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& path)
-        : m_path(path)
-    {
-        ::chmod(path.c_str(), 0500);
-        if (refusesNewFiles())
-            return;
-        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_immutable) {
-            int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ::chmod(m_path.c_str(), 0700);
-    }
+TEST_F(FileSystemTest, newFileWriteNeverReplacesWhatIsThere)
+{
+    auto bytes = [](const std::string& text) { return Value::Data(text.begin(), text.end()); };
+    write(path("taken"), "kept");
+    ASSERT_TRUE(FileSystem::createDirectory(path("folder")));
+    struct Case {
+        const char* name;
+        FileSystem::NewFileResult expected;
+    };
+    for (auto c : { Case { "taken", FileSystem::NewFileResult::NameTaken }, Case { "folder", FileSystem::NewFileResult::NameTaken },
+             Case { "free", FileSystem::NewFileResult::Written }, Case { "missing/free", FileSystem::NewFileResult::Failed } })
+        EXPECT_EQ(FileSystem::writeNewFile(path(c.name), bytes("new"), FileSystem::Protection::Complete), c.expected) << c.name;
+    EXPECT_EQ(read(path("taken")), "kept");
+    EXPECT_EQ(read(path("free")), "new");
+    EXPECT_EQ(FileSystem::protectionOf(path("free")), FileSystem::Protection::Complete);
+    EXPECT_EQ(FileSystem::listDirectory(m_folder.path().toStdString()), (std::vector<std::string> { "folder", "free", "taken" }))
+        << "no temporary file is left behind";
+}
 
-    bool refusesNewFiles() const
-    {
-        std::string probe = FileSystem::join(m_path, "probe");
-        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0)
-            return true;
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return false;
-    }
+TEST_F(FileSystemTest, injectedFailuresStandInForAFullDiskOrAFailingDevice)
+{
+    write(path("file"), "old");
+    FileSystem::failNext(FileSystem::Operation::Write, ENOSPC, 2);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FileSystem::writeAtomically(path("file"), std::string("new")));
+    EXPECT_EQ(FileSystem::writeNewFile(path("other"), Value::Data { 1 }), FileSystem::NewFileResult::Failed);
+    auto log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::strerror(ENOSPC)), std::string::npos) << log;
+    EXPECT_TRUE(FileSystem::writeAtomically(path("third"), std::string("x"))) << "only the next two writes fail";
+    EXPECT_EQ(FileSystem::listDirectory(m_folder.path().toStdString()), (std::vector<std::string> { "file", "third" }));
 
-private:
-    std::string m_path;
-    bool m_immutable { false };
-};
+    FileSystem::failNext(FileSystem::Operation::Read, EIO);
+    EXPECT_EQ(FileSystem::readFile(path("file")), std::nullopt);
+    EXPECT_EQ(read(path("file")), "old") << "the failed write left the old file whole";
+}
 
 TEST_F(FileSystemTest, atomicWriteIntoAReadOnlyFolderFails)
 {

@@ -1,6 +1,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/PropertyListScanner.h"
+#include "tests/support/BinaryPlistBuilder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,44 +21,8 @@ Value::Data bytesOf(std::string_view text)
     return Value::Data(text.begin(), text.end());
 }
 
-void appendBigEndian(Value::Data& out, uint64_t value, size_t width)
-{
-    for (size_t i = width; i-- > 0;)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-// A binary plist assembled object by object, for structures no writer produces.
-Value::Data binaryPlist(const std::vector<Value::Data>& objects, uint64_t root = 0)
-{
-    Value::Data out = bytesOf("bplist00");
-    std::vector<uint64_t> offsets;
-    for (const auto& object : objects) {
-        offsets.push_back(out.size());
-        out.insert(out.end(), object.begin(), object.end());
-    }
-    uint64_t tableOffset = out.size();
-    for (uint64_t offset : offsets)
-        appendBigEndian(out, offset, 4);
-    out.insert(out.end(), 6, 0);
-    out.push_back(4); // offset size
-    out.push_back(4); // reference size
-    appendBigEndian(out, objects.size(), 8);
-    appendBigEndian(out, root, 8);
-    appendBigEndian(out, tableOffset, 8);
-    return out;
-}
-
-Value::Data arrayObject(const std::vector<uint32_t>& references)
-{
-    Value::Data object { uint8_t(0xA0 | std::min<size_t>(references.size(), 0x0F)) };
-    if (references.size() >= 0x0F) {
-        object.push_back(0x12);
-        appendBigEndian(object, references.size(), 4);
-    }
-    for (uint32_t reference : references)
-        appendBigEndian(object, reference, 4);
-    return object;
-}
+using BinaryPlistBuilder::arrayObject;
+using BinaryPlistBuilder::binaryPlist;
 
 // Each object i an array holding object i + 1 `fanOut` times; the last one an empty array.
 Value::Data chainOfArrays(size_t length, size_t fanOut)
@@ -196,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PropertyListHostileInput,
         HostileCase { "binary nested too deeply", []() -> Value::Data { return chainOfArrays(PropertyListScanner::kMaxNestingDepth + 10, 1); } },
         HostileCase { "binary nested deeper than any stack", []() -> Value::Data { return chainOfArrays(200000, 1); } },
         HostileCase { "shared objects expanding exponentially", []() -> Value::Data { return chainOfArrays(40, 2); } },
+        HostileCase { "arrays naming the next one twice, 17 levels", []() -> Value::Data { return chainOfArrays(18, 2); } },
         HostileCase { "XML nested too deeply", []() -> Value::Data { return bytesOf(nestedXmlArrays(PropertyListScanner::kMaxNestingDepth + 1)); } },
         HostileCase { "XML nested deeper than any stack", []() -> Value::Data { return bytesOf(nestedXmlArrays(200000)); } },
         HostileCase { "binary string holding a NUL", []() -> Value::Data { return binaryPlist({ { 0x53, 'a', 0, 'b' } }); } },
@@ -224,12 +190,64 @@ TEST(PropertyList, nestingWithinTheLimitIsRead)
     EXPECT_TRUE(PropertyList::parse(bytesOf(nestedXmlArrays(PropertyListScanner::kMaxNestingDepth))));
 }
 
-TEST(PropertyList, sharedObjectsWithinTheLimitAreRead)
+size_t nodesIn(const Value& value)
 {
-    // Ten levels of doubling: 2047 nodes once expanded.
-    auto parsed = PropertyList::parse(chainOfArrays(11, 2));
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->asArray()->size(), 2u);
+    size_t nodes = 1;
+    if (auto array = value.asArray()) {
+        for (const auto& item : *array)
+            nodes += nodesIn(item);
+    }
+    if (auto dictionary = value.asDictionary()) {
+        for (const auto& [key, item] : *dictionary)
+            nodes += nodesIn(item);
+    }
+    return nodes;
+}
+
+// An array naming a second array `outer` times, which names `true` `inner` times: three
+// objects and outer + inner references that expand to 1 + outer * (1 + inner) nodes.
+Value::Data sharedArrays(size_t outer, size_t inner)
+{
+    return binaryPlist({ arrayObject(std::vector<uint32_t>(outer, 1)), arrayObject(std::vector<uint32_t>(inner, 2)), { 0x09 } });
+}
+
+TEST(PropertyList, expansionOfSharedObjectsIsBoundedByNodesCounted)
+{
+    struct Case {
+        const char* name;
+        size_t outer;
+        size_t inner;
+    };
+    const auto limit = [](size_t outer, size_t inner) { return PropertyListScanner::expansionLimit(3, outer + inner); };
+    const auto expanded = [](size_t outer, size_t inner) { return 1 + outer * (1 + inner); };
+    const Case cases[] = {
+        { "a shared array just within the proportion", 9, 7 },
+        { "a shared array just past it", 10, 7 },
+        { "only a leaf shared, many times", 1, 20000 },
+        { "within the maximum", 1, PropertyListScanner::kMaxExpandedObjects - 2 },
+        { "one node past the maximum", 1, PropertyListScanner::kMaxExpandedObjects - 1 },
+    };
+    for (auto& c : cases) {
+        auto bytes = sharedArrays(c.outer, c.inner);
+        bool within = expanded(c.outer, c.inner) <= limit(c.outer, c.inner);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PropertyListScanner::withinLimits(bytes.data(), bytes.size()), within) << c.name;
+        auto log = testing::internal::GetCapturedStderr();
+        if (!within) {
+            EXPECT_NE(log.find("too many objects"), std::string::npos) << c.name << ": " << log;
+            continue;
+        }
+        // What the scanner let through builds exactly the nodes it counted (the largest case
+        // is left to the benchmark: parsing it here would only cost time).
+        if (expanded(c.outer, c.inner) < PropertyListScanner::kMaxExpandedObjects) {
+            auto parsed = PropertyList::parse(bytes);
+            ASSERT_TRUE(parsed) << c.name;
+            EXPECT_EQ(nodesIn(*parsed), expanded(c.outer, c.inner)) << c.name;
+        }
+    }
+    EXPECT_EQ(expanded(9, 7), 73u);
+    EXPECT_TRUE(expanded(9, 7) <= limit(9, 7) && expanded(10, 7) > limit(10, 7)) << "the table straddles the proportion";
+    EXPECT_EQ(expanded(1, PropertyListScanner::kMaxExpandedObjects - 2), PropertyListScanner::kMaxExpandedObjects);
 }
 
 TEST(PropertyList, fileRoundTripIsPrivateAndReplacesWhole)

@@ -1,3 +1,5 @@
+#include "platform/core/Clock.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ipc/DistributedMessagingCenter.h"
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
@@ -122,7 +125,11 @@ protected:
             return std::nullopt;
         });
     }
-    void TearDown() override { Paths::setRuntimeDirectory({}); }
+    void TearDown() override
+    {
+        Clock::useRealClock();
+        Paths::setRuntimeDirectory({});
+    }
 
     std::shared_ptr<DistributedMessagingCenter> client()
     {
@@ -320,6 +327,124 @@ TEST_F(MessageCenterTest, peerOfAnotherUserIsRefused)
         EXPECT_EQ(WEXITSTATUS(status), c.expectedStatus) << c.name;
     }
     EXPECT_EQ(m_handled, 1) << "only the same user's message reached the handler";
+}
+
+// The other way round: a server of another user at the centre's path is not spoken to.
+TEST_F(MessageCenterTest, serverOfAnotherUserIsRefusedByTheClient)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a server under another user id";
+    auto center = client();
+    center->setReplyTimeout(10.0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Bound in our folder as root, then listening as nobody: the kernel records the
+        // listener's credentials when it starts to listen.
+        constexpr uid_t nobody = 65534;
+        int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, center->socketPath().c_str(), sizeof address.sun_path - 1);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::setgroups(0, nullptr) != 0
+            || ::setgid(nobody) != 0 || ::setuid(nobody) != 0 || ::listen(listener, 4) != 0)
+            ::_exit(1);
+        (void)!::write(ready[1], "r", 1);
+        int peer = ::accept(listener, nullptr, nullptr);
+        // Whatever it is asked, it answers a well-formed reply, so only the check can refuse it.
+        char request[4096];
+        ssize_t received = ::recv(peer, request, sizeof request, MSG_DONTWAIT);
+        auto reply = MessageFrame::encode(MessageFrame::replyEnvelope(Value(Value::Dictionary { { "result", "spoofed" } })));
+        (void)!::send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::_exit(received > 0 ? 2 : 0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(center->sendMessageAndReceiveReplyName("echo:", withObject("secret")), std::nullopt);
+    auto log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("refused a server of user 65534"), std::string::npos) << log;
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the request never reached the foreign server";
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST_F(MessageCenterTest, aRuntimeFolderThatIsNotPrivateGivesNoCentre)
+{
+    auto real = m_folder.filePath("real").toStdString();
+    ASSERT_TRUE(FileSystem::createDirectory(real, 0700));
+    struct Case {
+        const char* name;
+        std::function<std::string()> makeFolder;
+    };
+    const Case cases[] = {
+        { "a link to a private folder", [&] {
+             auto link = m_folder.filePath("link").toStdString();
+             EXPECT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+             return link;
+         } },
+        { "a file", [&] {
+             auto file = m_folder.filePath("file").toStdString();
+             EXPECT_TRUE(FileSystem::writeAtomically(file, std::string("x")));
+             return file;
+         } },
+        { "another user's folder", [&] {
+             auto foreign = m_folder.filePath("foreign").toStdString();
+             EXPECT_TRUE(FileSystem::createDirectory(foreign, 0700));
+             EXPECT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+             return foreign;
+         } },
+    };
+    for (auto& c : cases) {
+        if (std::string(c.name) == "another user's folder" && ::geteuid() != 0)
+            continue;
+        Paths::setRuntimeDirectory(c.makeFolder());
+        testing::internal::CaptureStderr();
+        auto center = DistributedMessagingCenter::centerNamed("test.server");
+        auto log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(center->socketPath(), "") << c.name;
+        EXPECT_NE(log.find("is not a private folder"), std::string::npos) << c.name << ": " << log;
+        EXPECT_FALSE(center->runServerOnCurrentThread()) << c.name;
+        EXPECT_EQ(center->sendMessageAndReceiveReplyName("echo:"), std::nullopt) << c.name;
+    }
+}
+
+TEST_F(MessageCenterTest, peersThatSendNoMessageForTenSecondsAreDropped)
+{
+    Clock::useManualClock();
+    ASSERT_TRUE(m_server->runServerOnCurrentThread());
+    auto path = m_server->socketPath();
+    int silent = connectRaw(path);
+    int halfFrame = connectRaw(path);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(halfFrame, 0);
+    ASSERT_EQ(::send(halfFrame, "\0\0", 2, MSG_NOSIGNAL), 2);
+    auto closedByServer = [](int descriptor) {
+        // Runs the loop a little so the server sees the connection and its bytes.
+        RunLoop::runUntil([] { return false; }, 0.2);
+        pollfd entry { descriptor, POLLIN, 0 };
+        char byte;
+        return ::poll(&entry, 1, 0) == 1 && ::recv(descriptor, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    EXPECT_FALSE(closedByServer(silent));
+    Clock::advance(MessageCenterServer::idleTimeout - 0.5);
+    EXPECT_FALSE(closedByServer(silent));
+    EXPECT_FALSE(closedByServer(halfFrame));
+
+    // A client that speaks is served, and after its answer has a fresh ten seconds.
+    auto center = client();
+    EXPECT_TRUE(onWorkerThread([&] { return center->sendMessageAndReceiveReplyName("echo:", withObject("x")); }));
+
+    Clock::advance(1.0);
+    EXPECT_TRUE(closedByServer(silent));
+    EXPECT_TRUE(closedByServer(halfFrame));
+    ::close(silent);
+    ::close(halfFrame);
 }
 
 TEST_F(MessageCenterTest, namesThatCannotBeFileNamesGiveACentreThatNeverConnects)

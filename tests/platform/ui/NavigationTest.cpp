@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 
 namespace {
@@ -144,6 +145,21 @@ TEST_F(NavigationTest, barShowsTitleBackButtonAndItemsAndTheBackButtonPops)
     driver().advance(1);
     EXPECT_EQ(navigation->topViewController(), root);
     EXPECT_EQ(bar->titleLabel()->text(), "A");
+}
+
+TEST_F(NavigationTest, aTitleFieldKeepsEditingWhileTheBarButtonsChange)
+{
+    auto field = std::make_shared<TextField>(QRectF(0, 0, 190, 35));
+    root->navigationItem()->setTitleView(field);
+    driver().runPending();
+    driver().tap(*field);
+    ASSERT_TRUE(field->isFirstResponder());
+    root->navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, [](BarButtonItem&) { }));
+    root->navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, [](BarButtonItem&) { }));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->superview(), navigation->navigationBar());
+    driver().typeText("diary");
+    EXPECT_EQ(field->text(), "diary");
 }
 
 TEST_F(NavigationTest, aScreenMayPopItselfFromItsOwnButtonAndGoAway)

@@ -6,6 +6,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TableViewController.h"
+#include "tests/support/RowNames.h"
 
 namespace {
 
@@ -216,13 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Commits, CommitSafetyTest,
                         t.endUpdates();
                     } },
         CommitCase { "does nothing", [](Rows&, TableView&, const IndexPath&) { } }),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    RowNames());
 
 TEST_F(TableViewTest, draggingTheReorderHandleReportsTheMoveOnRelease)
 {
@@ -356,4 +351,33 @@ TEST_F(UiTest, tableScreenIsItsOwnDataSourceAndClearsTheOldSelectionWhenShownAga
     window->setRootViewController(nullptr);
     screen.reset();
     EXPECT_TRUE(weak.expired()) << "the table does not keep its controller alive";
+}
+
+TEST_F(TableViewTest, theDraggedRowFollowsTheFingerAndTheGapOpensUnderIt)
+{
+    table->setEditing(true);
+    driver().runPending();
+    auto dragged = table->cellForRowAtIndexPath(IndexPath::forRow(0, 0));
+    QPointF start = TestDriver::screenPoint(*dragged->reorderControl());
+    const QPointF over = start + QPointF(0, 44 * 2);
+    driver().touchDown(start);
+    for (int step = 1; step <= 8; ++step) {
+        driver().touchMove(start + (over - start) * (step / 8.0));
+        driver().advance(0.05);
+    }
+    // Long after the rows' slide has ended, with layout passes in between, the picture holds.
+    driver().advance(1);
+    table->setNeedsLayout();
+    table->layoutIfNeeded();
+    EXPECT_NEAR(dragged->frame().center().y(), table->convertPointFromView(over, nullptr).y(), 1) << "the row stays under the finger";
+    std::vector<double> tops;
+    for (const char* text : { "Row 1", "Row 2", "Row 3" })
+        for (const auto& cell : table->visibleCells())
+            if (cell != dragged && cell->textLabel()->text() == text)
+                tops.push_back(cell->frame().top());
+    EXPECT_EQ(tops, (std::vector<double> { 0, 44, 132 })) << "the gap is the slot under the finger";
+    EXPECT_EQ(dragged->backgroundColor().alpha(), 255) << "the lifted row hides what it passes over";
+    driver().touchUp(over);
+    EXPECT_EQ(rows->events, std::vector<std::string> { "move (0, 0) (0, 2)" });
+    EXPECT_EQ(dragged->backgroundColor().alpha(), 0) << "dropped, the row has its own background again";
 }

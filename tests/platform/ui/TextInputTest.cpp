@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/BarButton.h"
 #include "platform/ui/TextField.h"
@@ -200,4 +201,25 @@ TEST_F(UiTest, searchBarReportsTypingSearchAndCancel)
     driver().pressReturn();
     driver().tap(*bar->cancelButton());
     EXPECT_EQ(recorder->events, (std::vector<std::string> { "begin", "text ab", "search ab", "cancel" }));
+}
+
+TEST_F(UiTest, disablingAFieldEndsItsEditingAndKeepsItsLook)
+{
+    auto field = std::make_shared<TextField>(QRectF(10, 60, 300, 31));
+    field->setText("Holiday 2026");
+    auto delegate = std::make_shared<FieldDelegate>();
+    field->setDelegate(delegate);
+    window->addSubview(field);
+    driver().tap(*field);
+    ASSERT_TRUE(field->isEditing());
+    field->setEnabled(false);
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(delegate->events.back(), "end");
+
+    const QImage disabled = Renderer::snapshot(*field);
+    field->setEnabled(true);
+    EXPECT_EQ(Renderer::snapshot(*field), disabled) << "a disabled field must not draw its text greyed out";
+    driver().tap(*field);
+    EXPECT_TRUE(field->isEditing()) << "an enabled field edits again";
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "tests/support/RowNames.h"
 
 namespace {
 
@@ -140,13 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Views, UntouchableTest,
                              v.addSubview(inner);
                              v.setHidden(true);
                          } }),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    RowNames());
 
 TEST_F(UiTest, hitTestingAsksSubviewsFrontToBackAndStopsAtBounds)
 {

@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <cmath>
+#include "tests/support/RowNames.h"
 
 namespace {
 
@@ -175,13 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, AutoresizeTest,
         AutoresizeCase { "flexible top margin", AutoresizingFlexibleTopMargin, { 20, 80, 60, 60 } },
         AutoresizeCase { "centred: both margins share the change", AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin, { 70, 20, 60, 60 } },
         AutoresizeCase { "width and left margin in proportion", AutoresizingFlexibleLeftMargin | AutoresizingFlexibleWidth, { 45, 20, 135, 60 } }),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    RowNames());
 
 TEST_F(UiTest, layoutRequestsAreDeferredAndCoalescedIntoOnePass)
 {

@@ -36,7 +36,7 @@ protected:
     std::shared_ptr<CameraCaptureHelper> importer;
 };
 
-TEST_F(CameraCaptureHelperTest, aPortraitPhotoLandsUprightUnderTheNextFreeName)
+TEST_F(CameraCaptureHelperTest, aPortraitPhotoLandsUprightUnderTheNextNameFreeInTreeAndOnDisk)
 {
     QImage sensor(40, 20, QImage::Format_RGB32);
     sensor.fill(Qt::darkGreen);
@@ -47,6 +47,8 @@ TEST_F(CameraCaptureHelperTest, aPortraitPhotoLandsUprightUnderTheNextFreeName)
     auto trip = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Trip");
     fileIn(trip, "IMG_0.jpg");
     fileIn(trip, "IMG_1.jpg");
+    // Not in the tree, but on disk under the next generated name: it is kept.
+    writeFile(trip->path() + "/IMG_2.jpg", "unlisted");
     auto picker = startCamera(trip, FileTypePicture);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->cameraCaptureMode(), ImagePickerController::CameraCaptureMode::Photo);
@@ -59,11 +61,12 @@ TEST_F(CameraCaptureHelperTest, aPortraitPhotoLandsUprightUnderTheNextFreeName)
     EXPECT_TRUE(recorder->onMain);
     EXPECT_FALSE(overlay());
     EXPECT_FALSE(presenter->presentedViewController()) << "the camera closes before the report";
-    EXPECT_EQ(namesOf(trip), (std::vector<std::string> { "IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg" }));
-    QImageReader stored(QString::fromStdString(trip->path() + "/IMG_2.jpg"));
+    EXPECT_EQ(namesOf(trip), (std::vector<std::string> { "IMG_0.jpg", "IMG_1.jpg", "IMG_3.jpg" }));
+    EXPECT_EQ(FileSystem::readTextFile(trip->path() + "/IMG_2.jpg"), "unlisted");
+    QImageReader stored(QString::fromStdString(trip->path() + "/IMG_3.jpg"));
     EXPECT_EQ(stored.transformation(), QImageIOHandler::TransformationNone);
     EXPECT_EQ(stored.size(), QSize(20, 40)) << "the JPEG itself is upright";
-    EXPECT_TRUE(hasThumbnail(trip, "IMG_2.jpg"));
+    EXPECT_TRUE(hasThumbnail(trip, "IMG_3.jpg"));
     EXPECT_FALSE(Application::shared().isIdleTimerDisabled()) << "the idle timer is given back";
 }
 

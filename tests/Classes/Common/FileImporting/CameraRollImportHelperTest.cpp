@@ -176,6 +176,23 @@ TEST_F(CameraRollImportHelperTest, intoAUserFolderEverythingStaysThereUnderFresh
     EXPECT_EQ(importer->texts().back(), "3 of 3");
 }
 
+TEST_F(CameraRollImportHelperTest, filesTheTreeDoesNotListKeepTheirNamesAndContents)
+{
+    photo("a.jpg");
+    video("b.mov");
+    auto trip = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Trip");
+    // On disk under the names the import generates first, but not in the tree: another
+    // program put them there, or an earlier import was cut short.
+    for (auto name : { "IMG_0.jpg", "video_0.mov" })
+        writeFile(FileSystem::join(trip->path(), name), std::string("unlisted ") + name);
+    importInto(trip, cameraRoll());
+    EXPECT_EQ(namesOf(trip), (std::vector<std::string> { "IMG_1.jpg", "video_1.mov" })) << "the names moved on";
+    for (auto name : { "IMG_0.jpg", "video_0.mov" })
+        EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(trip->path(), name)), std::string("unlisted ") + name) << name;
+    EXPECT_TRUE(hasThumbnail(trip, "IMG_1.jpg"));
+    EXPECT_TRUE(hasThumbnail(trip, "video_1.mov"));
+}
+
 TEST_F(CameraRollImportHelperTest, thePickerOffersWhatTheDestinationTakes)
 {
     auto root = FileManager::getRootDirectory();

@@ -3,7 +3,9 @@
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
 #include "platform/ipc/DistributedMessagingCenter.h"
+#include "platform/ui/Application.h"
 #include "tests/support/HomeScreenProcess.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TestBundles.h"
 
 #include <QTemporaryDir>
@@ -250,11 +252,14 @@ TEST_F(AppsDataCacheTest, iconsAreFetchedInBothSizesAndServedFromTheCaches)
     EXPECT_EQ(cache.icons()->name(), "icons");
     EXPECT_EQ(cache.smallIcons()->name(), "smallIcons");
 
-    // Memory pressure empties the caches; the next display asks again.
-    cache.icons()->removeAllObjects();
+    // The memory warning empties both caches; the next display asks again.
+    Application::shared().simulateMemoryWarning();
+    EXPECT_EQ(cache.icons()->count(), 0u);
+    EXPECT_EQ(cache.smallIcons()->count(), 0u);
     EXPECT_TRUE(cache.iconForAppId("com.example.alpha").isNull());
     EXPECT_EQ(cache.requestIconForAppId("com.example.alpha").size(), QSize(114, 114));
 
+    EXPECT_EQ(cache.requestSmallIconForAppId("com.example.beta").size(), QSize(29, 29));
     EXPECT_EQ(m_homeScreen->finish(), 0);
     m_homeScreen.reset();
     EXPECT_EQ(cache.smallIconForAppId("com.example.beta").size(), QSize(29, 29)) << "a cached icon needs no helper";
@@ -378,6 +383,61 @@ TEST_F(AppsDataCacheTest, hideBehindRecordsThatCannotWorkRedirectNothing)
         EXPECT_EQ(homeScreen.command("front"), c.front) << c.name;
         EXPECT_EQ(vaultIconShown(), c.vaultIconShown) << c.name;
     }
+}
+
+// No state of the two lists may leave the vault with neither its icon nor a way in through
+// the application it hides behind.
+TEST_F(AppsDataCacheTest, everyVaultIconLockOutKeepsTheVaultReachable)
+{
+    installApplications();
+    auto& homeScreen = startHomeScreen();
+    AppsDataCache cache;
+    struct Case {
+        const char* name;
+        std::optional<Value> record;
+        Identifiers vaulted;
+        bool vaultIconShown;
+    };
+    auto notes = entry("com.example.notes", bundlePath("com.example.notes"), "Notes");
+    const Case cases[] = {
+        { "a record naming an installed application hides the icon", notes, {}, false },
+        { "a record naming an application that is gone", entry("com.example.gone", "/Applications/Gone.app", "Gone"), {}, true },
+        { "the App Vault's list naming the vault itself", std::nullopt, { quelvarin }, true },
+        { "the App Vault's list naming the vault beside a working record", notes, { quelvarin }, false },
+        { "the hide-behind application vaulted as well", notes, { "com.example.notes" }, true },
+    };
+    for (auto& c : cases) {
+        if (c.record)
+            ASSERT_TRUE(PropertyList::writeFile(hideBehindRecordPath(), *c.record)) << c.name;
+        else
+            FileSystem::removeItem(hideBehindRecordPath());
+        ASSERT_TRUE(PropertyList::writeFile(hiddenVaultListPath(), Value(Value::Array { page(c.vaulted) }))) << c.name;
+        refreshIconModel(cache);
+        auto visible = words(homeScreen.command("visible"));
+        EXPECT_EQ(std::count(visible.begin(), visible.end(), quelvarin), c.vaultIconShown ? 1 : 0) << c.name;
+        if (!c.vaultIconShown) {
+            EXPECT_EQ(homeScreen.command("launch com.example.notes"), "ok") << c.name;
+            EXPECT_EQ(homeScreen.command("front"), quelvarin) << c.name << ": the hide-behind application leads to the vault";
+        }
+    }
+}
+
+TEST_F(AppsDataCacheTest, uninstallingTheHideBehindApplicationShowsTheVaultEvenWhenTheRecordCannotBeEmptied)
+{
+    installApplications();
+    ASSERT_TRUE(PropertyList::writeFile(hideBehindRecordPath(), entry("com.example.beta", bundlePath("com.example.beta"), "beta")));
+    auto& homeScreen = startHomeScreen();
+    auto visible = words(homeScreen.command("visible"));
+    ASSERT_EQ(std::count(visible.begin(), visible.end(), quelvarin), 0);
+
+    ReadOnlyFolder readOnly(m_caches);
+    if (!readOnly.refusesNewFiles())
+        GTEST_SKIP() << "cannot make the shared caches folder refuse new files here";
+    EXPECT_EQ(homeScreen.command("uninstall com.example.beta"), "ok");
+    visible = words(homeScreen.command("visible"));
+    EXPECT_EQ(std::count(visible.begin(), visible.end(), quelvarin), 1) << "the record is cleared in memory";
+    EXPECT_EQ(PropertyList::readFile(hideBehindRecordPath()), entry("com.example.beta", bundlePath("com.example.beta"), "beta"))
+        << "the write failed";
 }
 
 TEST_F(AppsDataCacheTest, hideBehindWithoutTheVaultInstalledLaunchesAsUsual)

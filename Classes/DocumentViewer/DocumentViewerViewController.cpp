@@ -1,0 +1,90 @@
+#include "Classes/DocumentViewer/DocumentViewerViewController.h"
+
+#include "Classes/Common/DataModel/File.h"
+#include "Classes/Common/Utils.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/LocalizedStrings.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
+#include "platform/web/WebView.h"
+
+DocumentViewerViewController::DocumentViewerViewController(std::shared_ptr<File> file)
+    : m_currentFile(std::move(file))
+{
+    makeTitleField(m_currentFile ? FileSystem::deletingPathExtension(m_currentFile->name()) : std::string());
+}
+
+DocumentViewerViewController::DocumentViewerViewController(std::string path)
+    : m_docPath(std::move(path))
+{
+    makeTitleField({});
+    m_txtTitle->setEnabled(false);
+}
+
+DocumentViewerViewController::~DocumentViewerViewController()
+{
+    // A conversion still running ends with the screen, and its folder goes with the web view.
+    if (m_webView)
+        m_webView->stopLoading();
+}
+
+void DocumentViewerViewController::makeTitleField(const std::string& text)
+{
+    m_txtTitle = std::make_shared<TextField>(QRectF(0, 0, titleWidth, titleHeight));
+    m_txtTitle->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    m_txtTitle->setContentVerticalAlignment(ContentVerticalAlignment::Center);
+    Utils::setTextStyle(3, m_txtTitle);
+    m_txtTitle->setText(text);
+}
+
+void DocumentViewerViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<DocumentViewerViewController>(sharedController());
+    m_txtTitle->setDelegate(self);
+    auto root = view();
+    const QRectF bounds = root->bounds();
+
+    m_webView = std::make_shared<WebView>(bounds);
+    m_webView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    m_webView->setScalesPageToFit(true);
+    m_webView->setDelegate(self);
+    root->addSubview(m_webView);
+
+    setTitle(m_txtTitle->text());
+
+    m_activityIndicator = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+    m_activityIndicator->setCenter(QPointF(bounds.center().x(), bounds.center().y() - spinnerRise));
+    root->addSubview(m_activityIndicator);
+    m_activityIndicator->startAnimating();
+
+    const std::string path = !m_docPath.empty() ? m_docPath : m_currentFile ? m_currentFile->path() : std::string();
+    m_webView->loadRequest(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+bool DocumentViewerViewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    switch (InterfaceOrientation(orientation)) {
+    case InterfaceOrientation::Portrait:
+    case InterfaceOrientation::LandscapeLeft:
+    case InterfaceOrientation::LandscapeRight:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DocumentViewerViewController::stopSpinner()
+{
+    if (m_activityIndicator)
+        m_activityIndicator->stopAnimating();
+}
+
+void DocumentViewerViewController::webViewDidFinishLoad(WebView&) { stopSpinner(); }
+
+void DocumentViewerViewController::webViewDidFailLoadWithError(WebView&, const std::string&)
+{
+    stopSpinner();
+    showAlertMessage(localizedString("CouldnotOpenDocumentMsg"), localizedString("Error"));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The text editor: one vault text file, its name (without extension) in an editable field as
+// the navigation bar's title and its body filling the screen. The browser opens it on a tapped
+// text file, and, marked as new, on the empty file it has just made.
+//
+// Buttons follow the editing: Done while a field is edited; after a change, Cancel in place of
+// the back button and, once editing ends, Save. Save writes the body and renames the file when
+// the title changed; Cancel asks first, and "No" deletes a new file.
+//
+// What is kept safe:
+// - A body that is not UTF-8 opens as Latin-1 (every byte is a character), not as nothing; the
+//   body is written only when the user edited it, so a rename alone never rewrites the file.
+// - The name check uses the file's own extension, and a taken name is refused; the store's
+//   rename never replaces a file either.
+// - A body that could not be written keeps the editor open with its text and says so.
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class File;
+
+class TextEditorViewController : public ViewController,
+                                 public TextViewDelegate,
+                                 public TextFieldDelegate,
+                                 public AlertViewDelegate {
+public:
+    // Room the keyboard takes from the body while it is edited.
+    static constexpr double keyboardHeight = 172;
+    static constexpr double keyboardAnimationDuration = 0.3;
+    static constexpr double titleWidth = 190;
+    static constexpr double titleHeight = 35;
+    static constexpr double bodyFontSize = 16;
+    enum CancelAlertButton { NoButtonIndex = 0, YesButtonIndex = 1 };
+
+    explicit TextEditorViewController(std::shared_ptr<File> file);
+
+    // The body as stored: UTF-8 text as it is, other bytes read as Latin-1; nullopt when the
+    // file cannot be read.
+    static std::optional<std::string> readBody(const std::string& path);
+
+    bool isNew() const { return m_isNew; }
+    void setIsNew(bool isNew) { m_isNew = isNew; }
+    bool isChanged() const { return m_isChanged; }
+    const std::shared_ptr<File>& currentFile() const { return m_currentFile; }
+    const std::shared_ptr<TextView>& txtView() const { return m_txtView; }
+    const std::shared_ptr<TextField>& txtTitle() const { return m_txtTitle; }
+
+    void viewDidLoad() override;
+
+    void btnDone_Pressed();
+    void btnSave_Pressed() { saveChanges(); }
+    void btnCancel_Pressed();
+    // Writes an edited body, then renames the file after a changed title and closes. Answers
+    // false only when the body could not be written (the editor then stays with the text).
+    bool saveChanges();
+
+    // TextViewDelegate
+    void textViewDidBeginEditing(TextView&) override;
+    void textViewDidEndEditing(TextView&) override;
+    void textViewDidChange(TextView&) override;
+    // TextFieldDelegate
+    void textFieldDidBeginEditing(TextField&) override;
+    void textFieldDidEndEditing(TextField&) override;
+    // AlertViewDelegate: the Cancel question.
+    void alertViewWillDismissWithButtonIndex(AlertView&, int buttonIndex) override;
+    void alertViewDidDismissWithButtonIndex(AlertView&, int buttonIndex) override;
+
+private:
+    std::shared_ptr<TextEditorViewController> self();
+    std::string nameWithoutExtension() const;
+    bool titleDiffersFromName() const;
+    void markChanged();
+    void showDoneButton();
+    // Leaves the editor; a second call does nothing.
+    void close();
+
+    std::shared_ptr<TextView> m_txtView;
+    std::shared_ptr<TextField> m_txtTitle;
+    bool m_isChanged { false };
+    std::shared_ptr<File> m_currentFile;
+    bool m_isNew { false };
+    bool m_bodyEdited { false };
+    bool m_closed { false };
+};

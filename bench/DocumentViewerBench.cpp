@@ -1,0 +1,152 @@
+// Benchmarks of the document viewer's web view: the first page of a 100-page PDF drawn, a
+// jump to its last page, memory while scrolling through every page, and the first page of a
+// 20-page Word document. bench/document-viewer-bench makes the data and runs pdftoppm and a
+// bare office-suite conversion side by side.
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Renderer.h"
+#include "platform/web/PdfContent.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewDelegate.h"
+#include "tests/support/DocumentFixtures.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The viewer's area on the 320 x 480 screen, under the status and navigation bars.
+const QRectF viewerFrame(0, 0, 320, 416);
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+class LoadWatcher : public WebViewDelegate {
+public:
+    void webViewDidFinishLoad(WebView&) override { done = true; }
+    void webViewDidFailLoadWithError(WebView&, const std::string& why) override
+    {
+        done = true;
+        error = why;
+    }
+    bool done { false };
+    std::string error;
+};
+
+// Loads the document and draws what is in view, as the viewer's first screen does.
+std::shared_ptr<WebView> openAndDraw(benchmark::State& state, const std::string& path, double scale)
+{
+    auto view = std::make_shared<WebView>(viewerFrame);
+    view->setScalesPageToFit(true);
+    auto watcher = std::make_shared<LoadWatcher>();
+    view->setDelegate(watcher);
+    view->loadRequest(QUrl::fromLocalFile(QString::fromStdString(path)));
+    RunLoop::runUntil([&] { return watcher->done; }, 600);
+    if (!watcher->done || !watcher->error.empty()) {
+        state.SkipWithError(("not shown: " + watcher->error).c_str());
+        return nullptr;
+    }
+    benchmark::DoNotOptimize(Renderer::snapshot(*view, scale));
+    return view;
+}
+
+void PdfFirstPage(benchmark::State& state)
+{
+    const std::string path = environment("QV_BENCH_PDF");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openAndDraw(state, path, double(state.range(0))));
+}
+
+void PdfJumpToLastPage(benchmark::State& state)
+{
+    const std::string path = environment("QV_BENCH_PDF");
+    int rendered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = openAndDraw(state, path, 2);
+        if (!view)
+            return;
+        PdfContent* pdf = view->pdfContent();
+        state.ResumeTiming();
+        view->setContentOffset(QPointF(0, pdf->pageFrame(pdf->pageCount() - 1).top()));
+        benchmark::DoNotOptimize(Renderer::snapshot(*view, 2));
+        rendered = pdf->renderedPageCount();
+    }
+    state.counters["pages_rendered"] = rendered;
+}
+
+void PdfScrollThroughAll(benchmark::State& state)
+{
+    const std::string path = environment("QV_BENCH_PDF");
+    for (auto _ : state) {
+        auto view = openAndDraw(state, path, 2);
+        if (!view)
+            return;
+        PdfContent* pdf = view->pdfContent();
+        // Settle on a quarter of the way before measuring: allocators grow to their working size.
+        for (int page = 0; page < pdf->pageCount() / 4; ++page) {
+            view->setContentOffset(QPointF(0, pdf->pageFrame(page).top()));
+            Renderer::snapshot(*view, 2);
+        }
+        const double before = residentMegabytes();
+        double peak = before;
+        for (int page = pdf->pageCount() / 4; page < pdf->pageCount(); ++page) {
+            view->setContentOffset(QPointF(0, pdf->pageFrame(page).top()));
+            benchmark::DoNotOptimize(Renderer::snapshot(*view, 2));
+            peak = std::max(peak, residentMegabytes());
+        }
+        state.counters["rss_start_MB"] = before;
+        state.counters["rss_growth_MB"] = peak - before;
+        state.counters["pages_kept"] = double(pdf->cachedPageCount());
+    }
+}
+
+void DocxFirstPage(benchmark::State& state)
+{
+    const std::string path = environment("QV_BENCH_DOCX");
+    // Warm, as the bare conversion it is compared with: the private profile exists.
+    openAndDraw(state, path, 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openAndDraw(state, path, 2));
+}
+
+} // namespace
+
+BENCHMARK(PdfFirstPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PdfJumpToLastPage)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(PdfScrollThroughAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DocxFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    // Data for the script: make-pdf PATH PAGES, make-docx PATH PAGES.
+    if (argc == 4 && std::string(argv[1]) == "make-pdf")
+        return writeNumberedPdf(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    if (argc == 4 && std::string(argv[1]) == "make-docx")
+        return writeNumberedDocx(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,185 @@
+#include "platform/web/WebView.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "platform/web/HtmlContent.h"
+#include "platform/web/OfficeDocumentConverter.h"
+#include "platform/web/PdfContent.h"
+#include "platform/web/WebViewDelegate.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+enum class DocumentKind { Pdf, Html, Office, Unsupported };
+
+DocumentKind kindOf(const std::string& path)
+{
+    std::string extension = FileSystem::pathExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == "pdf")
+        return DocumentKind::Pdf;
+    if (extension == "html" || extension == "htm")
+        return DocumentKind::Html;
+    if (OfficeDocumentConverter::canConvert(extension))
+        return DocumentKind::Office;
+    return DocumentKind::Unsupported;
+}
+
+} // namespace
+
+WebView::WebView(const QRectF& frame)
+    : ScrollView(frame)
+{
+    setBackgroundColor(Qt::white);
+    setAlwaysBounceVertical(true);
+}
+
+WebView::~WebView() = default;
+
+void WebView::setScalesPageToFit(bool scales)
+{
+    m_scalesPageToFit = scales;
+    m_laidOutWidth = -1;
+    setNeedsLayout();
+}
+
+PdfContent* WebView::pdfContent() const { return dynamic_cast<PdfContent*>(m_content.get()); }
+
+HtmlContent* WebView::htmlContent() const { return dynamic_cast<HtmlContent*>(m_content.get()); }
+
+std::string WebView::conversionFolder() const { return m_converter ? m_converter->privateFolder() : std::string(); }
+
+void WebView::later(uint64_t load, std::function<void(WebView&)> step)
+{
+    std::weak_ptr<Responder> weakSelf = weak_from_this();
+    dispatchAsyncMain([weakSelf, load, step = std::move(step)] {
+        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        if (self && self->m_load == load && self->m_loading)
+            step(*self);
+    });
+}
+
+void WebView::loadRequest(const QUrl& url)
+{
+    stopLoading();
+    m_content.reset();
+    m_converter.reset();
+    m_url = url;
+    m_loading = true;
+    setContentSize(QSizeF());
+    setContentOffset(QPointF());
+    setNeedsDisplay();
+    later(m_load, [](WebView& self) { self.startLoad(self.m_load); });
+}
+
+void WebView::stopLoading()
+{
+    ++m_load;
+    m_loading = false;
+    if (m_converter)
+        m_converter->cancel();
+}
+
+void WebView::startLoad(uint64_t load)
+{
+    if (auto delegate = m_delegate.lock())
+        delegate->webViewDidStartLoad(*this);
+    if (m_load != load)
+        return;
+    if (!m_url.isLocalFile())
+        return fail(load, "Only documents on this device can be shown.");
+    const std::string path = m_url.toLocalFile().toStdString();
+    switch (kindOf(path)) {
+    case DocumentKind::Pdf:
+        return showPdf(load, path);
+    case DocumentKind::Html: {
+        std::string error;
+        auto page = HtmlContent::load(path, error);
+        return page ? show(load, std::move(page)) : fail(load, error);
+    }
+    case DocumentKind::Office: {
+        m_converter = std::make_unique<OfficeDocumentConverter>();
+        std::weak_ptr<Responder> weakSelf = weak_from_this();
+        m_converter->convert(path, [weakSelf, load](const OfficeDocumentConverter::Result& result) {
+            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+            if (!self || self->m_load != load)
+                return;
+            if (result.succeeded())
+                self->showPdf(load, result.pdfPath);
+            else
+                self->fail(load, result.error);
+        });
+        return;
+    }
+    case DocumentKind::Unsupported:
+        return fail(load, "Documents of this kind cannot be shown.");
+    }
+}
+
+void WebView::showPdf(uint64_t load, const std::string& path)
+{
+    std::string error;
+    auto pdf = PdfContent::load(path, error);
+    if (pdf)
+        show(load, std::move(pdf));
+    else
+        fail(load, error);
+}
+
+void WebView::show(uint64_t load, std::unique_ptr<WebContent> content)
+{
+    m_content = std::move(content);
+    m_laidOutWidth = -1;
+    layoutContent();
+    setNeedsDisplay();
+    later(load, [](WebView& self) {
+        self.m_loading = false;
+        if (auto delegate = self.m_delegate.lock())
+            delegate->webViewDidFinishLoad(self);
+    });
+}
+
+void WebView::fail(uint64_t load, const std::string& error)
+{
+    // Not logged: a line about a document would tell that the vault was open.
+    later(load, [error](WebView& self) {
+        self.m_loading = false;
+        if (auto delegate = self.m_delegate.lock())
+            delegate->webViewDidFailLoadWithError(self, error);
+    });
+}
+
+void WebView::layoutSubviews()
+{
+    ScrollView::layoutSubviews();
+    layoutContent();
+}
+
+void WebView::layoutContent()
+{
+    const double width = bounds().width();
+    if (!m_content || width <= 0 || width == m_laidOutWidth)
+        return;
+    // The reader keeps their place in the document when the width changes (turning the device).
+    const double oldHeight = contentSize().height();
+    const double fraction = oldHeight > 0 ? contentOffset().y() / oldHeight : 0;
+    m_laidOutWidth = width;
+    setContentSize(m_content->layout(width, m_scalesPageToFit));
+    QPointF offset(minimumContentOffset().x(), fraction * contentSize().height());
+    offset.setY(std::clamp(offset.y(), minimumContentOffset().y(), std::max(minimumContentOffset().y(), maximumContentOffset().y())));
+    setContentOffset(offset);
+}
+
+void WebView::drawRect(QPainter& painter, const QRectF& rect)
+{
+    if (m_content) {
+        const double pixelsPerPoint = std::sqrt(std::abs(painter.combinedTransform().determinant())) * painter.device()->devicePixelRatioF();
+        m_content->draw(painter, rect, pixelsPerPoint);
+    }
+    ScrollView::drawRect(painter, rect);
+}

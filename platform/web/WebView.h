@@ -1,0 +1,75 @@
+#pragma once
+
+// The stand-in for the phone's web view, as far as the application uses it: it shows one local
+// document, scrolled vertically.
+// - PDF files: the pages in a column, rendered only while in view (PdfContent).
+// - HTML pages: laid out by QTextDocument to the view's width (HtmlContent).
+// - Word, Excel and PowerPoint documents: converted to PDF first (OfficeDocumentConverter),
+//   whose private output folder goes with the web view or with the next load.
+// Anything else, a URL that is not a local file, or a document that cannot be read fails the
+// load.
+//
+// loadRequest answers at once; the delegate hears webViewDidStartLoad and then either
+// webViewDidFinishLoad or webViewDidFailLoadWithError on later run-loop turns. Web views are
+// made with std::make_shared (the reports find the view through a weak reference).
+
+#include "platform/ui/ScrollView.h"
+
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class HtmlContent;
+class OfficeDocumentConverter;
+class PdfContent;
+class WebContent;
+class WebViewDelegate;
+
+class WebView : public ScrollView {
+public:
+    explicit WebView(const QRectF& frame = {});
+    ~WebView() override;
+
+    void loadRequest(const QUrl& url);
+    // Stops the load in progress; its delegate hears nothing more about it.
+    void stopLoading();
+    bool isLoading() const { return m_loading; }
+    const QUrl& url() const { return m_url; }
+
+    // Pages scaled to the view's width (the default is off, as on the phone).
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool scales);
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
+
+    // What is shown: a PDF (also a converted document) or an HTML page; null otherwise.
+    PdfContent* pdfContent() const;
+    HtmlContent* htmlContent() const;
+    // The office conversion's private folder; empty when there is none.
+    std::string conversionFolder() const;
+
+    void layoutSubviews() override;
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+
+private:
+    void startLoad(uint64_t load);
+    void showPdf(uint64_t load, const std::string& path);
+    void show(uint64_t load, std::unique_ptr<WebContent> content);
+    void fail(uint64_t load, const std::string& error);
+    // Runs `step` on a later run-loop turn if this view still exists and `load` is current.
+    void later(uint64_t load, std::function<void(WebView&)> step);
+    void layoutContent();
+
+    QUrl m_url;
+    bool m_loading { false };
+    bool m_scalesPageToFit { false };
+    uint64_t m_load { 0 };
+    double m_laidOutWidth { -1 };
+    std::weak_ptr<WebViewDelegate> m_delegate;
+    // Declared before the content: a converted PDF is closed before its folder is removed.
+    std::unique_ptr<OfficeDocumentConverter> m_converter;
+    std::unique_ptr<WebContent> m_content;
+};

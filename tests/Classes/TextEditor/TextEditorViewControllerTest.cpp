@@ -1,0 +1,257 @@
+#include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserScreenFixture.h"
+
+#include "Classes/TextEditor/TextEditorViewController.h"
+#include "platform/core/StringFormat.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Responder.h"
+#include "tests/Classes/SnapshotForViewing.h"
+
+namespace {
+
+class TextEditorTest : public BrowserScreenTest {
+protected:
+    std::shared_ptr<Directory> textFolder() { return FileManager::getDefaultDirectoryForFileType(FileTypeText); }
+
+    // Taps the file's row in the Text folder and answers the editor it opens.
+    std::shared_ptr<TextEditorViewController> openEditor(const std::shared_ptr<File>& file)
+    {
+        openFromRoot(textFolder(), file);
+        auto editor = top<TextEditorViewController>();
+        EXPECT_TRUE(editor) << "no editor on top";
+        return editor;
+    }
+
+    std::string contentOf(const std::string& name)
+    {
+        return FileSystem::readTextFile(FileSystem::join(textFolder()->path(), name)).value_or("<missing>");
+    }
+
+    void typeInBody(TextEditorViewController& editor, const std::string& text)
+    {
+        driver().tap(*editor.txtView());
+        editor.txtView()->setSelectedRange({ int(QString::fromStdString(editor.txtView()->text()).size()), 0 });
+        driver().typeText(text);
+    }
+
+    void retitle(TextEditorViewController& editor, const std::string& title)
+    {
+        driver().tap(*editor.txtTitle());
+        editor.txtTitle()->setSelectedRange({ 0, int(QString::fromStdString(editor.txtTitle()->text()).size()) });
+        if (title.empty())
+            driver().pressDelete();
+        else
+            driver().typeText(title);
+    }
+
+    static void press(const std::shared_ptr<BarButtonItem>& item, BarButtonSystemItem expected)
+    {
+        ASSERT_TRUE(item);
+        ASSERT_EQ(item->systemItem(), expected);
+        item->press();
+    }
+
+    // Done, then Save, as the user saves.
+    void doneAndSave(TextEditorViewController& editor)
+    {
+        press(editor.navigationItem()->rightBarButtonItem(), BarButtonSystemItem::Done);
+        press(editor.navigationItem()->rightBarButtonItem(), BarButtonSystemItem::Save);
+        driver().advance(1.0);
+    }
+};
+
+TEST_F(TextEditorTest, editedBodyAndNewTitleAreSavedAndTheEditorGoesBackToTheBrowser)
+{
+    auto file = fileIn(textFolder(), "notes.txt", "Shopping");
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    auto item = editor->navigationItem();
+    EXPECT_EQ(item->titleView(), editor->txtTitle());
+    EXPECT_EQ(editor->txtTitle()->text(), "notes");
+    EXPECT_EQ(editor->txtTitle()->frame().size(), QSizeF(190, 35));
+    EXPECT_EQ(editor->txtView()->text(), "Shopping");
+    EXPECT_FALSE(editor->isNew());
+    EXPECT_FALSE(item->leftBarButtonItem()) << "the back button until something changes";
+    EXPECT_FALSE(item->rightBarButtonItem());
+
+    const double fullHeight = editor->txtView()->frame().height();
+    typeInBody(*editor, " list");
+    driver().advance(TextEditorViewController::keyboardAnimationDuration);
+    EXPECT_EQ(editor->txtView()->frame().height(), fullHeight - TextEditorViewController::keyboardHeight);
+    EXPECT_TRUE(editor->isChanged());
+    ASSERT_TRUE(item->leftBarButtonItem());
+    EXPECT_EQ(item->leftBarButtonItem()->systemItem(), BarButtonSystemItem::Cancel);
+    saveSnapshotForViewing(driver(), "text-editor-editing");
+
+    retitle(*editor, "groceries");
+    press(item->rightBarButtonItem(), BarButtonSystemItem::Done);
+    driver().advance(TextEditorViewController::keyboardAnimationDuration);
+    EXPECT_EQ(editor->txtView()->frame().height(), fullHeight);
+    EXPECT_FALSE(editor->txtView()->isFirstResponder());
+    EXPECT_FALSE(editor->txtTitle()->isFirstResponder());
+    press(item->rightBarButtonItem(), BarButtonSystemItem::Save);
+    driver().advance(1.0);
+
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "back in the Text folder";
+    EXPECT_EQ(topBrowser()->currentDirectory(), textFolder());
+    EXPECT_EQ(contentOf("groceries.txt"), "Shopping list");
+    EXPECT_FALSE(FileSystem::exists(FileSystem::join(textFolder()->path(), "notes.txt")));
+    EXPECT_TRUE(lists(textFolder(), "groceries.txt"));
+}
+
+TEST_F(TextEditorTest, aTakenOrEmptyTitleKeepsTheNameAndTheEditorWhileTheBodyIsSaved)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* sibling;
+        const char* title;
+        const char* alertKey;
+    };
+    for (const Case& c : { Case { "taken name", "mine1.txt", "taken1.txt", "taken1", "NameTakenErrorMsg" },
+             Case { "taken name, upper-case extension", "mine2.TXT", "taken2.TXT", "taken2", "NameTakenErrorMsg" },
+             Case { "empty title", "mine3.txt", nullptr, "", nullptr } }) {
+        auto file = fileIn(textFolder(), c.file, "old");
+        if (c.sibling)
+            fileIn(textFolder(), c.sibling, "theirs");
+        auto editor = openEditor(file);
+        ASSERT_TRUE(editor) << c.name;
+        typeInBody(*editor, " new");
+        retitle(*editor, c.title);
+        doneAndSave(*editor);
+
+        EXPECT_EQ(top<TextEditorViewController>(), editor) << c.name << ": the editor stays";
+        EXPECT_EQ(contentOf(c.file), "old new") << c.name;
+        EXPECT_EQ(file->name(), c.file) << c.name;
+        if (c.sibling) {
+            EXPECT_EQ(contentOf(c.sibling), "theirs") << c.name << ": never overwritten";
+        }
+        auto alert = AlertView::visibleAlert();
+        if (c.alertKey) {
+            ASSERT_TRUE(alert) << c.name;
+            EXPECT_EQ(alert->title(), localizedString("Validation")) << c.name;
+            EXPECT_EQ(alert->message(), formatString(localizedString(c.alertKey), c.title)) << c.name;
+            driver().pressAlertButton(0);
+        } else {
+            EXPECT_FALSE(alert) << c.name;
+        }
+    }
+}
+
+TEST_F(TextEditorTest, cancelAsksAndClosesOnceWhateverTheAnswer)
+{
+    struct Case {
+        const char* name;
+        bool isNew;
+        const char* answerKey;
+        const char* title;
+        const char* expectedFile; // what the Text folder then holds under which content
+        const char* expectedContent;
+        const char* alertKey;
+    };
+    fileIn(textFolder(), "busy.txt", "someone else's");
+    int row = 0;
+    for (const Case& c : {
+             Case { "new file, No", true, "No", nullptr, nullptr, nullptr, nullptr },
+             Case { "existing file, No", false, "No", nullptr, "draft1.txt", "draft", nullptr },
+             Case { "Yes with a free title", false, "Yes", "final", "final.txt", "draft edited", nullptr },
+             Case { "Yes with a taken title", false, "Yes", "busy", "draft3.txt", "draft edited", "NameTakenErrorMsg" },
+             Case { "new file, Yes", true, "Yes", nullptr, "draft4.txt", "draft edited", nullptr },
+         }) {
+        const std::string fileName = "draft" + std::to_string(row++) + ".txt";
+        auto file = fileIn(textFolder(), fileName, c.isNew ? "" : "draft");
+        std::shared_ptr<TextEditorViewController> editor;
+        if (c.isNew) {
+            // As the browser opens the file it has just made.
+            showRoot();
+            tapItem(textFolder());
+            editor = std::make_shared<TextEditorViewController>(file);
+            editor->setIsNew(true);
+            navigation->pushViewController(editor, true);
+            driver().advance(1.0);
+        } else {
+            editor = openEditor(file);
+        }
+        ASSERT_TRUE(editor) << c.name;
+        typeInBody(*editor, c.isNew ? "draft edited" : " edited");
+        if (c.title)
+            retitle(*editor, c.title);
+        press(editor->navigationItem()->leftBarButtonItem(), BarButtonSystemItem::Cancel);
+        auto question = AlertView::visibleAlert();
+        ASSERT_TRUE(question) << c.name;
+        EXPECT_EQ(question->title(), localizedString("TSWarning")) << c.name;
+        EXPECT_EQ(question->message(), localizedString("TextModifiedAlertMessage")) << c.name;
+        ASSERT_TRUE(driver().pressAlertButton(localizedString(c.answerKey))) << c.name;
+        driver().advance(1.0);
+
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << c.name << ": one screen back, no further";
+        EXPECT_EQ(topBrowser()->currentDirectory(), textFolder()) << c.name;
+        if (c.expectedFile) {
+            EXPECT_EQ(contentOf(c.expectedFile), c.expectedContent) << c.name;
+            EXPECT_TRUE(lists(textFolder(), c.expectedFile)) << c.name;
+        } else {
+            EXPECT_FALSE(FileSystem::exists(FileSystem::join(textFolder()->path(), fileName))) << c.name;
+            EXPECT_FALSE(lists(textFolder(), fileName)) << c.name;
+            auto rows = topBrowser()->filteredItems();
+            EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [&](const auto& item) { return item == file; }))
+                << c.name << ": the browser no longer lists it";
+        }
+        auto alert = AlertView::visibleAlert();
+        EXPECT_EQ(bool(alert), c.alertKey != nullptr) << c.name;
+        if (alert) {
+            EXPECT_EQ(alert->message(), formatString(localizedString(c.alertKey), c.title)) << c.name;
+            driver().pressAlertButton(0);
+        }
+    }
+}
+
+TEST_F(TextEditorTest, textThatIsNotUtf8OpensAsLatin1AndARenameAloneLeavesItsBytes)
+{
+    const std::string latin1 = "caf\xE9 cr\xE8me";
+    auto file = fileIn(textFolder(), "menu.txt", latin1);
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->txtView()->text(), "caf\xC3\xA9 cr\xC3\xA8me");
+
+    retitle(*editor, "carte");
+    doneAndSave(*editor);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(contentOf("carte.txt"), latin1) << "renamed, not rewritten";
+
+    // An edited body is written as UTF-8.
+    editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    typeInBody(*editor, "!");
+    doneAndSave(*editor);
+    EXPECT_EQ(contentOf("carte.txt"), "caf\xC3\xA9 cr\xC3\xA8me!");
+}
+
+TEST_F(TextEditorTest, aBodyThatCannotBeWrittenKeepsTheEditorAndItsText)
+{
+    auto file = fileIn(textFolder(), "notes.txt", "kept");
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    typeInBody(*editor, " and more");
+    // Something took the file's place: the write cannot replace it.
+    ASSERT_TRUE(FileSystem::removeItem(file->path()));
+    ASSERT_TRUE(FileSystem::createDirectory(file->path()));
+
+    doneAndSave(*editor);
+    EXPECT_EQ(top<TextEditorViewController>(), editor);
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), localizedString("CouldnotSaveAlertMsg"));
+    driver().pressAlertButton(0);
+
+    // Nor does Cancel's Yes throw the text away.
+    press(editor->navigationItem()->leftBarButtonItem(), BarButtonSystemItem::Cancel);
+    ASSERT_TRUE(driver().pressAlertButton(localizedString("Yes")));
+    driver().advance(1.0);
+    EXPECT_EQ(top<TextEditorViewController>(), editor);
+    EXPECT_EQ(editor->txtView()->text(), "kept and more");
+    ASSERT_TRUE(AlertView::visibleAlert());
+    EXPECT_EQ(AlertView::visibleAlert()->message(), localizedString("CouldnotSaveAlertMsg"));
+}
+
+} // namespace

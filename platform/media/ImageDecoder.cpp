@@ -47,6 +47,51 @@ QImage ImageDecoder::decodeScaled(const std::string& path, int length, Side side
     return reader.read();
 }
 
+QImage ImageDecoder::decodeFitting(const std::string& path, int maxLength)
+{
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    QSize stored = reader.size();
+    int longer = std::max(stored.width(), stored.height());
+    if (maxLength > 0 && stored.isValid() && longer > maxLength) {
+        double scale = double(maxLength) / longer;
+        reader.setScaledSize(QSize(std::max(1, int(std::lround(stored.width() * scale))),
+            std::max(1, int(std::lround(stored.height() * scale)))));
+    }
+    return reader.read();
+}
+
+QImage ImageDecoder::decodeReduced(const std::string& path, int minimumLength)
+{
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const int longer = std::max(stored.width(), stored.height());
+    int factor = 1;
+    while (factor < 8 && minimumLength > 0 && longer / (factor * 2) >= minimumLength)
+        factor *= 2;
+    if (factor > 1 && stored.isValid()) {
+        // The exact size the decoder's own reduction gives, so nothing is scaled after it.
+        reader.setScaledSize(QSize((stored.width() + factor - 1) / factor, (stored.height() + factor - 1) / factor));
+    }
+    return reader.read();
+}
+
+QSize ImageDecoder::imageSize(const std::string& path)
+{
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return {};
+    QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    // A quarter turn in the picture's orientation tag shows it the other way round.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
+}
+
 Value::Data ImageDecoder::pngData(const QImage& image)
 {
     return encode(image, "png", -1);

@@ -19,6 +19,16 @@ public:
     // The picture scaled, aspect kept, so that its shorter (or longer) side is `length`
     // pixels; small pictures are enlarged. A null image when the file does not decode.
     static QImage decodeScaled(const std::string& path, int length, Side side);
+    // The picture with its longer side at most `maxLength` pixels (0 = no limit), never
+    // enlarged. A null image when the file does not decode.
+    static QImage decodeFitting(const std::string& path, int maxLength);
+    // The picture reduced by the largest of 1/2, 1/4 and 1/8 that keeps its longer side at
+    // least `minimumLength` pixels (JPEG decodes such reductions directly, several times
+    // faster than a full decode); pictures already that small come whole.
+    static QImage decodeReduced(const std::string& path, int minimumLength);
+    // The display size from the file's header alone, without decoding the pixels; an empty
+    // size when the file is not a picture.
+    static QSize imageSize(const std::string& path);
 
     static Value::Data pngData(const QImage& image);
     static Value::Data jpegData(const QImage& image, int quality = 90);

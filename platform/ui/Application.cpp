@@ -77,9 +77,20 @@ void Application::registerWindow(const std::shared_ptr<Window>& window)
     Screen::setNeedsDisplay();
 }
 
-void Application::sendPointer(TouchPhase phase, const QPointF& screenPoint)
+void Application::sendPointer(TouchPhase phase, const QPointF& screenPoint, int finger)
 {
     double now = Clock::now();
+    if (finger != 0) {
+        if (phase == TouchPhase::Began && !m_secondFingerWindow.lock())
+            m_secondFingerWindow = m_trackingWindow;
+        auto window = m_secondFingerWindow.lock();
+        if (!window)
+            return;
+        window->sendPointer(phase, screenPoint - window->frame().topLeft(), now, 1);
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+            m_secondFingerWindow.reset();
+        return;
+    }
     if (phase == TouchPhase::Began) {
         if (auto previous = m_trackingWindow.lock())
             previous->cancelTouch(now);
@@ -137,4 +148,5 @@ void Application::reset()
     m_openURLHandler = nullptr;
     m_windows.clear();
     m_trackingWindow.reset();
+    m_secondFingerWindow.reset();
 }

@@ -75,8 +75,9 @@ public:
     void registerWindow(const std::shared_ptr<Window>& window);
 
     // Input in screen points. A pointer that goes down is hit-tested against the windows from
-    // the top; the window that takes it gets the rest of that touch.
-    void sendPointer(TouchPhase phase, const QPointF& screenPoint);
+    // the top; the window that takes it gets the rest of that touch. Finger 1 is a second
+    // finger: it goes to the window of the first finger (see Window).
+    void sendPointer(TouchPhase phase, const QPointF& screenPoint, int finger = 0);
     // Text typed on the keyboard ("\n" for return) and the delete key, to the first responder.
     void sendText(const std::string& text);
     void sendDeleteBackward();
@@ -98,4 +99,5 @@ private:
     std::function<bool(const std::string&)> m_openURLHandler;
     std::vector<std::weak_ptr<Window>> m_windows;
     std::weak_ptr<Window> m_trackingWindow;
+    std::weak_ptr<Window> m_secondFingerWindow;
 };

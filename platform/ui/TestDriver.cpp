@@ -58,22 +58,22 @@ void TestDriver::tapAt(const QPointF& point, double holdSeconds)
 
 void TestDriver::tap(const View& view, double holdSeconds) { tapAt(screenPoint(view), holdSeconds); }
 
-void TestDriver::touchDown(const QPointF& point)
+void TestDriver::touchDown(const QPointF& point, int finger)
 {
     runPending();
-    Application::shared().sendPointer(TouchPhase::Began, point);
-    runPending();
-}
-
-void TestDriver::touchMove(const QPointF& point)
-{
-    Application::shared().sendPointer(TouchPhase::Moved, point);
+    Application::shared().sendPointer(TouchPhase::Began, point, finger);
     runPending();
 }
 
-void TestDriver::touchUp(const QPointF& point)
+void TestDriver::touchMove(const QPointF& point, int finger)
 {
-    Application::shared().sendPointer(TouchPhase::Ended, point);
+    Application::shared().sendPointer(TouchPhase::Moved, point, finger);
+    runPending();
+}
+
+void TestDriver::touchUp(const QPointF& point, int finger)
+{
+    Application::shared().sendPointer(TouchPhase::Ended, point, finger);
     runPending();
 }
 

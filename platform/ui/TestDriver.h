@@ -33,9 +33,10 @@ public:
     // A quick tap: down and up at the same point, holding for `holdSeconds` of clock time.
     void tapAt(const QPointF& screenPoint, double holdSeconds = 0);
     void tap(const View& view, double holdSeconds = 0);
-    void touchDown(const QPointF& screenPoint);
-    void touchMove(const QPointF& screenPoint);
-    void touchUp(const QPointF& screenPoint);
+    // Finger 1 is a second finger, for pinches: it joins the touch of finger 0.
+    void touchDown(const QPointF& screenPoint, int finger = 0);
+    void touchMove(const QPointF& screenPoint, int finger = 0);
+    void touchUp(const QPointF& screenPoint, int finger = 0);
     void touchCancel();
     // Down at `from`, `steps` moves spread over `seconds`, up at `to`.
     void drag(const QPointF& from, const QPointF& to, int steps = 8, double seconds = 0.2);

@@ -42,8 +42,8 @@ private:
     std::vector<std::weak_ptr<GestureRecognizer>> m_gestureRecognizers;
 };
 
-// The touches of one delivery. Only one finger exists here (a mouse), but views are written
-// against a set as on the phone.
+// The touches of one delivery. The mouse is one finger and tests may add a second, but views
+// are written against a set as on the phone.
 class TouchSet {
 public:
     TouchSet() = default;

@@ -72,8 +72,12 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
 
 // Touch delivery.
 
-void Window::sendPointer(TouchPhase phase, const QPointF& point, double timestamp)
+void Window::sendPointer(TouchPhase phase, const QPointF& point, double timestamp, int finger)
 {
+    if (finger != 0) {
+        sendSecondFinger(phase, point, timestamp);
+        return;
+    }
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     if (phase == TouchPhase::Began) {
         if (m_touch)
@@ -107,6 +111,9 @@ void Window::sendPointer(TouchPhase phase, const QPointF& point, double timestam
     } else {
         if (!m_touch)
             return;
+        // The second finger cannot outlive a cancelled gesture.
+        if (phase == TouchPhase::Cancelled && m_secondTouch)
+            sendSecondFinger(TouchPhase::Cancelled, {}, timestamp);
         m_touch->m_previousLocation = m_touch->m_location;
         m_touch->m_location = point;
         m_touch->m_timestamp = timestamp;
@@ -115,8 +122,66 @@ void Window::sendPointer(TouchPhase phase, const QPointF& point, double timestam
     deliver(phase);
 }
 
+Event Window::eventWithAllTouches(const std::shared_ptr<Touch>& touch) const
+{
+    TouchSet all;
+    for (const auto& finger : { m_touch, m_secondTouch })
+        if (finger)
+            all.add(finger);
+    if (!all.count())
+        all.add(touch);
+    return Event(touch->timestamp(), all);
+}
+
+void Window::sendSecondFinger(TouchPhase phase, const QPointF& point, double timestamp)
+{
+    if (phase == TouchPhase::Began) {
+        if (m_secondTouch || !m_touch || !m_beganDelivered || m_viewTouchCancelled)
+            return;
+        auto view = m_touch->view();
+        if (!view || !view->isMultipleTouchEnabled())
+            return;
+        auto touch = std::make_shared<Touch>();
+        touch->m_view = view;
+        touch->m_window = std::static_pointer_cast<Window>(shared_from_this());
+        touch->m_location = touch->m_previousLocation = point;
+        m_secondTouch = touch;
+    } else if (!m_secondTouch) {
+        return;
+    } else {
+        m_secondTouch->m_previousLocation = m_secondTouch->m_location;
+        if (phase != TouchPhase::Cancelled)
+            m_secondTouch->m_location = point;
+    }
+    auto touch = m_secondTouch;
+    touch->m_timestamp = timestamp;
+    touch->m_phase = phase;
+    TouchSet touches(touch);
+    Event event = eventWithAllTouches(touch);
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+        m_secondTouch.reset();
+    auto view = touch->view();
+    switch (phase) {
+    case TouchPhase::Began:
+        view->touchesBegan(touches, event);
+        break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+        view->touchesMoved(touches, event);
+        break;
+    case TouchPhase::Ended:
+        view->touchesEnded(touches, event);
+        break;
+    case TouchPhase::Cancelled:
+        view->touchesCancelled(touches, event);
+        break;
+    }
+}
+
 void Window::cancelTouch(double timestamp)
 {
+    if (m_secondTouch)
+        sendSecondFinger(TouchPhase::Cancelled, {}, timestamp);
     if (!m_touch)
         return;
     m_touch->m_timestamp = timestamp;
@@ -140,7 +205,7 @@ void Window::deliver(TouchPhase phase)
     auto self = shared_from_this();
     auto touch = m_touch;
     TouchSet touches(touch);
-    Event event(touch->timestamp(), touches);
+    Event event = eventWithAllTouches(touch);
 
     // Recognizers first. They may recognize (cancelling the view's touch) or fail.
     auto recognizers = touch->m_gestureRecognizers;

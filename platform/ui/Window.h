@@ -9,6 +9,10 @@
 // it ends. The gesture recognizers of the touched view and its ancestors see every phase
 // first; one that recognizes cancels the view's touch. A recognizer that delays touches-began
 // holds the view's began until it fails or the touch ends.
+//
+// A second finger (finger 1) joins the first one's touch when the first finger's view takes
+// multiple touches: it goes to that same view, gesture recognizers never see it, and each
+// event's allTouches() holds both fingers. The mouse is one finger; tests send the second.
 
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -37,8 +41,8 @@ public:
     std::shared_ptr<ViewController> rootViewController() const { return m_rootViewController; }
     void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
-    // One pointer, in window coordinates, with the event's timestamp.
-    void sendPointer(TouchPhase phase, const QPointF& point, double timestamp);
+    // One pointer, in window coordinates, with the event's timestamp; finger 1 is the second finger.
+    void sendPointer(TouchPhase phase, const QPointF& point, double timestamp, int finger = 0);
     bool isTrackingTouch() const { return m_touch != nullptr; }
     // Cancels the touch in progress, if any (the window goes away or another window takes over).
     void cancelTouch(double timestamp);
@@ -54,11 +58,14 @@ public:
 private:
     void deliver(TouchPhase phase);
     void finishTouch();
+    void sendSecondFinger(TouchPhase phase, const QPointF& point, double timestamp);
+    Event eventWithAllTouches(const std::shared_ptr<Touch>& touch) const;
     bool hasDelayingRecognizer() const;
 
     double m_windowLevel { levelNormal };
     std::shared_ptr<ViewController> m_rootViewController;
     std::shared_ptr<Touch> m_touch;
+    std::shared_ptr<Touch> m_secondTouch;
     bool m_viewTouchCancelled { false };
     bool m_beganHeld { false };
     bool m_beganDelivered { false };

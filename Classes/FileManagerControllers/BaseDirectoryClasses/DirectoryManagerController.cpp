@@ -27,6 +27,7 @@
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/ManageMenu.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/SetNameViewController.h"
 #include "Classes/PLNXMovieViewController.h"
+#include "Classes/PhotoViewer/PhotoViewController.h"
 #include "Classes/TextEditor/TextEditorViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "platform/core/FileSystem.h"
@@ -467,9 +468,26 @@ void DirectoryManagerController::playAudioFile(const std::shared_ptr<File>& file
     }
 }
 
-void DirectoryManagerController::openPhotoViewer(const std::shared_ptr<File>&)
+void DirectoryManagerController::openPhotoViewer(const std::shared_ptr<File>& file)
 {
-    // The photo viewer opens here on the pictures of the file's folder, once it exists.
+    auto folder = file->parentDirectory();
+    if (!folder)
+        return;
+    // Every picture of the folder, in its stored order, starting on the tapped one.
+    std::vector<std::shared_ptr<File>> pictures;
+    int tapped = 0;
+    for (const auto& child : folder->subelements()) {
+        auto picture = std::dynamic_pointer_cast<File>(child);
+        if (!picture || picture->type() != FileTypePicture)
+            continue;
+        if (picture == file)
+            tapped = int(pictures.size());
+        pictures.push_back(picture);
+    }
+    auto viewer = std::make_shared<PhotoViewController>();
+    viewer->setImageList(std::move(pictures));
+    viewer->setInitialIndex(tapped);
+    pushScreen(viewer);
 }
 
 void DirectoryManagerController::stopAudioFile()

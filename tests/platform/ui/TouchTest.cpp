@@ -257,3 +257,41 @@ TEST_F(UiTest, topmostWindowTakesTheTouchAndHiddenWindowsNone)
     driver().tapAt(QPointF(10, 10));
     EXPECT_EQ(below->events.size(), 2u);
 }
+
+TEST_F(UiTest, aSecondFingerJoinsAMultiTouchViewOnly)
+{
+    auto single = std::make_shared<RecordingView>(QRectF(0, 0, 320, 200));
+    window->addSubview(single);
+
+    driver().touchDown({ 100, 100 });
+    driver().touchDown({ 150, 100 }, 1);
+    driver().touchUp({ 150, 100 }, 1);
+    driver().touchUp({ 100, 100 });
+    EXPECT_EQ(single->events, (std::vector<std::string> { "began", "ended" })) << "one finger only";
+
+    size_t touchesInEvent = 0;
+    struct Counting : RecordingView {
+        using RecordingView::RecordingView;
+        size_t* all { nullptr };
+        void touchesMoved(const TouchSet& touches, const Event& event) override
+        {
+            *all = event.allTouches().count();
+            RecordingView::touchesMoved(touches, event);
+        }
+    };
+    auto counting = std::make_shared<Counting>(QRectF(0, 200, 320, 280));
+    counting->all = &touchesInEvent;
+    counting->setMultipleTouchEnabled(true);
+    window->addSubview(counting);
+    driver().touchDown({ 100, 300 });
+    driver().touchDown({ 200, 300 }, 1); // on the same view wherever it lands
+    driver().touchMove({ 220, 320 }, 1);
+    EXPECT_EQ(touchesInEvent, 2u);
+    driver().touchUp({ 100, 300 });
+    driver().touchMove({ 230, 330 }, 1); // the second finger outlives the first
+    EXPECT_EQ(touchesInEvent, 1u);
+    driver().touchDown({ 10, 10 }, 1); // a third finger is not tracked
+    driver().touchUp({ 230, 330 }, 1);
+    EXPECT_EQ(counting->events,
+        (std::vector<std::string> { "began", "began", "moved", "ended", "moved", "ended" }));
+}

@@ -1,0 +1,440 @@
+#include "tests/Classes/Common/VaultTestFixture.h"
+#include "tests/Classes/SnapshotForViewing.h"
+
+#include "Classes/Common/FileMailComposer.h"
+#include "Classes/CustomUI/DMListControl.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
+#include "Classes/PhotoViewer/PhotoViewController.h"
+#include "platform/core/LocalizedStrings.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/StringFormat.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+namespace {
+
+std::string jpeg(int width, int height, const QColor& colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::white, 8));
+    painter.drawEllipse(QRect(width / 4, height / 4, width / 2, height / 2));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes.toStdString();
+}
+
+// The application's browser in the key window, with folders of pictures to open.
+class PhotoViewControllerTest : public VaultTest {
+protected:
+    void SetUp() override
+    {
+        VaultTest::SetUp();
+        Paths::setRuntimeDirectory(FileSystem::join(home(), "run"));
+        if (const char* source = std::getenv("QUELVARIN_SOURCE_DIR"))
+            Paths::setResourcesDirectory(std::string(source) + "/Resources");
+        LocalizedStrings::reload();
+        TouchSequenceHelper::setIsFirstStartMainMenu(false);
+        driver = std::make_unique<TestDriver>();
+        window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
+    }
+
+    void TearDown() override
+    {
+        ButtonPanel::dismissAllWithoutReports();
+        window.reset();
+        navigation.reset();
+        // Decodes still on their way land before the vault goes.
+        RunLoop::runUntil([] { return ImageRequestQueue::mainQueue().outstandingCount() == 0; });
+        driver.reset();
+        Paths::setRuntimeDirectory({});
+        VaultTest::TearDown();
+    }
+
+    // "Trip" with the pictures photo1.jpg ... and, between them, the videos clip1.mp4 ...
+    std::shared_ptr<Directory> trip(int pictures, int videos = 0)
+    {
+        auto folder = userFolder("Trip");
+        const QColor colours[] = { Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkCyan, Qt::darkMagenta };
+        for (int i = 1; i <= std::max(pictures, videos); ++i) {
+            if (i <= pictures)
+                fileIn(folder, "photo" + std::to_string(i) + ".jpg", jpeg(400 + 40 * i, 300, colours[(i - 1) % 5]));
+            if (i <= videos)
+                fileIn(folder, "clip" + std::to_string(i) + ".mp4");
+        }
+        return folder;
+    }
+
+    std::shared_ptr<DirectoryManagerController> browse(const std::shared_ptr<Directory>& folder)
+    {
+        auto root = std::make_shared<DirectoryManagerController>(FileManager::getRootDirectory());
+        navigation = std::make_shared<NavigationController>(root);
+        navigation->navigationBar()->setBarStyle(BarStyle::Black);
+        navigation->toolbar()->setBarStyle(BarStyle::Black);
+        navigation->setToolbarHidden(false);
+        window->setRootViewController(navigation);
+        driver->runPending();
+        root->openDirectory(folder);
+        driver->advance(1.0);
+        return std::static_pointer_cast<DirectoryManagerController>(navigation->topViewController());
+    }
+
+    // Taps the row of the folder's `ordinal`-th picture (from 1) and waits for the viewer.
+    std::shared_ptr<PhotoViewController> tapPicture(DirectoryManagerController& browser, int ordinal)
+    {
+        const auto& rows = browser.filteredItems();
+        int seen = 0;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            auto file = std::dynamic_pointer_cast<File>(rows[row]);
+            if (!file || file->type() != FileTypePicture || ++seen != ordinal)
+                continue;
+            auto table = browser.listControl()->tblContent();
+            table->scrollToRowAtIndexPath(IndexPath::forRow(int(row), 0), TableViewScrollPosition::Middle, false);
+            driver->runPending();
+            auto cell = table->cellForRowAtIndexPath(IndexPath::forRow(int(row), 0));
+            EXPECT_TRUE(cell) << "row " << row;
+            if (!cell)
+                return nullptr;
+            driver->tap(*cell);
+            driver->advance(1.0);
+            return std::dynamic_pointer_cast<PhotoViewController>(navigation->topViewController());
+        }
+        ADD_FAILURE() << "no picture " << ordinal;
+        return nullptr;
+    }
+
+    void waitForPictures(PhotoViewController& viewer)
+    {
+        EXPECT_TRUE(RunLoop::runUntil([&] {
+            auto page = std::dynamic_pointer_cast<PhotoView>(viewer.scrollView()->centerPage());
+            return page && page->shown() == PhotoView::Shown::Full && ImageRequestQueue::mainQueue().outstandingCount() == 0;
+        }));
+        driver->runPending();
+    }
+
+    void press(const std::shared_ptr<BarButtonItem>& item, PhotoViewController& viewer)
+    {
+        ASSERT_TRUE(item);
+        if (viewer.toolbar()->alpha() == 0) {
+            // The chrome is away: a tap on the picture brings it back first.
+            driver->tap(*viewer.scrollView());
+            driver->advance(0.25);
+        }
+        viewer.toolbar()->layoutIfNeeded();
+        auto button = viewer.toolbar()->viewForItem(item.get());
+        ASSERT_TRUE(button);
+        driver->tap(*button);
+    }
+
+    std::shared_ptr<BarButtonItem> systemItem(PhotoViewController& viewer, BarButtonSystemItem kind)
+    {
+        for (const auto& item : viewer.toolbar()->items())
+            if (item->systemItem() == kind)
+                return item;
+        return nullptr;
+    }
+
+    void swipeLeft(PhotoViewController& viewer)
+    {
+        auto& scroll = *viewer.scrollView();
+        driver->drag(TestDriver::screenPoint(scroll, { 260, 240 }), TestDriver::screenPoint(scroll, { 100, 240 }));
+        driver->advance(0.5);
+    }
+
+    void deleteShownPicture(PhotoViewController& viewer)
+    {
+        press(systemItem(viewer, BarButtonSystemItem::Trash), viewer);
+        auto sheet = ActionSheet::visibleActionSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->numberOfButtons(), 2);
+        EXPECT_EQ(sheet->actionSheetStyle(), ActionSheetStyle::BlackOpaque);
+        EXPECT_TRUE(driver->pressActionSheetButton(localizedString("DeleteImage")));
+        driver->advance(1.0);
+    }
+
+    std::unique_ptr<TestDriver> driver;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<NavigationController> navigation;
+};
+
+TEST_F(PhotoViewControllerTest, tappingAPictureOpensItsFolderSwipingMovesOnAndDeleteRemovesItFromTheVault)
+{
+    auto folder = trip(5, 2);
+    auto browser = browse(folder);
+    auto viewer = tapPicture(*browser, 3);
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->title(), "3 of 5");
+    EXPECT_EQ(viewer->imageList().size(), 5u) << "the videos stay out";
+    EXPECT_EQ(viewer->centerFile()->name(), "photo3.jpg");
+    EXPECT_EQ(viewer->photoSet()->title(), "Pictures");
+    EXPECT_TRUE(navigation->toolbar()->isHidden()) << "the browser's toolbar makes way for the viewer's";
+    waitForPictures(*viewer);
+    const double height = viewer->scrollView()->bounds().height();
+    const double fitted = 320.0 * 300 / 520;
+    EXPECT_TRUE(fuzzyEqual(viewer->scrollView()->centerPage()->frame(), QRectF(0, (height - fitted) / 2, 320, fitted)));
+    saveSnapshotForViewing(*driver, "photo-viewer-fitted");
+
+    swipeLeft(*viewer);
+    EXPECT_EQ(viewer->title(), "4 of 5");
+    EXPECT_EQ(viewer->centerFile()->name(), "photo4.jpg");
+    EXPECT_EQ(viewer->toolbar()->alpha(), 0) << "dragging hid the chrome";
+
+    const std::string path = viewer->centerFile()->path();
+    deleteShownPicture(*viewer);
+    EXPECT_FALSE(FileSystem::exists(path));
+    EXPECT_FALSE(lists(folder, "photo4.jpg"));
+    EXPECT_EQ(viewer->title(), "4 of 4");
+    EXPECT_EQ(viewer->centerFile()->name(), "photo5.jpg");
+    for (int i = 0; i < viewer->photoSet()->numberOfPhotos(); ++i)
+        EXPECT_EQ(viewer->photoSet()->photoAtIndex(i)->index(), i);
+
+    navigation->popViewControllerAnimated(true);
+    driver->advance(1.0);
+    EXPECT_EQ(navigation->topViewController(), browser);
+    for (const auto& item : browser->filteredItems())
+        EXPECT_NE(item->name(), "photo4.jpg");
+    EXPECT_FALSE(navigation->toolbar()->isHidden());
+    EXPECT_EQ(navigation->navigationBar()->barStyle(), BarStyle::Black) << "the bars the browser had";
+}
+
+TEST_F(PhotoViewControllerTest, deletingTheMiddleTheLastAndTheOnlyPicture)
+{
+    struct Case {
+        const char* name;
+        int pictures;
+        int open; // from 1
+        const char* shownAfter;
+        const char* titleAfter;
+    };
+    const Case cases[] = {
+        { "middle", 3, 2, "photo3.jpg", "2 of 2" },
+        { "last", 3, 3, "photo2.jpg", "2 of 2" },
+        { "only", 1, 1, nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileManager::remove();
+        if (FileSystem::exists(vault()))
+            FileSystem::removeItem(vault());
+        auto folder = trip(c.pictures);
+        auto browser = browse(folder);
+        auto viewer = tapPicture(*browser, c.open);
+        ASSERT_TRUE(viewer);
+        viewer->playAction();
+        deleteShownPicture(*viewer);
+        EXPECT_EQ(folder->subelements().size(), size_t(c.pictures - 1));
+        if (c.shownAfter) {
+            EXPECT_EQ(navigation->topViewController(), viewer);
+            EXPECT_EQ(viewer->centerFile()->name(), c.shownAfter);
+            EXPECT_EQ(viewer->title(), c.titleAfter);
+            EXPECT_FALSE(viewer->isSlideshowRunning()) << "deleting stops the slideshow";
+            EXPECT_EQ(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag)->systemItem(), BarButtonSystemItem::Play);
+        } else {
+            EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the viewer closes itself, once";
+            EXPECT_EQ(navigation->topViewController(), browser);
+            EXPECT_EQ(viewer->centerPhotoIndex(), -1);
+            EXPECT_FALSE(viewer->centerPhoto());
+            EXPECT_TRUE(browser->filteredItems().empty());
+        }
+        navigation->popToRootViewControllerAnimated(false);
+        driver->advance(1.0);
+    }
+}
+
+TEST_F(PhotoViewControllerTest, aPictureTheVaultCouldNotDeleteStaysAndTheUserIsTold)
+{
+    auto folder = trip(2);
+    auto viewer = tapPicture(*browse(folder), 1);
+    ASSERT_TRUE(viewer);
+    viewer->centerFile()->setCanDelete(false);
+    deleteShownPicture(*viewer);
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), localizedString("DeleteImageErrorMsg"));
+    EXPECT_EQ(viewer->imageList().size(), 2u);
+    EXPECT_EQ(viewer->photoSet()->numberOfPhotos(), 2);
+    EXPECT_EQ(viewer->title(), "1 of 2");
+    EXPECT_TRUE(lists(folder, "photo1.jpg"));
+}
+
+TEST_F(PhotoViewControllerTest, titlesAndButtonsFollowTheCountAndThePosition)
+{
+    for (int count : { 0, 1, 2, 5 }) {
+        std::vector<std::shared_ptr<Photo>> photos;
+        for (int i = 0; i < count; ++i)
+            photos.push_back(std::make_shared<Photo>("p", "file:///nowhere/p.jpg", "", "", QSizeF(4, 3)));
+        auto set = PhotoSet::create("Pictures", photos);
+        auto viewer = JXPhotoViewController::initWithPhotoSource(set);
+        navigation = std::make_shared<NavigationController>(viewer);
+        window->setRootViewController(navigation);
+        driver->runPending();
+        for (int index = 0; index < std::max(count, 1); ++index) {
+            SCOPED_TRACE(std::to_string(count) + " photos, index " + std::to_string(index));
+            viewer->moveToPhotoAtIndex(index, false);
+            viewer->updateChrome();
+            EXPECT_EQ(viewer->title(), count < 2 ? std::string("Pictures") : formatString("%d of %d", index + 1, count));
+            EXPECT_EQ(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag)->isEnabled(), count > 1);
+            EXPECT_EQ(viewer->previousButton()->isEnabled(), index > 0);
+            EXPECT_EQ(viewer->nextButton()->isEnabled(), index < count - 1);
+            EXPECT_FALSE(viewer->navigationItem()->rightBarButtonItem());
+        }
+        EXPECT_EQ(set->photoAtIndex(count), nullptr);
+        EXPECT_EQ(set->photoAtIndex(-1), nullptr);
+    }
+}
+
+TEST_F(PhotoViewControllerTest, theFullPictureLoadsAtOnceAfterHalfASecondOrAQuarter)
+{
+    auto viewer = tapPicture(*browse(trip(3)), 1);
+    ASSERT_TRUE(viewer);
+    auto first = std::dynamic_pointer_cast<PhotoView>(viewer->scrollView()->centerPage());
+    EXPECT_TRUE(first->isLoadingFullImage() || first->shown() == PhotoView::Shown::Full) << "the start picture at once";
+    EXPECT_FALSE(viewer->isImageLoadTimerPending());
+    waitForPictures(*viewer);
+
+    press(viewer->nextButton(), *viewer);
+    EXPECT_EQ(viewer->title(), "2 of 3");
+    auto second = std::dynamic_pointer_cast<PhotoView>(viewer->scrollView()->centerPage());
+    EXPECT_NE(second->shown(), PhotoView::Shown::Full);
+    EXPECT_FALSE(second->isLoadingFullImage());
+    driver->advance(0.48);
+    EXPECT_TRUE(viewer->isImageLoadTimerPending());
+    EXPECT_FALSE(second->isLoadingFullImage());
+    driver->advance(0.04);
+    EXPECT_FALSE(viewer->isImageLoadTimerPending());
+    EXPECT_TRUE(second->isLoadingFullImage() || second->shown() == PhotoView::Shown::Full);
+    waitForPictures(*viewer);
+
+    // A release that stays on the page waits a quarter of a second after the bounce.
+    auto& scroll = *viewer->scrollView();
+    driver->drag(TestDriver::screenPoint(scroll, { 160, 240 }), TestDriver::screenPoint(scroll, { 200, 240 }), 2, 0.05);
+    driver->advance(0.35); // the bounce back takes 0.3 s
+    EXPECT_TRUE(viewer->isImageLoadTimerPending());
+    driver->advance(0.15);
+    EXPECT_TRUE(viewer->isImageLoadTimerPending());
+    driver->advance(0.1);
+    EXPECT_FALSE(viewer->isImageLoadTimerPending());
+    EXPECT_EQ(viewer->title(), "2 of 3");
+}
+
+TEST_F(PhotoViewControllerTest, aTapHidesTheChromeWithAFadeAndAnotherShowsItAtOnce)
+{
+    auto viewer = tapPicture(*browse(trip(2)), 1);
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->isShowingChrome());
+    auto& scroll = *viewer->scrollView();
+    driver->tap(scroll);
+    driver->advance(0.2);
+    EXPECT_FALSE(viewer->isShowingChrome());
+    EXPECT_TRUE(Application::shared().isStatusBarHidden());
+    EXPECT_GT(viewer->toolbar()->presentationAlpha(), 0) << "fading";
+    driver->advance(0.3);
+    EXPECT_EQ(viewer->toolbar()->alpha(), 0);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+
+    driver->tap(scroll);
+    driver->advance(0.2);
+    EXPECT_TRUE(viewer->isShowingChrome());
+    EXPECT_EQ(viewer->toolbar()->presentationAlpha(), 1);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(Application::shared().isStatusBarHidden());
+}
+
+TEST_F(PhotoViewControllerTest, theSlideshowRunsAtTheSettingsIntervalAndWrapsAround)
+{
+    TouchSequenceHelper::setTimeSpanForSlideShow(3);
+    auto viewer = tapPicture(*browse(trip(3)), 2);
+    ASSERT_TRUE(viewer);
+    press(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag), *viewer);
+    EXPECT_EQ(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag)->systemItem(), BarButtonSystemItem::Pause);
+    driver->advance(2.9);
+    EXPECT_EQ(viewer->title(), "2 of 3");
+    driver->advance(0.2);
+    EXPECT_EQ(viewer->title(), "3 of 3");
+    driver->advance(3);
+    EXPECT_EQ(viewer->title(), "1 of 3") << "from the last back to the first";
+    press(viewer->nextButton(), *viewer);
+    EXPECT_FALSE(viewer->isSlideshowRunning()) << "an arrow stops it";
+    EXPECT_EQ(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag)->systemItem(), BarButtonSystemItem::Play);
+    EXPECT_EQ(viewer->title(), "2 of 3");
+    driver->advance(10);
+    EXPECT_EQ(viewer->title(), "2 of 3");
+}
+
+TEST_F(PhotoViewControllerTest, mailRefusesAPictureOverTheLimitAndComposesOneWithin)
+{
+    auto folder = trip(1);
+    auto picture = std::dynamic_pointer_cast<File>(folder->subelements().front());
+    auto bytes = *FileSystem::readFile(picture->path());
+    std::string content(bytes.begin(), bytes.end());
+    content.resize(FileMailComposer::MaxEmailAttachmentBytes + 1, '\0');
+    writeFile(picture->path(), content);
+    auto viewer = tapPicture(*browse(folder), 1);
+    ASSERT_TRUE(viewer);
+
+    press(systemItem(*viewer, BarButtonSystemItem::Action), *viewer);
+    auto sheet = ActionSheet::visibleActionSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), localizedString("EmailImage"));
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), localizedString("CopyToClipboard"));
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), localizedString("ExportToCameraRoll"));
+    EXPECT_EQ(sheet->buttonTitleAtIndex(3), localizedString("Cancel"));
+    EXPECT_TRUE(driver->pressActionSheetButton(localizedString("EmailImage")));
+    driver->advance(0.5);
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Failed!");
+    EXPECT_EQ(alert->message(), localizedString("DataEmailErrorMsg"));
+    EXPECT_FALSE(viewer->presentedViewController());
+    ButtonPanel::dismissAllWithoutReports();
+
+    // Exactly at the limit the composer comes up with the picture attached.
+    content.resize(FileMailComposer::MaxEmailAttachmentBytes);
+    writeFile(picture->path(), content);
+    viewer->emailImage();
+    driver->advance(1.0);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MailComposeViewController>(viewer->presentedViewController()));
+}
+
+TEST_F(PhotoViewControllerTest, doubleTapZoomsTheShownPictureAndBack)
+{
+    auto viewer = tapPicture(*browse(trip(2)), 2);
+    ASSERT_TRUE(viewer);
+    waitForPictures(*viewer);
+    auto& scroll = *viewer->scrollView();
+    const QPointF point = TestDriver::screenPoint(scroll, { 200, 260 });
+    driver->tapAt(point);
+    driver->advance(0.1);
+    driver->tapAt(point);
+    driver->advance(0.5); // apart enough that the next tap starts a new double tap
+    EXPECT_NEAR(scroll.zoomScale(), 3.08, 0.01);
+    auto page = std::dynamic_pointer_cast<PhotoView>(scroll.centerPage());
+    EXPECT_TRUE(page->hidesExtras()) << "no caption over a zoomed picture";
+    saveSnapshotForViewing(*driver, "photo-viewer-zoomed");
+
+    driver->tapAt(point);
+    driver->advance(0.1);
+    driver->tapAt(point);
+    driver->advance(0.35);
+    EXPECT_EQ(scroll.zoomScale(), 1);
+    EXPECT_FALSE(page->hidesExtras());
+    EXPECT_EQ(viewer->title(), "2 of 2");
+}
+
+}

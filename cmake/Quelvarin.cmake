@@ -32,12 +32,12 @@ function(qv_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qv_options ${ARG_LIBS} qv_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*LibreOffice*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;QUELVARIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 120)
   # Tests named *LibreOffice* convert a document with the real office suite, whose cold start
   # on a busy machine can take a minute.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*LibreOffice*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;QUELVARIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 600)
 endfunction()
 

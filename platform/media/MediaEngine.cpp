@@ -7,6 +7,7 @@
 
 #include <vlc/vlc.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -49,11 +50,31 @@ std::vector<std::string> MediaEngine::defaultOptions()
         "--ignore-config", "--ffmpeg-skiploopfilter=all" };
 }
 
+std::string MediaEngine::audioOutputSetting()
+{
+    const char* value = std::getenv("QUELVARIN_AUDIO_OUTPUT");
+    if (!value || !*value)
+        return {};
+    std::string name = value;
+    // A module name, nothing that could read as a further option or a module list.
+    for (char c : name) {
+        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!allowed) {
+            logLine("MediaEngine: QUELVARIN_AUDIO_OUTPUT is not a module name; it is ignored");
+            return {};
+        }
+    }
+    return name;
+}
+
 std::vector<std::string> MediaEngine::effectiveOptions()
 {
     std::vector<std::string> options;
     for (const auto& option : configuredOptions())
         options.push_back(currentSpelling(option));
+    // The last --aout wins, so the machine's setting overrides the application's list.
+    if (std::string output = audioOutputSetting(); !output.empty())
+        options.push_back("--aout=" + output);
     return options;
 }
 

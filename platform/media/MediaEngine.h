@@ -21,6 +21,10 @@ public:
     static libvlc_instance_t* silentInstance();
 
     static std::vector<std::string> defaultOptions();
+    // The sound output module named by QUELVARIN_AUDIO_OUTPUT (for instance "adummy" on a
+    // machine without sound), or empty for the engine's own choice. Names that are not a
+    // plain module name are ignored.
+    static std::string audioOutputSetting();
     // The options the instance is (or will be) made with, as libVLC takes them: options that
     // the installed engine has renamed are passed under their current name.
     static std::vector<std::string> effectiveOptions();

@@ -1,11 +1,16 @@
 // The main of every test binary: a Qt application on the offscreen platform (so fonts,
-// images and painting work headless) and GoogleTest.
+// images and painting work headless) and GoogleTest. Players play silently: the tests need no
+// sound device, and a sound output opened in the main thread loads the ALSA library, whose
+// thread-local storage LeakSanitizer's exit scan cannot walk. (The settings are made here
+// because the test runner's per-test environment list keeps only its first entry.)
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qgetenv("QUELVARIN_AUDIO_OUTPUT").isEmpty())
+        qputenv("QUELVARIN_AUDIO_OUTPUT", "adummy");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -14,6 +14,8 @@ namespace {
 
 TEST(MediaEngineOptions, defaultsAndTheApplicationsOwnList)
 {
+    QByteArray audioOutput = qgetenv("QUELVARIN_AUDIO_OUTPUT");
+    qunsetenv("QUELVARIN_AUDIO_OUTPUT");
     auto defaults = MediaEngine::defaultOptions();
     EXPECT_EQ(defaults.size(), 7u);
     EXPECT_EQ(defaults.front(), "--play-and-pause");
@@ -29,7 +31,30 @@ TEST(MediaEngineOptions, defaultsAndTheApplicationsOwnList)
     ASSERT_TRUE(PropertyList::writeFile(resources.filePath("Info.plist").toStdString(), info));
     Paths::setResourcesDirectory(resources.path().toStdString());
     EXPECT_EQ(MediaEngine::effectiveOptions(), (std::vector<std::string> { "--no-color", "--avcodec-threads=2" }));
+
+    // The machine's sound output setting comes last, so it wins over the application's list;
+    // anything but a module name is ignored.
+    struct Case {
+        const char* setting;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        { "adummy", { "--no-color", "--avcodec-threads=2", "--aout=adummy" } },
+        { "pulse", { "--no-color", "--avcodec-threads=2", "--aout=pulse" } },
+        { "", { "--no-color", "--avcodec-threads=2" } },
+        { "adummy --vout=x", { "--no-color", "--avcodec-threads=2" } },
+        { "alsa,pulse", { "--no-color", "--avcodec-threads=2" } },
+        { "--video-filter=x", { "--no-color", "--avcodec-threads=2" } },
+    };
+    for (const auto& c : cases) {
+        qputenv("QUELVARIN_AUDIO_OUTPUT", c.setting);
+        EXPECT_EQ(MediaEngine::effectiveOptions(), c.options) << c.setting;
+    }
     Paths::setResourcesDirectory("");
+    if (audioOutput.isNull())
+        qunsetenv("QUELVARIN_AUDIO_OUTPUT");
+    else
+        qputenv("QUELVARIN_AUDIO_OUTPUT", audioOutput);
 }
 
 TEST(MediaEngineInstances, theSilentEngineIsItsOwnInstance)

@@ -1,4 +1,4 @@
-#include "tests/Classes/Common/VaultTestFixture.h"
+#include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserTestFixture.h"
 #include "tests/Classes/SnapshotForViewing.h"
 
 #include "Classes/Common/FileMailComposer.h"
@@ -40,21 +40,8 @@ std::string jpeg(int width, int height, const QColor& colour)
 }
 
 // The application's browser in the key window, with folders of pictures to open.
-class PhotoViewControllerTest : public VaultTest {
+class PhotoViewControllerTest : public BrowserTest {
 protected:
-    void SetUp() override
-    {
-        VaultTest::SetUp();
-        Paths::setRuntimeDirectory(FileSystem::join(home(), "run"));
-        if (const char* source = std::getenv("QUELVARIN_SOURCE_DIR"))
-            Paths::setResourcesDirectory(std::string(source) + "/Resources");
-        LocalizedStrings::reload();
-        TouchSequenceHelper::setIsFirstStartMainMenu(false);
-        driver = std::make_unique<TestDriver>();
-        window = std::make_shared<Window>();
-        window->makeKeyAndVisible();
-    }
-
     void TearDown() override
     {
         ButtonPanel::dismissAllWithoutReports();
@@ -62,9 +49,7 @@ protected:
         navigation.reset();
         // Decodes still on their way land before the vault goes.
         RunLoop::runUntil([] { return ImageRequestQueue::mainQueue().outstandingCount() == 0; });
-        driver.reset();
-        Paths::setRuntimeDirectory({});
-        VaultTest::TearDown();
+        BrowserTest::TearDown();
     }
 
     // "Trip" with the pictures photo1.jpg ... and, between them, the videos clip1.mp4 ...
@@ -83,16 +68,8 @@ protected:
 
     std::shared_ptr<DirectoryManagerController> browse(const std::shared_ptr<Directory>& folder)
     {
-        auto root = std::make_shared<DirectoryManagerController>(FileManager::getRootDirectory());
-        navigation = std::make_shared<NavigationController>(root);
-        navigation->navigationBar()->setBarStyle(BarStyle::Black);
-        navigation->toolbar()->setBarStyle(BarStyle::Black);
-        navigation->setToolbarHidden(false);
-        window->setRootViewController(navigation);
-        driver->runPending();
-        root->openDirectory(folder);
-        driver->advance(1.0);
-        return std::static_pointer_cast<DirectoryManagerController>(navigation->topViewController());
+        showRoot();
+        return open(folder);
     }
 
     // Taps the row of the folder's `ordinal`-th picture (from 1) and waits for the viewer.
@@ -106,13 +83,13 @@ protected:
                 continue;
             auto table = browser.listControl()->tblContent();
             table->scrollToRowAtIndexPath(IndexPath::forRow(int(row), 0), TableViewScrollPosition::Middle, false);
-            driver->runPending();
+            driver().runPending();
             auto cell = table->cellForRowAtIndexPath(IndexPath::forRow(int(row), 0));
             EXPECT_TRUE(cell) << "row " << row;
             if (!cell)
                 return nullptr;
-            driver->tap(*cell);
-            driver->advance(1.0);
+            driver().tap(*cell);
+            driver().advance(1.0);
             return std::dynamic_pointer_cast<PhotoViewController>(navigation->topViewController());
         }
         ADD_FAILURE() << "no picture " << ordinal;
@@ -125,7 +102,7 @@ protected:
             auto page = std::dynamic_pointer_cast<PhotoView>(viewer.scrollView()->centerPage());
             return page && page->shown() == PhotoView::Shown::Full && ImageRequestQueue::mainQueue().outstandingCount() == 0;
         }));
-        driver->runPending();
+        driver().runPending();
     }
 
     void press(const std::shared_ptr<BarButtonItem>& item, PhotoViewController& viewer)
@@ -133,13 +110,13 @@ protected:
         ASSERT_TRUE(item);
         if (viewer.toolbar()->alpha() == 0) {
             // The chrome is away: a tap on the picture brings it back first.
-            driver->tap(*viewer.scrollView());
-            driver->advance(0.25);
+            driver().tap(*viewer.scrollView());
+            driver().advance(0.25);
         }
         viewer.toolbar()->layoutIfNeeded();
         auto button = viewer.toolbar()->viewForItem(item.get());
         ASSERT_TRUE(button);
-        driver->tap(*button);
+        driver().tap(*button);
     }
 
     std::shared_ptr<BarButtonItem> systemItem(PhotoViewController& viewer, BarButtonSystemItem kind)
@@ -153,8 +130,8 @@ protected:
     void swipeLeft(PhotoViewController& viewer)
     {
         auto& scroll = *viewer.scrollView();
-        driver->drag(TestDriver::screenPoint(scroll, { 260, 240 }), TestDriver::screenPoint(scroll, { 100, 240 }));
-        driver->advance(0.5);
+        driver().drag(TestDriver::screenPoint(scroll, { 260, 240 }), TestDriver::screenPoint(scroll, { 100, 240 }));
+        driver().advance(0.5);
     }
 
     void deleteShownPicture(PhotoViewController& viewer)
@@ -164,13 +141,9 @@ protected:
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->numberOfButtons(), 2);
         EXPECT_EQ(sheet->actionSheetStyle(), ActionSheetStyle::BlackOpaque);
-        EXPECT_TRUE(driver->pressActionSheetButton(localizedString("DeleteImage")));
-        driver->advance(1.0);
+        EXPECT_TRUE(driver().pressActionSheetButton(localizedString("DeleteImage")));
+        driver().advance(1.0);
     }
-
-    std::unique_ptr<TestDriver> driver;
-    std::shared_ptr<Window> window;
-    std::shared_ptr<NavigationController> navigation;
 };
 
 TEST_F(PhotoViewControllerTest, tappingAPictureOpensItsFolderSwipingMovesOnAndDeleteRemovesItFromTheVault)
@@ -188,7 +161,7 @@ TEST_F(PhotoViewControllerTest, tappingAPictureOpensItsFolderSwipingMovesOnAndDe
     const double height = viewer->scrollView()->bounds().height();
     const double fitted = 320.0 * 300 / 520;
     EXPECT_TRUE(fuzzyEqual(viewer->scrollView()->centerPage()->frame(), QRectF(0, (height - fitted) / 2, 320, fitted)));
-    saveSnapshotForViewing(*driver, "photo-viewer-fitted");
+    saveSnapshotForViewing(driver(), "photo-viewer-fitted");
 
     swipeLeft(*viewer);
     EXPECT_EQ(viewer->title(), "4 of 5");
@@ -205,7 +178,7 @@ TEST_F(PhotoViewControllerTest, tappingAPictureOpensItsFolderSwipingMovesOnAndDe
         EXPECT_EQ(viewer->photoSet()->photoAtIndex(i)->index(), i);
 
     navigation->popViewControllerAnimated(true);
-    driver->advance(1.0);
+    driver().advance(1.0);
     EXPECT_EQ(navigation->topViewController(), browser);
     for (const auto& item : browser->filteredItems())
         EXPECT_NE(item->name(), "photo4.jpg");
@@ -253,7 +226,7 @@ TEST_F(PhotoViewControllerTest, deletingTheMiddleTheLastAndTheOnlyPicture)
             EXPECT_TRUE(browser->filteredItems().empty());
         }
         navigation->popToRootViewControllerAnimated(false);
-        driver->advance(1.0);
+        driver().advance(1.0);
     }
 }
 
@@ -283,7 +256,7 @@ TEST_F(PhotoViewControllerTest, titlesAndButtonsFollowTheCountAndThePosition)
         auto viewer = JXPhotoViewController::initWithPhotoSource(set);
         navigation = std::make_shared<NavigationController>(viewer);
         window->setRootViewController(navigation);
-        driver->runPending();
+        driver().runPending();
         for (int index = 0; index < std::max(count, 1); ++index) {
             SCOPED_TRACE(std::to_string(count) + " photos, index " + std::to_string(index));
             viewer->moveToPhotoAtIndex(index, false);
@@ -313,22 +286,22 @@ TEST_F(PhotoViewControllerTest, theFullPictureLoadsAtOnceAfterHalfASecondOrAQuar
     auto second = std::dynamic_pointer_cast<PhotoView>(viewer->scrollView()->centerPage());
     EXPECT_NE(second->shown(), PhotoView::Shown::Full);
     EXPECT_FALSE(second->isLoadingFullImage());
-    driver->advance(0.48);
+    driver().advance(0.48);
     EXPECT_TRUE(viewer->isImageLoadTimerPending());
     EXPECT_FALSE(second->isLoadingFullImage());
-    driver->advance(0.04);
+    driver().advance(0.04);
     EXPECT_FALSE(viewer->isImageLoadTimerPending());
     EXPECT_TRUE(second->isLoadingFullImage() || second->shown() == PhotoView::Shown::Full);
     waitForPictures(*viewer);
 
     // A release that stays on the page waits a quarter of a second after the bounce.
     auto& scroll = *viewer->scrollView();
-    driver->drag(TestDriver::screenPoint(scroll, { 160, 240 }), TestDriver::screenPoint(scroll, { 200, 240 }), 2, 0.05);
-    driver->advance(0.35); // the bounce back takes 0.3 s
+    driver().drag(TestDriver::screenPoint(scroll, { 160, 240 }), TestDriver::screenPoint(scroll, { 200, 240 }), 2, 0.05);
+    driver().advance(0.35); // the bounce back takes 0.3 s
     EXPECT_TRUE(viewer->isImageLoadTimerPending());
-    driver->advance(0.15);
+    driver().advance(0.15);
     EXPECT_TRUE(viewer->isImageLoadTimerPending());
-    driver->advance(0.1);
+    driver().advance(0.1);
     EXPECT_FALSE(viewer->isImageLoadTimerPending());
     EXPECT_EQ(viewer->title(), "2 of 3");
 }
@@ -339,17 +312,17 @@ TEST_F(PhotoViewControllerTest, aTapHidesTheChromeWithAFadeAndAnotherShowsItAtOn
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(viewer->isShowingChrome());
     auto& scroll = *viewer->scrollView();
-    driver->tap(scroll);
-    driver->advance(0.2);
+    driver().tap(scroll);
+    driver().advance(0.2);
     EXPECT_FALSE(viewer->isShowingChrome());
     EXPECT_TRUE(Application::shared().isStatusBarHidden());
     EXPECT_GT(viewer->toolbar()->presentationAlpha(), 0) << "fading";
-    driver->advance(0.3);
+    driver().advance(0.3);
     EXPECT_EQ(viewer->toolbar()->alpha(), 0);
     EXPECT_TRUE(navigation->isNavigationBarHidden());
 
-    driver->tap(scroll);
-    driver->advance(0.2);
+    driver().tap(scroll);
+    driver().advance(0.2);
     EXPECT_TRUE(viewer->isShowingChrome());
     EXPECT_EQ(viewer->toolbar()->presentationAlpha(), 1);
     EXPECT_FALSE(navigation->isNavigationBarHidden());
@@ -363,17 +336,17 @@ TEST_F(PhotoViewControllerTest, theSlideshowRunsAtTheSettingsIntervalAndWrapsAro
     ASSERT_TRUE(viewer);
     press(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag), *viewer);
     EXPECT_EQ(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag)->systemItem(), BarButtonSystemItem::Pause);
-    driver->advance(2.9);
+    driver().advance(2.9);
     EXPECT_EQ(viewer->title(), "2 of 3");
-    driver->advance(0.2);
+    driver().advance(0.2);
     EXPECT_EQ(viewer->title(), "3 of 3");
-    driver->advance(3);
+    driver().advance(3);
     EXPECT_EQ(viewer->title(), "1 of 3") << "from the last back to the first";
     press(viewer->nextButton(), *viewer);
     EXPECT_FALSE(viewer->isSlideshowRunning()) << "an arrow stops it";
     EXPECT_EQ(viewer->toolbarItemWithTag(JXPhotoViewController::kPlayPauseTag)->systemItem(), BarButtonSystemItem::Play);
     EXPECT_EQ(viewer->title(), "2 of 3");
-    driver->advance(10);
+    driver().advance(10);
     EXPECT_EQ(viewer->title(), "2 of 3");
 }
 
@@ -395,8 +368,8 @@ TEST_F(PhotoViewControllerTest, mailRefusesAPictureOverTheLimitAndComposesOneWit
     EXPECT_EQ(sheet->buttonTitleAtIndex(1), localizedString("CopyToClipboard"));
     EXPECT_EQ(sheet->buttonTitleAtIndex(2), localizedString("ExportToCameraRoll"));
     EXPECT_EQ(sheet->buttonTitleAtIndex(3), localizedString("Cancel"));
-    EXPECT_TRUE(driver->pressActionSheetButton(localizedString("EmailImage")));
-    driver->advance(0.5);
+    EXPECT_TRUE(driver().pressActionSheetButton(localizedString("EmailImage")));
+    driver().advance(0.5);
     auto alert = AlertView::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Failed!");
@@ -408,7 +381,7 @@ TEST_F(PhotoViewControllerTest, mailRefusesAPictureOverTheLimitAndComposesOneWit
     content.resize(FileMailComposer::MaxEmailAttachmentBytes);
     writeFile(picture->path(), content);
     viewer->emailImage();
-    driver->advance(1.0);
+    driver().advance(1.0);
     EXPECT_TRUE(std::dynamic_pointer_cast<MailComposeViewController>(viewer->presentedViewController()));
 }
 
@@ -419,19 +392,19 @@ TEST_F(PhotoViewControllerTest, doubleTapZoomsTheShownPictureAndBack)
     waitForPictures(*viewer);
     auto& scroll = *viewer->scrollView();
     const QPointF point = TestDriver::screenPoint(scroll, { 200, 260 });
-    driver->tapAt(point);
-    driver->advance(0.1);
-    driver->tapAt(point);
-    driver->advance(0.5); // apart enough that the next tap starts a new double tap
+    driver().tapAt(point);
+    driver().advance(0.1);
+    driver().tapAt(point);
+    driver().advance(0.5); // apart enough that the next tap starts a new double tap
     EXPECT_NEAR(scroll.zoomScale(), 3.08, 0.01);
     auto page = std::dynamic_pointer_cast<PhotoView>(scroll.centerPage());
     EXPECT_TRUE(page->hidesExtras()) << "no caption over a zoomed picture";
-    saveSnapshotForViewing(*driver, "photo-viewer-zoomed");
+    saveSnapshotForViewing(driver(), "photo-viewer-zoomed");
 
-    driver->tapAt(point);
-    driver->advance(0.1);
-    driver->tapAt(point);
-    driver->advance(0.35);
+    driver().tapAt(point);
+    driver().advance(0.1);
+    driver().tapAt(point);
+    driver().advance(0.35);
     EXPECT_EQ(scroll.zoomScale(), 1);
     EXPECT_FALSE(page->hidesExtras());
     EXPECT_EQ(viewer->title(), "2 of 2");

@@ -27,6 +27,14 @@ inline constexpr const char* cstrHiddenFileName = "_hidden_vault_quelvarin.plist
 std::string cstrHideAsPath();
 std::string cstrHiddenPath();
 
+// The vault application's own identifier among the home screen's applications: the choosers
+// never offer it.
+inline constexpr const char* cstrQuelvarinIdentifier = "com.tarnwick77.QuelvarinJB";
+// What the screens that need the home-screen helper say when it does not answer.
+inline constexpr const char* cstrMobileSubstrateErrorTitle = "Mobile Substrate Error";
+inline constexpr const char* cstrMobileSubstrateErrorMessage
+    = "Quelvarin addon isn't working. Try to reinstall Quelvarin. Be sure the mobile substrate is installed.";
+
 // The kind of a vault file, from its name's extension.
 enum FileTypeCode {
     FileTypePicture = 1,

@@ -9,6 +9,12 @@
 std::shared_ptr<Toolbar> SheetToolbar::make(const std::string& titleKey, BarButtonItem::Action cancelAction,
     BarButtonItem::Action doneAction)
 {
+    return makeWithTitle(localizedString(titleKey), std::move(cancelAction), std::move(doneAction));
+}
+
+std::shared_ptr<Toolbar> SheetToolbar::makeWithTitle(const std::string& titleText, BarButtonItem::Action cancelAction,
+    BarButtonItem::Action doneAction)
+{
     auto toolbar = std::make_shared<Toolbar>(QRectF(0, 0, kWidth, kHeight));
     toolbar->setBarStyle(BarStyle::Black);
     // The bar stays on top when the browser stretches the sheet to its full height.
@@ -19,7 +25,7 @@ std::shared_ptr<Toolbar> SheetToolbar::make(const std::string& titleKey, BarButt
     title->setTextColor(Qt::white);
     title->setBackgroundColor(Qt::transparent);
     title->setTextAlignment(TextAlignment::Center);
-    title->setText(localizedString(titleKey));
+    title->setText(titleText);
     title->sizeToFit();
 
     auto cancel = std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, std::move(cancelAction));

@@ -64,6 +64,7 @@ void EnterTouchSequenceHelper::showInView(const std::shared_ptr<View>& view)
     bool hasHideBehindRecord = hideBehindRecordKeyCount() > 0;
 
     auto touchView = EnterTouchSequenceView::create(view->bounds(), m_currentMode);
+    touchView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     touchView->setDelegate(weak_from_this());
     view->addSubview(touchView);
     m_touchView = touchView;

@@ -76,6 +76,25 @@ EnterTouchSequenceView::EnterTouchSequenceView(const QRectF& frame, int mode)
     }
     if (m_mode == EnterTouchSequenceModeEdit)
         drawDottedLines();
+    m_laidOutSize = bounds().size();
+}
+
+void EnterTouchSequenceView::layoutSubviews()
+{
+    View::layoutSubviews();
+    const QSizeF size = bounds().size();
+    if (size == m_laidOutSize)
+        return;
+    m_laidOutSize = size;
+    if (m_HUD)
+        m_HUD->setFrame(boxFrame(size));
+    auto frames = zoneFrames(size);
+    for (int index = 0; index < ZoneCount; ++index)
+        m_zones[index]->setFrame(frames[index]);
+    if (m_guideLines) {
+        m_guideLines->removeFromSuperview();
+        drawDottedLines();
+    }
 }
 
 void EnterTouchSequenceView::setNeedShowTitles(bool show)

@@ -58,6 +58,9 @@ public:
 
     void btnPressed(Control& button);
     void hudWasHidden() override;
+    // The zones, the box and the guide lines follow the view's size: the recorder's screen
+    // gets its final height only after its zones were made.
+    void layoutSubviews() override;
 
 private:
     void drawDottedLines();
@@ -69,4 +72,5 @@ private:
     bool m_needShowTitles { false };
     std::weak_ptr<EnterTouchSequenceViewDelegate> m_delegate;
     bool m_isHideAsMode { false };
+    QSizeF m_laidOutSize;
 };

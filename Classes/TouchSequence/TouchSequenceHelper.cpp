@@ -201,17 +201,17 @@ auto loadedValue(Read read)
 }
 
 template<typename Change>
-void changeAndSave(Change change)
+bool changeAndSave(Change change)
 {
     loadIfNeeded();
     // Settings that cannot be stored are not changed either: the store stays closed (a reset
     // would otherwise turn protection off for the rest of the launch).
     if (store().isArchiveUnreadable) {
         logLine("The settings archive could not be read at launch; the change is not made");
-        return;
+        return false;
     }
     change(store());
-    TouchSequenceHelper::saveTouchSequences();
+    return TouchSequenceHelper::saveTouchSequences();
 }
 
 bool firstStart(FirstStart which)
@@ -219,9 +219,9 @@ bool firstStart(FirstStart which)
     return loadedValue([which](Store& s) { return s.firstStart[which].value; });
 }
 
-void setFirstStart(FirstStart which, bool value)
+bool setFirstStart(FirstStart which, bool value)
 {
-    changeAndSave([which, value](Store& s) { s.firstStart[which].value = value; });
+    return changeAndSave([which, value](Store& s) { s.firstStart[which].value = value; });
 }
 
 }
@@ -309,9 +309,9 @@ std::optional<std::string> TouchSequenceHelper::getResetPassword()
     return loadedValue([](Store& s) { return s.resetPassword; });
 }
 
-void TouchSequenceHelper::setResetPassword(const std::optional<std::string>& resetPassword)
+bool TouchSequenceHelper::setResetPassword(const std::optional<std::string>& resetPassword)
 {
-    changeAndSave([&](Store& s) { s.resetPassword = resetPassword && !resetPassword->empty() ? resetPassword : std::nullopt; });
+    return changeAndSave([&](Store& s) { s.resetPassword = resetPassword && !resetPassword->empty() ? resetPassword : std::nullopt; });
 }
 
 int TouchSequenceHelper::getTimeSpanForEntering()
@@ -319,9 +319,9 @@ int TouchSequenceHelper::getTimeSpanForEntering()
     return loadedValue([](Store& s) { return s.timeSpanForEntering; });
 }
 
-void TouchSequenceHelper::setTimeSpanForEntering(int seconds)
+bool TouchSequenceHelper::setTimeSpanForEntering(int seconds)
 {
-    changeAndSave([seconds](Store& s) { s.timeSpanForEntering = timeSpanInRange(seconds); });
+    return changeAndSave([seconds](Store& s) { s.timeSpanForEntering = timeSpanInRange(seconds); });
 }
 
 int TouchSequenceHelper::getTimeSpanForSlideShow()
@@ -329,9 +329,9 @@ int TouchSequenceHelper::getTimeSpanForSlideShow()
     return loadedValue([](Store& s) { return s.timeSpanForSlideShow; });
 }
 
-void TouchSequenceHelper::setTimeSpanForSlideShow(int seconds)
+bool TouchSequenceHelper::setTimeSpanForSlideShow(int seconds)
 {
-    changeAndSave([seconds](Store& s) { s.timeSpanForSlideShow = timeSpanInRange(seconds); });
+    return changeAndSave([seconds](Store& s) { s.timeSpanForSlideShow = timeSpanInRange(seconds); });
 }
 
 bool TouchSequenceHelper::isProtected()
@@ -339,9 +339,9 @@ bool TouchSequenceHelper::isProtected()
     return loadedValue([](Store& s) { return s.isProtected; });
 }
 
-void TouchSequenceHelper::setIsProtected(bool isProtected)
+bool TouchSequenceHelper::setIsProtected(bool isProtected)
 {
-    changeAndSave([isProtected](Store& s) { s.isProtected = isProtected; });
+    return changeAndSave([isProtected](Store& s) { s.isProtected = isProtected; });
 }
 
 bool TouchSequenceHelper::isEncrypted()
@@ -357,23 +357,23 @@ bool TouchSequenceHelper::isEncryptedForWriting()
     return store().isEncrypted;
 }
 
-void TouchSequenceHelper::setIsEncrypted(bool isEncrypted)
+bool TouchSequenceHelper::setIsEncrypted(bool isEncrypted)
 {
-    changeAndSave([isEncrypted](Store& s) { s.isEncrypted = isEncrypted; });
+    return changeAndSave([isEncrypted](Store& s) { s.isEncrypted = isEncrypted; });
 }
 
 bool TouchSequenceHelper::isFirstStartSettings() { return firstStart(Settings); }
-void TouchSequenceHelper::setIsFirstStartSettings(bool value) { setFirstStart(Settings, value); }
+bool TouchSequenceHelper::setIsFirstStartSettings(bool value) { return setFirstStart(Settings, value); }
 bool TouchSequenceHelper::isFirstStartProtection() { return firstStart(Protection); }
-void TouchSequenceHelper::setIsFirstStartProtection(bool value) { setFirstStart(Protection, value); }
+bool TouchSequenceHelper::setIsFirstStartProtection(bool value) { return setFirstStart(Protection, value); }
 bool TouchSequenceHelper::isFirstStartMainMenu() { return firstStart(MainMenu); }
-void TouchSequenceHelper::setIsFirstStartMainMenu(bool value) { setFirstStart(MainMenu, value); }
+bool TouchSequenceHelper::setIsFirstStartMainMenu(bool value) { return setFirstStart(MainMenu, value); }
 bool TouchSequenceHelper::isFirstStartTouchSequence() { return firstStart(TouchSequenceHelp); }
-void TouchSequenceHelper::setIsFirstStartTouchSequence(bool value) { setFirstStart(TouchSequenceHelp, value); }
+bool TouchSequenceHelper::setIsFirstStartTouchSequence(bool value) { return setFirstStart(TouchSequenceHelp, value); }
 bool TouchSequenceHelper::isFirstStartHideBehind() { return firstStart(HideBehind); }
-void TouchSequenceHelper::setIsFirstStartHideBehind(bool value) { setFirstStart(HideBehind, value); }
+bool TouchSequenceHelper::setIsFirstStartHideBehind(bool value) { return setFirstStart(HideBehind, value); }
 bool TouchSequenceHelper::isFirstStartAppVault() { return firstStart(AppVault); }
-void TouchSequenceHelper::setIsFirstStartAppVault(bool value) { setFirstStart(AppVault, value); }
+bool TouchSequenceHelper::setIsFirstStartAppVault(bool value) { return setFirstStart(AppVault, value); }
 
 void TouchSequenceHelper::loadTouchSequences()
 {
@@ -436,7 +436,7 @@ void TouchSequenceHelper::loadTouchSequences()
     }
 }
 
-void TouchSequenceHelper::saveTouchSequences()
+bool TouchSequenceHelper::saveTouchSequences()
 {
     auto& s = store();
     if (!s.sequences)
@@ -444,7 +444,7 @@ void TouchSequenceHelper::saveTouchSequences()
     logLine("saveTouchSequences");
     if (s.isArchiveUnreadable) {
         logLine("The settings archive is not written: it could not be read at launch");
-        return;
+        return false;
     }
 
     Value::Array sequences;
@@ -462,7 +462,7 @@ void TouchSequenceHelper::saveTouchSequences()
     for (auto& flag : s.firstStart)
         archiver.encode(flag.key, flag.value);
     // A failed write has been logged; the values stay in memory for the next save.
-    FileManager::writeEncodedData(archiver.finish(), archivePath());
+    return FileManager::writeEncodedData(archiver.finish(), archivePath());
 }
 
 void TouchSequenceHelper::resetSettings()

@@ -54,17 +54,17 @@ public:
 
     // Nil or the empty string clears the reset code.
     static std::optional<std::string> getResetPassword();
-    static void setResetPassword(const std::optional<std::string>& resetPassword);
+    static bool setResetPassword(const std::optional<std::string>& resetPassword);
 
     static int getTimeSpanForEntering();
-    static void setTimeSpanForEntering(int seconds);
+    static bool setTimeSpanForEntering(int seconds);
     static int getTimeSpanForSlideShow();
-    static void setTimeSpanForSlideShow(int seconds);
+    static bool setTimeSpanForSlideShow(int seconds);
 
     static bool isProtected();
-    static void setIsProtected(bool isProtected);
+    static bool setIsProtected(bool isProtected);
     static bool isEncrypted();
-    static void setIsEncrypted(bool isEncrypted);
+    static bool setIsEncrypted(bool isEncrypted);
     // The file-protection switch as the stored settings hold it, for the vault store's writes:
     // loads first, except during the load's own write of a new archive.
     static bool isEncryptedForWriting();
@@ -73,22 +73,24 @@ public:
     static bool isArchiveUnreadable();
 
     static bool isFirstStartSettings();
-    static void setIsFirstStartSettings(bool value);
+    static bool setIsFirstStartSettings(bool value);
     static bool isFirstStartProtection();
-    static void setIsFirstStartProtection(bool value);
+    static bool setIsFirstStartProtection(bool value);
     static bool isFirstStartMainMenu();
-    static void setIsFirstStartMainMenu(bool value);
+    static bool setIsFirstStartMainMenu(bool value);
     static bool isFirstStartTouchSequence();
-    static void setIsFirstStartTouchSequence(bool value);
+    static bool setIsFirstStartTouchSequence(bool value);
     static bool isFirstStartHideBehind();
-    static void setIsFirstStartHideBehind(bool value);
+    static bool setIsFirstStartHideBehind(bool value);
     static bool isFirstStartAppVault();
-    static void setIsFirstStartAppVault(bool value);
+    static bool setIsFirstStartAppVault(bool value);
 
     // Reads the archive; a repeated load replaces the list instead of adding to it.
     static void loadTouchSequences();
-    // Writes the whole archive; screens call it after changing a sequence in place.
-    static void saveTouchSequences();
+    // Writes the whole archive; screens call it after changing a sequence in place. False when
+    // it was not written (a failed write, or an archive that could not be read at launch); the
+    // values stay in memory for the next save. Every setter answers the same way.
+    static bool saveTouchSequences();
     // The decoy notes' reset: the default tap code, both time spans, protection and the reset
     // code go back to their first-start values; everything else stays.
     static void resetSettings();

@@ -2,6 +2,7 @@
 
 
 #include "Classes/Common/Constants.h"
+#include "Classes/Settings/SettingsViewController.h"
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileImporting/CameraCaptureHelper.h"
@@ -65,10 +66,6 @@ constexpr double kTipHeight = 42;
 constexpr double kBottomTipWidth = 225;
 constexpr double kManageButtonSide = 45;
 constexpr double kTipFontSize = 12;
-
-const char* const kMobileSubstrateErrorTitle = "Mobile Substrate Error";
-const char* const kMobileSubstrateErrorMessage
-    = "Quelvarin addon isn't working. Try to reinstall Quelvarin. Be sure the mobile substrate is installed.";
 
 } // namespace
 
@@ -564,6 +561,7 @@ void DirectoryManagerController::btnSettings_Pressed()
 {
     hideTip();
     hideSearchBarIfShown();
+    pushScreen(std::make_shared<SettingsViewController>());
 }
 
 void DirectoryManagerController::btnManage_Pressed()
@@ -845,39 +843,16 @@ void DirectoryManagerController::hideSearchBarAnimationFinished()
 
 void DirectoryManagerController::presentSemiModalView(const std::shared_ptr<View>& sheet)
 {
-    m_backgroundScreen = std::make_shared<View>(QRectF(0, 0, kSheetWidth, kSheetHeight));
-    m_backgroundScreen->setBackgroundColor(Qt::transparent);
-    view()->addSubview(m_backgroundScreen);
-    view()->addSubview(sheet);
-    if (auto navigation = navigationController()) {
-        navigation->navigationBar()->setUserInteractionEnabled(false);
-        navigation->setToolbarHidden(true);
-    }
-    sheet->setFrame(QRectF(0, kSheetHiddenY, kSheetWidth, kSheetHeight));
-    View::animateWithDuration(kSheetSlideDuration, [sheet] { sheet->setFrame(QRectF(0, kSheetShownY, kSheetWidth, kSheetHeight)); });
+    m_semiModalSheet.present(*this, sheet);
 }
 
 void DirectoryManagerController::dismissSemiModalView(const std::shared_ptr<View>& sheet)
 {
-    std::weak_ptr<DirectoryManagerController> weakSelf = std::static_pointer_cast<DirectoryManagerController>(sharedController());
-    View::animateWithDuration(
-        kSheetSlideDuration, [sheet] { sheet->setFrame(QRectF(0, kSheetHiddenY, kSheetWidth, kSheetHeight)); },
-        [weakSelf, sheet](bool) {
-            if (auto self = weakSelf.lock())
-                self->dismissSemiModalViewEnded(sheet);
-        });
+    m_semiModalSheet.dismiss(*this, sheet, [this] { runAfterAction(); });
 }
 
-void DirectoryManagerController::dismissSemiModalViewEnded(const std::shared_ptr<View>& sheet)
+void DirectoryManagerController::runAfterAction()
 {
-    if (auto navigation = navigationController()) {
-        navigation->navigationBar()->setUserInteractionEnabled(true);
-        navigation->setToolbarHidden(false);
-    }
-    sheet->removeFromSuperview();
-    if (m_backgroundScreen)
-        m_backgroundScreen->removeFromSuperview();
-    m_backgroundScreen.reset();
     // Kept after it runs: every sheet answer sets or clears it before the sheet goes.
     if (m_afterAction)
         (this->*m_afterAction)();
@@ -891,7 +866,7 @@ void DirectoryManagerController::btnVault_Pressed()
     // The App Vault needs the home-screen helper; it answers with the installed applications.
     auto applications = helperClient()->appList();
     if (!applications || applications->empty()) {
-        showMessage(kMobileSubstrateErrorMessage, kMobileSubstrateErrorTitle);
+        showMessage(cstrMobileSubstrateErrorMessage, cstrMobileSubstrateErrorTitle);
         return;
     }
     auto appVault = std::make_shared<NavigationController>(std::make_shared<VaultViewController>());

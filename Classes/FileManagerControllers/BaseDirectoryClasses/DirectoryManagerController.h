@@ -19,6 +19,7 @@
 #include "Classes/CustomUI/DMControlDelegate.h"
 #include "Classes/CustomUI/DMListControlDataSource.h"
 #include "Classes/CustomUI/DMThumbnailControlDataSource.h"
+#include "Classes/CustomUI/SemiModalSheet.h"
 #include "Classes/CustomUI/SortOrderViewControlDelegate.h"
 #include "Classes/CustomUI/TreeListViewControlDelegate.h"
 #include "Classes/CustomUI/ViewModeViewControlDelegate.h"
@@ -76,13 +77,6 @@ public:
     static constexpr double kTipSlideDuration = 1.0;
     // The search bar slides in and out in this time.
     static constexpr double kSearchBarSlideDuration = 0.2;
-    // Sliding sheets: a 320 x 460 panel shown at y 186 and hidden at y 372, sliding in 0.3 s.
-    static constexpr double kSheetWidth = 320;
-    static constexpr double kSheetHeight = 460;
-    static constexpr double kSheetShownY = 186;
-    static constexpr double kSheetHiddenY = 372;
-    static constexpr double kSheetSlideDuration = 0.3;
-
     // What runs once a sliding sheet has gone.
     using AfterAction = void (DirectoryManagerController::*)();
 
@@ -111,7 +105,7 @@ public:
     std::shared_ptr<AlertView> alertView() const { return m_alertView.lock(); }
     const std::shared_ptr<Directory>& targetDir() const { return m_targetDir; }
     // The clear view that blocks everything but an open sheet; null while none is open.
-    const std::shared_ptr<View>& backgroundScreen() const { return m_backgroundScreen; }
+    const std::shared_ptr<View>& backgroundScreen() const { return m_semiModalSheet.backgroundScreen(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -174,7 +168,7 @@ public:
     // and hides the toolbar; once it has slid away again the after-action runs.
     void presentSemiModalView(const std::shared_ptr<View>& sheet);
     void dismissSemiModalView(const std::shared_ptr<View>& sheet);
-    void dismissSemiModalViewEnded(const std::shared_ptr<View>& sheet);
+    void runAfterAction();
 
     void showTip();
     void hideTip();
@@ -291,7 +285,7 @@ private:
     std::shared_ptr<TreeListViewControl> m_treeListViewControl;
     std::shared_ptr<CameraRollImportHelper> m_cameraRollImportHelper;
     std::shared_ptr<CameraCaptureHelper> m_cameraCaptureHelper;
-    std::shared_ptr<View> m_backgroundScreen;
+    SemiModalSheet m_semiModalSheet { SemiModalSheet::ToolbarAfterwards::Shown };
     AfterAction m_afterAction { nullptr };
     std::shared_ptr<Directory> m_targetDir;
     std::weak_ptr<AlertView> m_alertView;

@@ -1,5 +1,9 @@
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppCell.h"
 
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
+#include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/HelperClient.h"
+#include "platform/core/GlobalQueue.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -72,4 +76,27 @@ void AppCell::setIcon(const Image& image)
 void AppCell::setSelectedStatus(bool changed)
 {
     m_changedView->setHidden(!changed);
+}
+
+void AppCell::showSmallIcon(const std::shared_ptr<AppCell>& cell, const std::string& appId)
+{
+    auto client = helperClient();
+    QImage cached = client->smallIconForAppId(appId);
+    cell->setApplicationId(appId);
+    cell->setIcon(Image(cached));
+    if (!cached.isNull())
+        return;
+    std::weak_ptr<AppCell> weakCell = cell;
+    dispatchGlobalAsync(WorkQueue::Priority::High, [client, weakCell, appId] {
+        QImage icon = client->requestSmallIconForAppId(appId);
+        // The row belongs to the main thread: whether it still shows this application is
+        // asked there. A reused row only leaves the icon in the cache.
+        dispatchSyncMain([&] {
+            auto row = weakCell.lock();
+            if (!row || row->applicationId() != appId || icon.isNull())
+                return;
+            row->setIcon(Image(icon));
+            row->setNeedsLayout();
+        });
+    });
 }

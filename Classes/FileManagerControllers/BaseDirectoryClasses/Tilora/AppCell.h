@@ -33,6 +33,10 @@ public:
     void setIcon(const Image& image);
     // Shows the changed mark.
     void setSelectedStatus(bool changed);
+    // Shows the application's small icon: the cached one at once, or else the spinner while the
+    // icon is fetched from the helper on a worker thread. A fetched icon goes into the row only
+    // while the row still shows that application.
+    static void showSmallIcon(const std::shared_ptr<AppCell>& cell, const std::string& appId);
 
     void layoutSubviews() override;
 

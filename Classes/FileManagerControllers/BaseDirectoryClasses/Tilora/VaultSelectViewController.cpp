@@ -6,10 +6,8 @@
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/HelperClient.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/VaultSelectDelegate.h"
 #include "platform/core/FileSystem.h"
-#include "platform/core/GlobalQueue.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/PropertyList.h"
-#include "platform/core/RunLoop.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -20,7 +18,6 @@
 
 namespace {
 
-const char* const kQuelvarinIdentifier = "com.tarnwick77.QuelvarinJB";
 const char* const kUnsavedChangesMessage = "You have made changes to your App Vault. Do you want to save these changes?";
 
 // The application the vault's icon hides behind, or "" when the record names none.
@@ -80,7 +77,7 @@ void VaultSelectViewController::defineAppList()
     AppNameIndex index;
     for (auto& entry : m_apps) {
         const std::string appId = entry.stringFor("AppId");
-        if (appId == kQuelvarinIdentifier || (!hiddenBehind.empty() && appId == hiddenBehind))
+        if (appId == cstrQuelvarinIdentifier || (!hiddenBehind.empty() && appId == hiddenBehind))
             continue;
         index.add(entry);
         m_changeList[appId] = false;
@@ -136,12 +133,8 @@ std::shared_ptr<TableViewCell> VaultSelectViewController::cellForRowAtIndexPath(
     const Value& entry = appDataForIndexPath(indexPath);
     const std::string appId = entry.stringFor("AppId");
     cell->setName(entry.stringFor("AppDisplayName"));
-    QImage icon = helperClient()->smallIconForAppId(appId);
-    cell->setIcon(Image(icon));
     cell->setAccessoryView(toggleButton(appId));
-    cell->setApplicationId(appId);
-    if (icon.isNull())
-        fetchSmallIcon(cell, appId);
+    AppCell::showSmallIcon(cell, appId);
     auto change = m_changeList.find(appId);
     cell->setSelectedStatus(change != m_changeList.end() && change->second);
     return cell;
@@ -158,24 +151,6 @@ std::shared_ptr<Button> VaultSelectViewController::toggleButton(const std::strin
             self->checkButtonTapped(static_cast<Button&>(sender));
     });
     return button;
-}
-
-void VaultSelectViewController::fetchSmallIcon(const std::shared_ptr<AppCell>& cell, const std::string& appId)
-{
-    auto client = helperClient();
-    std::weak_ptr<AppCell> weakCell = cell;
-    dispatchGlobalAsync(WorkQueue::Priority::High, [client, weakCell, appId] {
-        QImage icon = client->requestSmallIconForAppId(appId);
-        // The row belongs to the main thread: whether it still shows this application is
-        // asked there. A reused row only leaves the icon in the cache.
-        dispatchSyncMain([&] {
-            auto row = weakCell.lock();
-            if (!row || row->applicationId() != appId || icon.isNull())
-                return;
-            row->setIcon(Image(icon));
-            row->setNeedsLayout();
-        });
-    });
 }
 
 // Toggling.

@@ -72,7 +72,6 @@ public:
 private:
     std::shared_ptr<Button> toggleButton(const std::string& appId);
     void checkButtonTapped(Button& button);
-    void fetchSmallIcon(const std::shared_ptr<AppCell>& cell, const std::string& appId);
     bool isInVault(const std::string& appId) const;
     void pop();
 

@@ -213,7 +213,7 @@ TEST_F(LockTest, showingAgainWhileShownChangesNothing)
 
 TEST_F(LockTest, hideBehindLookNeedsARecordAndApplications)
 {
-    enum Record { Missing, Empty, OneKey, Garbage };
+    enum Record { Missing, Empty, OneKey, Whole, Garbage };
     struct Case {
         const char* name;
         Record record;
@@ -230,6 +230,7 @@ TEST_F(LockTest, hideBehindLookNeedsARecordAndApplications)
         { "record, empty list", OneKey, Value::Array {}, false },
         { "record, an answer that is no list", OneKey, Value::Dictionary {}, false },
         { "record, applications listed", OneKey, Value::Array { entry }, true },
+        { "the whole entry the protection screen writes, applications listed", Whole, Value::Array { entry }, true },
     };
     auto recordPath = FileSystem::join(Paths::sharedCachesDirectory(), "_hideas.plist");
     for (auto& row : cases) {
@@ -240,6 +241,8 @@ TEST_F(LockTest, hideBehindLookNeedsARecordAndApplications)
             ASSERT_TRUE(PropertyList::writeFile(recordPath, Value::Dictionary {}));
         } else if (row.record == OneKey) {
             ASSERT_TRUE(PropertyList::writeFile(recordPath, Value::Dictionary { { "AppId", "com.example.mail" } }));
+        } else if (row.record == Whole) {
+            ASSERT_TRUE(PropertyList::writeFile(recordPath, entry));
         } else if (row.record == Garbage) {
             ASSERT_TRUE(FileSystem::writeAtomically(recordPath, std::string("<plist><dict><key>")));
         }

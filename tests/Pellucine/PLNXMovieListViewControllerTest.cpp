@@ -51,10 +51,13 @@ TEST_F(PLNXMovieListViewControllerTest, listsTheClipsOfDocumentsPlaysOneAndDelet
 
     EXPECT_EQ(shownTitles(), (std::vector<std::string> { "City Walk", "Mountain Lake", "Sunset Beach" }));
     EXPECT_FALSE(showsNoMediaScreen());
+    const QColor colours[] = { QColor("blue"), QColor("green"), QColor("orange") };
     for (int row = 0; row < 3; ++row) {
         auto cell = cellAt(row);
         ASSERT_TRUE(cell);
-        EXPECT_FALSE(cell->posterImageView()->image().isNull()) << row;
+        ASSERT_FALSE(cell->posterImageView()->image().isNull()) << row;
+        const QColor poster = centreColour(cell->posterImageView()->image().qimage());
+        EXPECT_TRUE(similarColours(poster, colours[row])) << row << ": " << poster.name().toStdString();
         EXPECT_FALSE(cell->activityIndicator()->isAnimating()) << row;
         EXPECT_TRUE(QString::fromStdString(cell->subtitleLabel()->text()).contains(QRegularExpression("^00:0[12] - 0\\.0MB - 160x120$")))
             << row << ": " << cell->subtitleLabel()->text();

@@ -90,6 +90,7 @@ TEST_F(PLNXMovieListViewControllerTest, listsTheClipsOfDocumentsPlaysOneAndDelet
     EXPECT_TRUE(list()->isInEditMode());
     EXPECT_EQ(list()->editBarButtonItem()->title(), "Done");
     EXPECT_TRUE(table().isEditing());
+    saveSnapshotForViewing(driver(), "pellucine-edit");
     for (int remaining = 2; remaining > 0; --remaining) {
         auto cell = cellAt(0);
         ASSERT_TRUE(cell && cell->editingControl());

@@ -117,7 +117,12 @@ void QBFile::setComputedThumbnail(const QImage& image)
 
 bool QBFile::hasThumbnail() const
 {
-    QImageReader reader(QString::fromStdString(thumbnailPath()), "PNG");
+    // Asked for every new file; most have none yet, and the reader would first try the name
+    // with every image suffix it knows.
+    const std::string path = thumbnailPath();
+    if (!FileSystem::exists(path))
+        return false;
+    QImageReader reader(QString::fromStdString(path), "PNG");
     return reader.canRead();
 }
 

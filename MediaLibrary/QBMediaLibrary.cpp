@@ -59,6 +59,7 @@ void QBMediaLibrary::resetSharedMediaLibrary()
 
 QBMediaLibrary::QBMediaLibrary()
     : m_allowNetworkAccess(QBMetadataSettings::allowNetworkAccess())
+    , m_libraryFolderPath(Paths::libraryDirectory())
 {
 }
 
@@ -72,12 +73,12 @@ QBMediaLibrary::~QBMediaLibrary()
 
 std::string QBMediaLibrary::databaseFolderPath() const
 {
-    return Paths::libraryDirectory();
+    return m_libraryFolderPath;
 }
 
 std::string QBMediaLibrary::thumbnailFolderPath() const
 {
-    return FileSystem::join(Paths::libraryDirectory(), "Thumbnails");
+    return FileSystem::join(m_libraryFolderPath, "Thumbnails");
 }
 
 std::string QBMediaLibrary::storePath() const
@@ -227,7 +228,9 @@ void QBMediaLibrary::fetchMetaDataForFile(const std::shared_ptr<QBFile>& file)
 
 void QBMediaLibrary::computeThumbnailForFile(const std::shared_ptr<QBFile>& file)
 {
-    if (file && !file->hasThumbnail())
+    // A file not yet saved has an identifier never used before, so it has no thumbnail; only
+    // catalogued files need the look on disk.
+    if (file && (file->isInserted() || !file->hasThumbnail()))
         QBThumbnailerQueue::sharedThumbnailerQueue().addFile(file);
 }
 

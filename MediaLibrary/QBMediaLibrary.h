@@ -102,6 +102,8 @@ private:
     std::shared_ptr<ObjectContext> m_managedObjectContext;
     std::shared_ptr<void> m_contextObservation;
     bool m_allowNetworkAccess { false };
+    // The home folder is fixed for the life of the process (tests make a new library for a new one).
+    std::string m_libraryFolderPath;
     std::shared_ptr<Timer> m_pendingSave;
     std::shared_ptr<Timer> m_pendingUpdate;
 };

@@ -30,6 +30,10 @@ std::string userHome()
 void ensureDirectory(const std::string& path, fs::perms perms)
 {
     std::error_code error;
+    // The folders are asked for on every path built in them: one look when they are already right.
+    auto status = fs::symlink_status(path, error);
+    if (!error && fs::is_directory(status) && (status.permissions() & fs::perms::mask) == perms)
+        return;
     fs::create_directories(path, error);
     fs::permissions(path, perms, error);
 }

@@ -6,6 +6,25 @@ void ObjectModel::addEntity(EntityDescription entity)
         relationship.source = entity.name;
     std::string name = entity.name;
     m_entities[name] = std::move(entity);
+    collectMembers();
+}
+
+void ObjectModel::collectMembers()
+{
+    m_members.clear();
+    for (auto& [name, entity] : m_entities) {
+        Members& members = m_members[name];
+        for (auto* e : lineage(name)) {
+            for (auto& attribute : e->attributes) {
+                members.attributes.push_back(&attribute);
+                members.attributeByName.emplace(attribute.name, &attribute);
+            }
+            for (auto& relationship : e->relationships) {
+                members.relationships.push_back(&relationship);
+                members.relationshipByName.emplace(relationship.name, &relationship);
+            }
+        }
+    }
 }
 
 std::string ObjectModel::validate() const
@@ -85,42 +104,48 @@ std::vector<const EntityDescription*> ObjectModel::lineage(const std::string& na
     return chain;
 }
 
-std::vector<const AttributeDescription*> ObjectModel::attributesOf(const std::string& name) const
+namespace {
+
+template<typename Members>
+const Members* membersOf(const std::map<std::string, Members, std::less<>>& all, const std::string& name)
 {
-    std::vector<const AttributeDescription*> result;
-    for (auto* e : lineage(name)) {
-        for (auto& attribute : e->attributes)
-            result.push_back(&attribute);
-    }
-    return result;
+    auto found = all.find(name);
+    return found == all.end() ? nullptr : &found->second;
 }
 
-std::vector<const RelationshipDescription*> ObjectModel::relationshipsOf(const std::string& name) const
+}
+
+const std::vector<const AttributeDescription*>& ObjectModel::attributesOf(const std::string& name) const
 {
-    std::vector<const RelationshipDescription*> result;
-    for (auto* e : lineage(name)) {
-        for (auto& relationship : e->relationships)
-            result.push_back(&relationship);
-    }
-    return result;
+    static const std::vector<const AttributeDescription*> none;
+    const Members* members = membersOf(m_members, name);
+    return members ? members->attributes : none;
+}
+
+const std::vector<const RelationshipDescription*>& ObjectModel::relationshipsOf(const std::string& name) const
+{
+    static const std::vector<const RelationshipDescription*> none;
+    const Members* members = membersOf(m_members, name);
+    return members ? members->relationships : none;
 }
 
 const AttributeDescription* ObjectModel::attribute(const std::string& entityName, const std::string& key) const
 {
-    for (auto* attribute : attributesOf(entityName)) {
-        if (attribute->name == key)
-            return attribute;
-    }
-    return nullptr;
+    const Members* members = membersOf(m_members, entityName);
+    if (!members)
+        return nullptr;
+    // The first of a name wins, as a parent's attribute comes before the child's.
+    auto found = members->attributeByName.find(key);
+    return found == members->attributeByName.end() ? nullptr : found->second;
 }
 
 const RelationshipDescription* ObjectModel::relationship(const std::string& entityName, const std::string& key) const
 {
-    for (auto* relationship : relationshipsOf(entityName)) {
-        if (relationship->name == key)
-            return relationship;
-    }
-    return nullptr;
+    const Members* members = membersOf(m_members, entityName);
+    if (!members)
+        return nullptr;
+    auto found = members->relationshipByName.find(key);
+    return found == members->relationshipByName.end() ? nullptr : found->second;
 }
 
 const RelationshipDescription* ObjectModel::inverseOf(const RelationshipDescription& relationship) const

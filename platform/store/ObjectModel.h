@@ -22,6 +22,12 @@ public:
     {
     }
 
+    // Its lookup tables point into its own entities: moved, never copied.
+    ObjectModel(const ObjectModel&) = delete;
+    ObjectModel& operator=(const ObjectModel&) = delete;
+    ObjectModel(ObjectModel&&) = default;
+    ObjectModel& operator=(ObjectModel&&) = default;
+
     int version() const { return m_version; }
 
     void addEntity(EntityDescription entity);
@@ -37,8 +43,8 @@ public:
     bool isKindOf(const std::string& name, const std::string& ancestor) const;
 
     // Own and inherited attributes and relationships, parents' first.
-    std::vector<const AttributeDescription*> attributesOf(const std::string& name) const;
-    std::vector<const RelationshipDescription*> relationshipsOf(const std::string& name) const;
+    const std::vector<const AttributeDescription*>& attributesOf(const std::string& name) const;
+    const std::vector<const RelationshipDescription*>& relationshipsOf(const std::string& name) const;
     const AttributeDescription* attribute(const std::string& entity, const std::string& key) const;
     const RelationshipDescription* relationship(const std::string& entity, const std::string& key) const;
     const RelationshipDescription* inverseOf(const RelationshipDescription& relationship) const;
@@ -57,6 +63,17 @@ private:
     // The entity and its ancestors, the top first.
     std::vector<const EntityDescription*> lineage(const std::string& name) const;
 
+    // What every entity has with its inheritance, asked for on each value an object gets or
+    // sets: worked out again whenever an entity is added, so a finished model only looks up.
+    struct Members {
+        std::vector<const AttributeDescription*> attributes;
+        std::vector<const RelationshipDescription*> relationships;
+        std::map<std::string, const AttributeDescription*, std::less<>> attributeByName;
+        std::map<std::string, const RelationshipDescription*, std::less<>> relationshipByName;
+    };
+    void collectMembers();
+
     int m_version { 1 };
     std::map<std::string, EntityDescription> m_entities;
+    std::map<std::string, Members, std::less<>> m_members;
 };

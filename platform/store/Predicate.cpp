@@ -38,9 +38,11 @@ std::string comparedForm(const Value& value)
     if (auto s = value.asString())
         return "s" + *s;
     if (auto d = value.asReal()) {
-        if (std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.2e18)
-            return "n" + std::to_string(int64_t(*d));
-        return "r" + std::to_string(*d);
+        // Built by insertion: GCC 12 warns falsely about "n" + std::to_string(...) in Release.
+        bool whole = std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.2e18;
+        std::string text = whole ? std::to_string(int64_t(*d)) : std::to_string(*d);
+        text.insert(text.begin(), whole ? 'n' : 'r');
+        return text;
     }
     if (auto b = value.asBool())
         return *b ? "n1" : "n0";

@@ -29,9 +29,9 @@ LaunchOptions launchOptionsFromArguments(const std::vector<std::string>& argumen
         if (argument.empty() || argument.front() == '-')
             continue;
         const QString text = QString::fromStdString(argument);
-        // "file:///…", "http://…": a scheme of two letters or more (a drive letter is not one).
+        // "file:///…", "http://…"; a file name may hold a colon, but no "://".
         const QUrl url(text, QUrl::StrictMode);
-        if (url.isValid() && url.scheme().size() > 1 && !text.startsWith('/'))
+        if (url.isValid() && text.contains("://") && !text.startsWith('/'))
             options.url = url.toString(QUrl::FullyEncoded).toStdString();
         else
             options.url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(text)).toString(QUrl::FullyEncoded).toStdString();

@@ -20,5 +20,5 @@ int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
 
 // The launch options of a command line (the arguments after the program's name, Qt's own
 // already taken out): the first argument that is not an option is the URL to open; a path
-// becomes the file URL of its absolute path, an address with a scheme stays as it is.
+// becomes the file URL of its absolute path, an address ("scheme://…") stays as it is.
 LaunchOptions launchOptionsFromArguments(const std::vector<std::string>& arguments);

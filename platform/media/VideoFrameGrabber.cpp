@@ -134,7 +134,12 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
             if (answered && !state->finished) {
                 state->seekIssued = true;
                 lock.unlock();
-                libvlc_media_player_set_time(player, libvlc_time_t(atSeconds * 1000));
+                // A seek past the end does not always end the media: Matroska shows a grey
+                // picture instead. A time beyond a known length takes the first frame.
+                const libvlc_time_t length = libvlc_media_player_get_length(player);
+                const auto target = libvlc_time_t(atSeconds * 1000);
+                if (length <= 0 || target < length)
+                    libvlc_media_player_set_time(player, target);
                 libvlc_media_player_set_pause(player, 0);
                 lock.lock();
             }

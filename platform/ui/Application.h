@@ -26,10 +26,19 @@ enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
 enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 enum class UserInterfaceIdiom { Phone, Pad };
 
+// What the application was launched with: an address to open (the launch-options URL).
+struct LaunchOptions {
+    std::string url;
+};
+
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
     virtual bool applicationDidFinishLaunching(Application&) { return true; }
+    virtual bool applicationDidFinishLaunchingWithOptions(Application& application, const LaunchOptions&)
+    {
+        return applicationDidFinishLaunching(application);
+    }
     virtual void applicationWillResignActive(Application&) { }
     virtual void applicationDidEnterBackground(Application&) { }
     virtual void applicationWillEnterForeground(Application&) { }
@@ -63,6 +72,8 @@ public:
 
     InterfaceOrientation statusBarOrientation() const { return InterfaceOrientation::Portrait; }
     UserInterfaceIdiom userInterfaceIdiom() const { return UserInterfaceIdiom::Phone; }
+    // The device's model name, as the phone names its kind of device in texts.
+    std::string deviceModel() const { return "Phone"; }
 
     // Opening addresses ("http://...", "mailto:..."). Answers whether it was handed on.
     bool openURL(const std::string& url);

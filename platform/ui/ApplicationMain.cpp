@@ -3,7 +3,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowHost.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QUrl>
 #include <cstdlib>
 
 namespace {
@@ -20,11 +22,30 @@ void choosePlatform()
 }
 }
 
-int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate)
+LaunchOptions launchOptionsFromArguments(const std::vector<std::string>& arguments)
+{
+    LaunchOptions options;
+    for (const auto& argument : arguments) {
+        if (argument.empty() || argument.front() == '-')
+            continue;
+        const QString text = QString::fromStdString(argument);
+        // "file:///…", "http://…"; a file name may hold a colon, but no "://".
+        const QUrl url(text, QUrl::StrictMode);
+        if (url.isValid() && text.contains("://") && !text.startsWith('/'))
+            options.url = url.toString(QUrl::FullyEncoded).toStdString();
+        else
+            options.url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(text)).toString(QUrl::FullyEncoded).toStdString();
+        break;
+    }
+    return options;
+}
+
+int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate,
+    const std::string& applicationName)
 {
     choosePlatform();
     QGuiApplication qtApplication(argc, argv);
-    QGuiApplication::setApplicationName("Quelvarin");
+    QGuiApplication::setApplicationName(QString::fromStdString(applicationName));
     auto& application = Application::shared();
     WindowHost host;
     host.show();
@@ -32,8 +53,29 @@ int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
     auto delegate = makeDelegate ? makeDelegate() : nullptr;
     application.setDelegate(delegate);
     if (delegate) {
-        delegate->applicationDidFinishLaunching(application);
+        std::vector<std::string> arguments;
+        const QStringList qtArguments = QGuiApplication::arguments();
+        for (qsizetype i = 1; i < qtArguments.size(); ++i)
+            arguments.push_back(qtArguments[i].toStdString());
+        delegate->applicationDidFinishLaunchingWithOptions(application, launchOptionsFromArguments(arguments));
         delegate->applicationDidBecomeActive(application);
+        // The launch itself already made the application active: only a return after the
+        // window lost the focus is reported again.
+        auto resigned = std::make_shared<bool>(false);
+        auto wasActive = std::make_shared<bool>(false);
+        QObject::connect(&qtApplication, &QGuiApplication::applicationStateChanged, &qtApplication,
+            [delegate, resigned, wasActive](Qt::ApplicationState state) {
+                auto& application = Application::shared();
+                if (state == Qt::ApplicationActive) {
+                    if (*resigned)
+                        delegate->applicationDidBecomeActive(application);
+                    *resigned = false;
+                    *wasActive = true;
+                } else if (*wasActive && !*resigned) {
+                    *resigned = true;
+                    delegate->applicationWillResignActive(application);
+                }
+            });
     }
     int result = QGuiApplication::exec();
     if (delegate)

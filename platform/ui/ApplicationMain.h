@@ -2,11 +2,23 @@
 
 // The program's main: picks the Qt platform (the desktop's when there is a display, else VNC
 // when QUELVARIN_VNC is set, else offscreen), starts Qt, makes the delegate, shows the window
-// host, tells the delegate that launching finished and runs the main loop.
+// host, tells the delegate that launching finished (with the launch options read from the
+// command line) and that the application became active, and runs the main loop. The window
+// losing and regaining the focus counts as the application resigning and becoming active
+// again, as leaving a phone application and coming back to it does.
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class ApplicationDelegate;
+struct LaunchOptions;
 
-int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate);
+int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate,
+    const std::string& applicationName = "Quelvarin");
+
+// The launch options of a command line (the arguments after the program's name, Qt's own
+// already taken out): the first argument that is not an option is the URL to open; a path
+// becomes the file URL of its absolute path, an address ("scheme://…") stays as it is.
+LaunchOptions launchOptionsFromArguments(const std::vector<std::string>& arguments);

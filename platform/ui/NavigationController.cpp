@@ -57,8 +57,14 @@ private:
 }
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> rootViewController)
+    : NavigationController(std::move(rootViewController), nullptr)
 {
-    m_navigationBar = std::make_shared<NavigationBar>(QRectF(0, 0, Screen::width, BarView::barHeight));
+}
+
+NavigationController::NavigationController(std::shared_ptr<ViewController> rootViewController, std::shared_ptr<NavigationBar> navigationBar)
+{
+    m_navigationBar = navigationBar ? std::move(navigationBar) : std::make_shared<NavigationBar>();
+    m_navigationBar->setFrame(QRectF(0, 0, Screen::width, BarView::barHeight));
     m_toolbar = std::make_shared<Toolbar>(QRectF(0, 0, Screen::width, BarView::barHeight));
     m_toolbar->setHidden(true);
     if (rootViewController) {

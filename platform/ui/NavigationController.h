@@ -34,6 +34,9 @@ public:
     static constexpr double transitionDuration = 0.35;
 
     explicit NavigationController(std::shared_ptr<ViewController> rootViewController = nullptr);
+    // With a bar of the application's own class (what an interface file names); any bar's
+    // frame is set by the controller.
+    NavigationController(std::shared_ptr<ViewController> rootViewController, std::shared_ptr<NavigationBar> navigationBar);
     ~NavigationController() override;
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return m_stack; }

@@ -46,7 +46,9 @@ void Renderer::renderContents(QPainter& painter, View& view)
     QPainterPath shape = boundsShape(bounds, view.cornerRadius());
 
     QColor background = view.presentationBackgroundColor();
-    if (background.alpha() > 0)
+    if (!view.backgroundPattern().isNull())
+        painter.fillPath(shape, QBrush(view.backgroundPattern()));
+    else if (background.alpha() > 0)
         painter.fillPath(shape, background);
 
     if (view.clipsToBounds())

@@ -137,6 +137,12 @@ void View::setBackgroundColor(const QColor& color)
     Screen::setNeedsDisplay();
 }
 
+void View::setBackgroundPattern(const QImage& pattern)
+{
+    m_backgroundPattern = pattern;
+    Screen::setNeedsDisplay();
+}
+
 void View::setClipsToBounds(bool clips)
 {
     m_clipsToBounds = clips;

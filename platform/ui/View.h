@@ -23,6 +23,7 @@
 #include "platform/ui/ViewAnimation.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -86,6 +87,10 @@ public:
     void setHidden(bool hidden);
     const QColor& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // A picture tiled over the background instead of a colour (the phone's pattern colour),
+    // anchored at the bounds origin so it moves with scrolled content. A null image clears it.
+    const QImage& backgroundPattern() const { return m_backgroundPattern; }
+    void setBackgroundPattern(const QImage& pattern);
     bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool clips);
     double cornerRadius() const { return m_cornerRadius; }
@@ -224,6 +229,7 @@ private:
     double m_alpha { 1.0 };
     bool m_hidden { false };
     QColor m_backgroundColor { Qt::transparent };
+    QImage m_backgroundPattern;
     bool m_clipsToBounds { false };
     double m_cornerRadius { 0 };
     double m_borderWidth { 0 };

@@ -21,7 +21,7 @@ constexpr double defaultSnapshotDelay = 2.0;
 WindowHost::WindowHost(double scale)
     : m_scale(scale > 0 ? scale : defaultScale())
 {
-    setTitle("Quelvarin");
+    setTitle(QGuiApplication::applicationName());
     QSize size(int(Screen::width * m_scale), int(Screen::height * m_scale));
     resize(size);
     setMinimumSize(size);

@@ -21,10 +21,14 @@ std::unique_ptr<HtmlContent> HtmlContent::load(const std::string& path, std::str
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
     const QString html = decoder.decode(data);
+    return fromString(html, QUrl::fromLocalFile(QString::fromStdString(FileSystem::deletingLastPathComponent(path) + "/")));
+}
 
+std::unique_ptr<HtmlContent> HtmlContent::fromString(const QString& html, const QUrl& baseUrl)
+{
     std::unique_ptr<HtmlContent> content(new HtmlContent);
     content->m_document.setDefaultFont(Font::systemFont(defaultFontSize).qfont());
-    content->m_document.setBaseUrl(QUrl::fromLocalFile(QString::fromStdString(FileSystem::deletingLastPathComponent(path) + "/")));
+    content->m_document.setBaseUrl(baseUrl);
     content->m_document.setHtml(html);
     return content;
 }

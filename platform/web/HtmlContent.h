@@ -6,6 +6,7 @@
 #include "platform/web/WebContent.h"
 
 #include <QTextDocument>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ public:
 
     // nullptr, with `error` set, when the page cannot be read.
     static std::unique_ptr<HtmlContent> load(const std::string& path, std::string& error);
+    // A page given as text; pictures and style sheets are looked up beneath `baseUrl`.
+    static std::unique_ptr<HtmlContent> fromString(const QString& html, const QUrl& baseUrl);
 
     std::string plainText() const { return m_document.toPlainText().toStdString(); }
 

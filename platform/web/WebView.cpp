@@ -77,6 +77,24 @@ void WebView::loadRequest(const QUrl& url)
     later(m_load, [](WebView& self) { self.startLoad(self.m_load); });
 }
 
+void WebView::loadHTMLString(const std::string& html, const QUrl& baseUrl)
+{
+    stopLoading();
+    m_content.reset();
+    m_converter.reset();
+    m_url = baseUrl;
+    m_loading = true;
+    setContentSize(QSizeF());
+    setContentOffset(QPointF());
+    later(m_load, [page = QString::fromStdString(html), baseUrl](WebView& self) {
+        const uint64_t load = self.m_load;
+        if (auto delegate = self.m_delegate.lock())
+            delegate->webViewDidStartLoad(self);
+        if (self.m_load == load)
+            self.show(load, HtmlContent::fromString(page, baseUrl));
+    });
+}
+
 void WebView::stopLoading()
 {
     ++m_load;

@@ -33,6 +33,8 @@ public:
     ~WebView() override;
 
     void loadRequest(const QUrl& url);
+    // An HTML page given as text, its pictures and style sheets looked up beneath `baseUrl`.
+    void loadHTMLString(const std::string& html, const QUrl& baseUrl);
     // Stops the load in progress; its delegate hears nothing more about it.
     void stopLoading();
     bool isLoading() const { return m_loading; }

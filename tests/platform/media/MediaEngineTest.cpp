@@ -85,6 +85,17 @@ TEST_F(MediaEngineClips, grabsTheKeyFrameBeforeTheAskedTimeScaledDown)
     EXPECT_EQ(start.frame.size(), QSize(320, 180));
     EXPECT_TRUE(similarColours(centreColour(start.frame), Qt::red));
 
+    // Asked past the end, every container gives its first frame (Matroska used to show grey).
+    ASSERT_TRUE(makeTestVideo(pathFor("short.mkv"), { "green" }, 2.0, 160, 120));
+    ASSERT_TRUE(makeTestVideo(pathFor("short.avi"), { "green" }, 2.0, 160, 120));
+    const std::pair<const char*, QColor> firstFrames[] = { { "clip.mp4", Qt::red }, { "short.mkv", QColor("green") },
+        { "short.avi", QColor("green") } };
+    for (const auto& [name, colour] : firstFrames) {
+        auto past = VideoFrameGrabber::grabFrame(pathFor(name), 10.0, 100);
+        ASSERT_FALSE(past.frame.isNull()) << name;
+        EXPECT_TRUE(similarColours(centreColour(past.frame), colour)) << name << ": " << centreColour(past.frame).name().toStdString();
+    }
+
     auto length = MediaDurationParser::durationOfFile(pathFor("clip.mp4"));
     ASSERT_TRUE(length);
     EXPECT_NEAR(*length, 3.0, 0.2);

@@ -1,0 +1,99 @@
+#pragma once
+
+// The movie list: every catalogued video file that is on disk, by title, one
+// PLNXMovieTableViewCell a row over a tiled background. Tapping a row plays the file in the
+// video player (pushed); swiping a row, or the Edit button's delete controls, deletes the
+// file from disk at once; the About button shows the About screen. While the list is empty
+// the empty-library screen covers it; the next reload that finds files takes it away.
+//
+// The media library's work queue (thumbnails, parsing) runs only while the list is on screen.
+// Main thread only.
+
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+#include <QTransform>
+
+#include <memory>
+#include <vector>
+
+class BarButtonItem;
+class PLNXNoMediaViewController;
+class QBFile;
+class TableView;
+class View;
+
+class PLNXMovieListViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
+public:
+    static constexpr const char* tableCellIdentifier = "PLNXMovieListTableCellIdentifier";
+    static constexpr const char* gridCellIdentifier = "PLNXMovieListGridCellIdentifier";
+
+    // The overlay style of the grid tile at `index` in rows of `columns` (see
+    // PLNXMovieGridViewCell::Style): left, centre, right in threes, left and right in twos,
+    // none otherwise.
+    static int styleForCellAtIndex(int index, int columns);
+
+    PLNXMovieListViewController();
+    ~PLNXMovieListViewController() override;
+
+    const std::shared_ptr<TableView>& tableView() const { return m_tableView; }
+    const std::vector<std::shared_ptr<QBFile>>& allMedia() const { return m_allMedia; }
+    const std::shared_ptr<PLNXNoMediaViewController>& noMediaViewController() const { return m_noMediaViewController; }
+    const std::shared_ptr<BarButtonItem>& editBarButtonItem() const { return m_editBarButtonItem; }
+    const std::shared_ptr<BarButtonItem>& aboutBarButtonItem() const { return m_aboutBarButtonItem; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(int) const override { return true; }
+
+    // Brings the catalogue up to date with the disk and shows its files.
+    void reloadMedia();
+    // Removes the file from disk and its row from the list; its record stays in the catalogue
+    // and drops out at the next update.
+    void deleteFile(const std::shared_ptr<QBFile>& file);
+    // Actions of the Edit and About buttons.
+    void toggleEditMode();
+    void showAboutScreen();
+    void setEditMode(bool editMode);
+    bool isInEditMode() const;
+    // Shows the empty-library screen over an empty list, or takes it away from a full one.
+    void presentNoMediaViewControllerIfNeeded();
+    // Takes the empty-library screen away (for a screen that must go in front); it comes back
+    // when the list shows again and is still empty.
+    void dismissNoMediaViewController();
+    bool isShowingNoMediaViewController();
+
+    // TableViewDataSource
+    int numberOfRowsInSection(TableView&, int section) override;
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
+    bool respondsToCommitEditingStyle() const override { return true; }
+    void commitEditingStyle(TableView& tableView, TableViewCellEditingStyle style, const IndexPath& indexPath) override;
+
+    // TableViewDelegate
+    void willDisplayCell(TableView&, TableViewCell& cell, const IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) override;
+    TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView&, const IndexPath&) override
+    {
+        return TableViewCellEditingStyle::Delete;
+    }
+
+private:
+    // The view the grid's selection zoom moves; the list has none.
+    std::shared_ptr<View> animatedView() const { return nullptr; }
+    // Who presents the list's modal screens: its navigation controller, else the list.
+    std::shared_ptr<ViewController> modalPresenter();
+    void buildTable();
+    void playFile(const std::shared_ptr<QBFile>& file, bool animated);
+
+    std::shared_ptr<TableView> m_tableView;
+    std::vector<std::shared_ptr<QBFile>> m_allMedia;
+    QTransform m_lastTransform;
+    std::shared_ptr<PLNXNoMediaViewController> m_noMediaViewController;
+    std::shared_ptr<BarButtonItem> m_editBarButtonItem;
+    std::shared_ptr<BarButtonItem> m_aboutBarButtonItem;
+};

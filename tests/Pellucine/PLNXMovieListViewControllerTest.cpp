@@ -1,0 +1,195 @@
+#include "Classes/PLNXMovieViewController.h"
+#include "Pellucine/PLNXAboutViewController.h"
+#include "Pellucine/PLNXNoMediaViewController.h"
+#include "tests/Classes/SnapshotForViewing.h"
+#include "tests/Pellucine/PellucineFixture.h"
+
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/web/HtmlContent.h"
+#include "platform/web/WebView.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class PLNXMovieListViewControllerTest : public PellucineFixture {
+protected:
+    // Runs the media library's queue (the list is on screen) until every file is parsed and
+    // thumbnailed.
+    void finishCataloguing()
+    {
+        ASSERT_TRUE(waitForIdleQueue());
+        driver().advance(1.0);
+    }
+
+    void tapBarItem(const std::shared_ptr<BarButtonItem>& item)
+    {
+        auto bar = navigation()->navigationBar();
+        auto view = item == navigation()->topViewController()->navigationItem()->leftBarButtonItem() ? bar->leftView() : bar->rightView();
+        ASSERT_TRUE(view);
+        driver().tap(*view);
+        driver().advance(1.0);
+    }
+
+    bool showsNoMediaScreen() const { return list()->isShowingNoMediaViewController(); }
+};
+
+TEST_F(PLNXMovieListViewControllerTest, listsTheClipsOfDocumentsPlaysOneAndDeletesThemAll)
+{
+    clip("Sunset.Beach.mkv", "orange");
+    clip("City Walk.mp4", "blue");
+    clip("Mountain Lake.MKV", "green");
+    textFile("notes.txt");
+    launch();
+    finishCataloguing();
+
+    EXPECT_EQ(shownTitles(), (std::vector<std::string> { "City Walk", "Mountain Lake", "Sunset Beach" }));
+    EXPECT_FALSE(showsNoMediaScreen());
+    const QColor colours[] = { QColor("blue"), QColor("green"), QColor("orange") };
+    for (int row = 0; row < 3; ++row) {
+        auto cell = cellAt(row);
+        ASSERT_TRUE(cell);
+        ASSERT_FALSE(cell->posterImageView()->image().isNull()) << row;
+        const QColor poster = centreColour(cell->posterImageView()->image().qimage());
+        EXPECT_TRUE(similarColours(poster, colours[row])) << row << ": " << poster.name().toStdString();
+        EXPECT_FALSE(cell->activityIndicator()->isAnimating()) << row;
+        EXPECT_TRUE(QString::fromStdString(cell->subtitleLabel()->text()).contains(QRegularExpression("^00:0[12] - 0\\.0MB - 160x120$")))
+            << row << ": " << cell->subtitleLabel()->text();
+    }
+    saveSnapshotForViewing(driver(), "pellucine-list");
+
+    // A tap on a row plays its file in the player, pushed over the list.
+    driver().tap(*cellAt(1));
+    driver().advance(1.0);
+    auto player = std::dynamic_pointer_cast<PLNXMovieViewController>(navigation()->topViewController());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(QBFile::pathFromFileURLString(player->url()), FileSystem::join(Paths::documentsDirectory(), "Mountain Lake.MKV"));
+    saveSnapshotForViewing(driver(), "pellucine-player");
+    player->doneButtonItem()->press();
+    driver().advance(1.0);
+    EXPECT_EQ(navigation()->topViewController(), list());
+
+    // Swiping a row offers Delete; confirming removes the file from disk and the row.
+    const QPointF rowCentre = TestDriver::screenPoint(*cellAt(0));
+    driver().drag(rowCentre + QPointF(60, 0), rowCentre - QPointF(60, 0));
+    driver().advance(0.5);
+    ASSERT_TRUE(cellAt(0)->deleteConfirmationButton());
+    driver().tap(*cellAt(0)->deleteConfirmationButton());
+    driver().advance(1.0);
+    EXPECT_FALSE(FileSystem::exists(FileSystem::join(Paths::documentsDirectory(), "City Walk.mp4")));
+    EXPECT_EQ(shownTitles(), (std::vector<std::string> { "Mountain Lake", "Sunset Beach" }));
+
+    // Edit mode: the delete controls, then the confirmation, for the rest.
+    tapBarItem(list()->editBarButtonItem());
+    EXPECT_TRUE(list()->isInEditMode());
+    EXPECT_EQ(list()->editBarButtonItem()->title(), "Done");
+    EXPECT_TRUE(table().isEditing());
+    saveSnapshotForViewing(driver(), "pellucine-edit");
+    for (int remaining = 2; remaining > 0; --remaining) {
+        auto cell = cellAt(0);
+        ASSERT_TRUE(cell && cell->editingControl());
+        driver().tap(*cell->editingControl());
+        driver().advance(0.5);
+        ASSERT_TRUE(cell->deleteConfirmationButton());
+        driver().tap(*cell->deleteConfirmationButton());
+        driver().advance(1.0);
+        EXPECT_EQ(int(list()->allMedia().size()), remaining - 1);
+    }
+    // The last deletion shows the empty-library screen at once.
+    EXPECT_TRUE(showsNoMediaScreen());
+    EXPECT_TRUE(FileSystem::exists(FileSystem::join(Paths::documentsDirectory(), "notes.txt")));
+    saveSnapshotForViewing(driver(), "pellucine-no-media");
+}
+
+TEST_F(PLNXMovieListViewControllerTest, emptyLibraryScreenComesAndGoesWithTheFiles)
+{
+    launch();
+    ASSERT_TRUE(showsNoMediaScreen());
+    const std::string text = list()->noMediaViewController()->explanationLabel()->text();
+    EXPECT_EQ(text.find("__PLNX_DEVICE__"), std::string::npos);
+    EXPECT_NE(text.find("  - Connect your Phone to your computer.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("select \"Pellucine\" from the list"), std::string::npos) << text;
+
+    // A video copied in shows at the next activation, and the screen goes.
+    documentWithSize("New.Arrival.mkv", 100);
+    delegate->applicationDidBecomeActive(Application::shared());
+    driver().advance(1.0);
+    EXPECT_FALSE(showsNoMediaScreen());
+    EXPECT_EQ(shownTitles(), (std::vector<std::string> { "New Arrival" }));
+}
+
+TEST_F(PLNXMovieListViewControllerTest, deletingARowRemarksTheRowsBelowIt)
+{
+    for (const char* name : { "A.mkv", "B.mkv", "C.mkv", "D.mkv" })
+        documentWithSize(name, 100);
+    launch();
+    ASSERT_EQ(table().numberOfRowsInSection(0), 4);
+    auto isStriped = [&](int row) { return !cellAt(row)->backgroundView()->isHidden(); };
+    EXPECT_TRUE(isStriped(0));
+    EXPECT_FALSE(isStriped(1));
+    EXPECT_TRUE(isStriped(2));
+
+    list()->deleteFile(list()->allMedia()[1]);
+    driver().advance(1.0);
+    EXPECT_EQ(shownTitles(), (std::vector<std::string> { "A", "C", "D" }));
+    EXPECT_TRUE(isStriped(0));
+    EXPECT_FALSE(isStriped(1)) << "C moved up to an odd row";
+    EXPECT_TRUE(isStriped(2)) << "D moved up to an even row";
+}
+
+TEST_F(PLNXMovieListViewControllerTest, launchURLPlaysOverTheListAndSurvivesTheReload)
+{
+    const std::string movie = clip("Launched.mkv");
+    LaunchOptions options;
+    options.url = QBFile::fileURLStringFromPath(movie);
+    launch(options);
+
+    auto player = std::dynamic_pointer_cast<PLNXMovieViewController>(navigation()->presentedViewController());
+    ASSERT_TRUE(player) << "the player is presented over the list";
+    EXPECT_EQ(player->url(), options.url);
+    EXPECT_EQ(shownTitles(), (std::vector<std::string> { "Launched" }));
+
+    // Another activation reloads the list; the player stays.
+    delegate->applicationDidBecomeActive(Application::shared());
+    driver().advance(1.0);
+    EXPECT_EQ(navigation()->presentedViewController(), player);
+
+    // With nothing left in Documents the empty-library screen waits until the player closes.
+    list()->deleteFile(list()->allMedia().front());
+    driver().advance(1.0);
+    EXPECT_EQ(navigation()->presentedViewController(), player);
+    EXPECT_FALSE(showsNoMediaScreen());
+    player->doneButtonItem()->press();
+    driver().advance(1.0);
+    EXPECT_TRUE(showsNoMediaScreen());
+}
+
+TEST_F(PLNXMovieListViewControllerTest, aboutButtonShowsTheAboutPage)
+{
+    documentWithSize("Any.mkv", 100);
+    launch();
+    tapBarItem(list()->aboutBarButtonItem());
+    auto about = std::dynamic_pointer_cast<PLNXAboutViewController>(navigation()->topViewController());
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->title(), "About");
+    driver().advance(1.0);
+    ASSERT_TRUE(about->webView()->htmlContent());
+    const std::string page = about->webView()->htmlContent()->plainText();
+    EXPECT_NE(page.find("Pellucine plays the videos"), std::string::npos);
+    EXPECT_EQ(page.find("__PLNX_DEVICE_CSS__"), std::string::npos);
+    saveSnapshotForViewing(driver(), "pellucine-about");
+
+    tapBarItem(about->webSiteButtonItem());
+    EXPECT_EQ(driver().openedURLs(), (std::vector<std::string> { PLNXAboutViewController::webSiteAddress }));
+    about->dismiss();
+    driver().advance(1.0);
+    EXPECT_EQ(navigation()->topViewController(), list());
+}
+
+}

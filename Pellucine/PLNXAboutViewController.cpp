@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <cstdlib>
 
 void PLNXAboutViewControllerHideChildUIImageView(View& view)
 {
@@ -34,6 +35,8 @@ void PLNXAboutViewController::loadView()
     m_webView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     root->addSubview(m_webView);
 
+    if (webSiteAddress().empty())
+        return;
     std::weak_ptr<ViewController> weakSelf = sharedController();
     m_webSiteButtonItem = std::make_shared<BarButtonItem>("Web Site", BarButtonItemStyle::Bordered, [weakSelf](BarButtonItem&) {
         if (auto self = std::static_pointer_cast<PLNXAboutViewController>(weakSelf.lock()))
@@ -64,4 +67,19 @@ void PLNXAboutViewController::dismiss()
         navigation->popViewControllerAnimated(true);
 }
 
-void PLNXAboutViewController::visitWebSite() { Application::shared().openURL(webSiteAddress); }
+std::string PLNXAboutViewController::webSiteAddress()
+{
+    const char* setting = std::getenv("PELLUCINE_WEB_SITE");
+    if (!setting || !*setting)
+        return {};
+    std::string address = setting;
+    if (!address.starts_with("https://") && !address.starts_with("http://"))
+        return {};
+    return address;
+}
+
+void PLNXAboutViewController::visitWebSite()
+{
+    if (std::string address = webSiteAddress(); !address.empty())
+        Application::shared().openURL(address);
+}

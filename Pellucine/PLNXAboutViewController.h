@@ -21,7 +21,9 @@ public:
     // The page's style placeholder and what replaces it.
     static constexpr const char* deviceCSSPlaceholder = "__PLNX_DEVICE_CSS__";
     static constexpr const char* deviceCSS = "body { font-size: 8pt; } .page { margin: 10px; }";
-    static constexpr const char* webSiteAddress = "https://example.org/pellucine/";
+    // The maker's web site: PELLUCINE_WEB_SITE, an http or https address. There is no
+    // built-in one; without it the screen has no "Web Site" button.
+    static std::string webSiteAddress();
 
     const std::shared_ptr<WebView>& webView() const { return m_webView; }
     const std::shared_ptr<BarButtonItem>& webSiteButtonItem() const { return m_webSiteButtonItem; }

@@ -185,11 +185,34 @@ TEST_F(PLNXMovieListViewControllerTest, aboutButtonShowsTheAboutPage)
     EXPECT_EQ(page.find("__PLNX_DEVICE_CSS__"), std::string::npos);
     saveSnapshotForViewing(driver(), "pellucine-about");
 
-    tapBarItem(about->webSiteButtonItem());
-    EXPECT_EQ(driver().openedURLs(), (std::vector<std::string> { PLNXAboutViewController::webSiteAddress }));
+    // No built-in web site: without the setting there is no button.
+    EXPECT_FALSE(about->webSiteButtonItem());
+    EXPECT_FALSE(about->navigationItem()->rightBarButtonItem());
     about->dismiss();
     driver().advance(1.0);
     EXPECT_EQ(navigation()->topViewController(), list());
+
+    // Only a web address is taken from the setting.
+    struct Case {
+        const char* setting;
+        bool shown;
+    };
+    for (const Case& c : { Case { "https://maker.example/player", true }, Case { "http://maker.example/", true },
+             Case { "file:///etc/passwd", false }, Case { "javascript:alert(1)", false }, Case { "", false } }) {
+        qputenv("PELLUCINE_WEB_SITE", c.setting);
+        tapBarItem(list()->aboutBarButtonItem());
+        auto page = std::dynamic_pointer_cast<PLNXAboutViewController>(navigation()->topViewController());
+        ASSERT_TRUE(page) << c.setting;
+        driver().runPending();
+        ASSERT_EQ(bool(page->webSiteButtonItem()), c.shown) << c.setting;
+        if (c.shown) {
+            tapBarItem(page->webSiteButtonItem());
+            EXPECT_EQ(driver().openedURLs().back(), c.setting);
+        }
+        page->dismiss();
+        driver().advance(1.0);
+    }
+    qunsetenv("PELLUCINE_WEB_SITE");
 }
 
 }

@@ -43,7 +43,9 @@ std::shared_ptr<QuelvarinAppDelegate> QuelvarinAppDelegate::createWithMainInterf
 {
     auto delegate = std::make_shared<QuelvarinAppDelegate>();
     auto window = std::make_shared<Window>();
-    window->setBackgroundColor(Qt::white);
+    // Black, as behind every screen of the phone: where a screen gives up the status bar's
+    // place (the photo viewer hiding its chrome) the band stays dark instead of flashing white.
+    window->setBackgroundColor(Qt::black);
     auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     window->addSubview(root->view());
     delegate->setWindow(window);

@@ -10,11 +10,13 @@ QBFileWorkQueue::QBFileWorkQueue()
 
 void QBFileWorkQueue::addFile(const std::shared_ptr<QBFile>& file)
 {
-    if (!file || m_fileDescriptionToOperation.count(file->workKey()) || !QBCrashPreventer::sharedPreventer().isFileSafe(file))
+    if (!file || !QBCrashPreventer::sharedPreventer().isFileSafe(file))
         return;
-    auto operation = makeOperation(file);
-    m_fileDescriptionToOperation[file->workKey()] = operation;
-    m_queue->addOperation(operation);
+    auto [entry, added] = m_fileDescriptionToOperation.try_emplace(file->workKey());
+    if (!added)
+        return;
+    entry->second = makeOperation(file);
+    m_queue->addOperation(entry->second);
 }
 
 void QBFileWorkQueue::setHighPriorityForFile(const std::shared_ptr<QBFile>& file)

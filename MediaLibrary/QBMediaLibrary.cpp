@@ -12,6 +12,7 @@
 #include "MediaLibrary/QBTVShowEpisodesInfoGrabber.h"
 #include "MediaLibrary/QBTVShowInfoGrabber.h"
 #include "MediaLibrary/QBThumbnailerQueue.h"
+#include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -136,12 +137,25 @@ void QBMediaLibrary::contextDidChange()
 {
     if (!m_managedObjectContext || !m_managedObjectContext->hasChanges())
         return;
-    // Every change restarts the delay, so a burst is saved once, a second after its end.
-    if (m_pendingSave)
-        m_pendingSave->invalidate();
+    // Every change restarts the delay, so a burst is saved once, a second after its end. A
+    // burst of thousands of changes keeps one timer: the change only moves the time it is due,
+    // and the timer, when it fires early, waits for the rest.
+    m_lastChangeDate = Clock::now();
+    if (!m_pendingSave || !m_pendingSave->isValid())
+        scheduleSave(saveDelaySeconds);
+}
+
+void QBMediaLibrary::scheduleSave(double delay)
+{
     std::weak_ptr<QBMediaLibrary> weak = weak_from_this();
-    m_pendingSave = Timer::singleShot(saveDelaySeconds, [weak] {
-        if (auto self = weak.lock())
+    m_pendingSave = Timer::singleShot(delay, [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        double remaining = self->m_lastChangeDate + saveDelaySeconds - Clock::now();
+        if (remaining > 0)
+            self->scheduleSave(remaining);
+        else
             self->savePendingChanges();
     });
 }
@@ -187,17 +201,22 @@ void QBMediaLibrary::addFilePaths(const std::vector<std::string>& paths)
     for (size_t i = 0; i < paths.size(); ++i) {
         // A path given twice is added once.
         if (known.insert(*urls[i].asString()).second)
-            addFilePath(paths[i]);
+            addFile(paths[i], *urls[i].asString());
     }
 }
 
 void QBMediaLibrary::addFilePath(const std::string& path)
 {
+    addFile(path, QBFile::fileURLStringFromPath(path));
+}
+
+void QBMediaLibrary::addFile(const std::string& path, const std::string& url)
+{
     auto context = managedObjectContext();
     auto file = context ? context->insert<QBFile>("File") : nullptr;
     if (!file)
         return;
-    file->setValueForKey("url", QBFile::fileURLStringFromPath(path));
+    file->setValueForKey("url", url);
     file->setValueForKey("currentlyWatching", false);
     file->setValueForKey("lastPosition", 0.0);
     file->setValueForKey("remainingTime", 0.0);

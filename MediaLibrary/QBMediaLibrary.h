@@ -97,6 +97,9 @@ private:
     QBMediaLibrary();
     void removeStoreFiles();
     void contextDidChange();
+    void scheduleSave(double delay);
+    // `url` is the file URL of `path`, worked out by the caller.
+    void addFile(const std::string& path, const std::string& url);
     std::optional<std::vector<std::shared_ptr<QBFile>>> filesMatching(const Predicate& predicate);
 
     std::shared_ptr<ObjectContext> m_managedObjectContext;
@@ -105,5 +108,6 @@ private:
     // The home folder is fixed for the life of the process (tests make a new library for a new one).
     std::string m_libraryFolderPath;
     std::shared_ptr<Timer> m_pendingSave;
+    double m_lastChangeDate { 0 };
     std::shared_ptr<Timer> m_pendingUpdate;
 };

@@ -57,6 +57,14 @@ void freshLibrary()
     QBMediaLibrary::sharedMediaLibrary()->libraryDidDisappear();
 }
 
+// The store is made before the clock starts, as the bare insert's table is: both then time
+// cataloguing and saving the rows, not creating a database file.
+void freshLibraryWithStore()
+{
+    freshLibrary();
+    QBMediaLibrary::sharedMediaLibrary()->managedObjectContext();
+}
+
 // The same rows as the library writes for a new file, through SQLite alone.
 double bareInsertMilliseconds(const std::string& folder, const std::vector<std::string>& paths)
 {
@@ -90,7 +98,7 @@ void AddPathsAndSave(benchmark::State& state)
     auto paths = makeEmptyFiles(Paths::documentsDirectory(), 1500);
     double libraryTotal = 0, bareTotal = 0;
     for (auto _ : state) {
-        freshLibrary();
+        freshLibraryWithStore();
         auto start = SteadyClock::now();
         auto library = QBMediaLibrary::sharedMediaLibrary();
         library->addFilePaths(paths);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -41,60 +42,102 @@ Value converted(AttributeType type, const Value& value)
 
 }
 
+ManagedObject::StoredValue ManagedObject::storedValueOf(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Bool:
+        return *value.asBool();
+    case Value::Type::Integer:
+        return *value.asInteger();
+    case Value::Type::Real:
+        return *value.asReal();
+    case Value::Type::String:
+        return *value.asString();
+    default:
+        // No attribute converts to another kind, and the file could not keep one.
+        return {};
+    }
+}
+
+Value ManagedObject::valueOf(const StoredValue& stored)
+{
+    return std::visit([](auto& held) -> Value {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>)
+            return {};
+        else
+            return held;
+    }, stored);
+}
+
+void ManagedObject::takeMembers(std::shared_ptr<const ObjectModel::Members> members)
+{
+    m_members = std::move(members);
+    m_values.assign(m_members ? m_members->attributes.size() : 0, StoredValue());
+}
+
+const ManagedObject::StoredValue* ManagedObject::storedValue(const std::string& key) const
+{
+    auto slot = m_members ? m_members->slotOf(key) : std::nullopt;
+    return slot ? &m_values[*slot] : nullptr;
+}
+
 Value ManagedObject::valueForKey(const std::string& key) const
 {
-    auto it = m_values.find(key);
-    return it == m_values.end() ? Value() : it->second;
+    const StoredValue* stored = storedValue(key);
+    return stored ? valueOf(*stored) : Value();
 }
 
 void ManagedObject::setValueForKey(const std::string& key, Value value)
 {
     auto context = m_context.lock();
-    const AttributeDescription* attribute = context ? context->model().attribute(entityName(), key) : nullptr;
-    if (!attribute) {
+    auto slot = context && m_members ? m_members->slotOf(key) : std::nullopt;
+    if (!slot) {
         logFormat("Object store: %@ has no attribute %@", entityName(), key);
         return;
     }
-    Value stored = converted(attribute->type, value);
-    auto it = m_values.find(key);
-    if (it != m_values.end() && it->second == stored)
+    StoredValue stored = storedValueOf(converted(m_members->attributes[*slot]->type, value));
+    if (m_values[*slot] == stored)
         return;
-    m_values[key] = std::move(stored);
+    m_values[*slot] = std::move(stored);
     markChanged();
     didChangeValueForKey(key);
 }
 
 std::string ManagedObject::stringForKey(const std::string& key) const
 {
-    auto it = m_values.find(key);
-    auto s = it == m_values.end() ? nullptr : it->second.asString();
+    const StoredValue* stored = storedValue(key);
+    auto s = stored ? std::get_if<std::string>(stored) : nullptr;
     return s ? *s : std::string();
 }
 
+// The number readers below read a text as nothing, so they copy no text.
 int64_t ManagedObject::integerForKey(const std::string& key) const
 {
-    auto it = m_values.find(key);
-    if (it == m_values.end())
+    const StoredValue* stored = storedValue(key);
+    if (!stored || std::holds_alternative<std::string>(*stored))
         return 0;
-    if (auto i = it->second.asInteger())
+    Value value = valueOf(*stored);
+    if (auto i = value.asInteger())
         return *i;
-    if (auto d = it->second.asReal(); d && std::isfinite(*d))
+    if (auto d = value.asReal(); d && std::isfinite(*d))
         return int64_t(*d);
     return 0;
 }
 
 double ManagedObject::doubleForKey(const std::string& key) const
 {
-    auto it = m_values.find(key);
-    auto d = it == m_values.end() ? std::nullopt : it->second.asReal();
-    return d ? *d : 0.0;
+    const StoredValue* stored = storedValue(key);
+    if (!stored || std::holds_alternative<std::string>(*stored))
+        return 0.0;
+    return valueOf(*stored).asReal().value_or(0.0);
 }
 
 bool ManagedObject::boolForKey(const std::string& key) const
 {
-    auto it = m_values.find(key);
-    auto b = it == m_values.end() ? std::nullopt : it->second.asBool();
-    return b && *b;
+    const StoredValue* stored = storedValue(key);
+    if (!stored || std::holds_alternative<std::string>(*stored))
+        return false;
+    return valueOf(*stored).asBool().value_or(false);
 }
 
 std::optional<int64_t> ManagedObject::relatedKey(const std::string& key) const

@@ -17,12 +17,14 @@
 
 #include "platform/core/Value.h"
 #include "platform/store/ObjectID.h"
+#include "platform/store/ObjectModel.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 class ObjectContext;
@@ -30,6 +32,12 @@ struct EntityDescription;
 
 class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
 public:
+    // What one attribute holds: only the kinds an attribute converts to and a row gives back.
+    // Narrower than Value, so the values of a record fit one small allocation.
+    using StoredValue = std::variant<std::monostate, bool, int64_t, double, std::string>;
+    static StoredValue storedValueOf(const Value& value);
+    static Value valueOf(const StoredValue& stored);
+
     ManagedObject() = default;
     virtual ~ManagedObject() = default;
     ManagedObject(const ManagedObject&) = delete;
@@ -82,15 +90,21 @@ public:
 private:
     friend class ObjectContext;
 
-    // Writes without notifying or marking; the context uses them to fill and unlink records.
-    void storeValue(const std::string& key, Value value) { m_values[key] = std::move(value); }
+    // The value slot of the attribute `key`; nullptr when the entity has no such attribute.
+    const StoredValue* storedValue(const std::string& key) const;
+    // The context fills and empties records through these, without notifying or marking.
+    void takeMembers(std::shared_ptr<const ObjectModel::Members> members);
     void storeRelatedKey(const std::string& key, std::optional<int64_t> related);
     void markChanged();
 
     std::weak_ptr<ObjectContext> m_context;
     const EntityDescription* m_entity { nullptr };
     ObjectID m_id;
-    std::map<std::string, Value> m_values;
+    // Shares the model's ownership, so a record that outlives its context still reads.
+    std::shared_ptr<const ObjectModel::Members> m_members;
+    // One per entry of m_members->attributes: a new record costs one allocation, not one per
+    // attribute.
+    std::vector<StoredValue> m_values;
     std::map<std::string, int64_t> m_toOne;
     bool m_inserted { false };
     bool m_deleted { false };

@@ -240,6 +240,32 @@ const ObjectContext::TableLayout& ObjectContext::layoutOf(const std::string& roo
     layout.index.clear();
     for (size_t i = 0; i < layout.columns.size(); ++i)
         layout.index.emplace(layout.columns[i], i);
+
+    std::string columns, placeholders, assignments;
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
+        const std::string column = SQLiteDatabase::quoted(layout.columns[i]);
+        columns += (i ? ", " : "") + column;
+        placeholders += i ? ", ?" : "?";
+        if (i >= 2)
+            assignments += (i > 2 ? ", " : "") + column + " = ?";
+    }
+    const std::string table = SQLiteDatabase::quoted(root);
+    layout.insertSQL = "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")";
+    layout.updateSQL = "UPDATE " + table + " SET " + assignments + " WHERE id = ?";
+    for (auto& member : m_model->family(root)) {
+        const ObjectModel::Members* members = m_model->members(member);
+        auto& sources = layout.sources[member];
+        for (size_t i = 2; i < layout.columns.size(); ++i) {
+            const std::string& column = layout.columns[i];
+            ColumnSource source;
+            if (auto slot = members->slotOf(column)) {
+                source = { ColumnSource::Kind::Attribute, *slot };
+            } else if (auto relationship = m_model->relationship(member, column); relationship && !relationship->toMany) {
+                source = { ColumnSource::Kind::ToOne, 0, column };
+            }
+            sources.push_back(std::move(source));
+        }
+    }
     return m_layouts.emplace(root, std::move(layout)).first->second;
 }
 
@@ -279,6 +305,12 @@ std::optional<int64_t> ObjectContext::nextKey(const std::string& root)
     return block.next++;
 }
 
+std::shared_ptr<const ObjectModel::Members> ObjectContext::membersOf(const std::string& entityName) const
+{
+    // Shares the model's ownership: the records may outlive the context.
+    return { m_model, m_model->members(entityName) };
+}
+
 ObjectContext::RowKey ObjectContext::rowKey(const ManagedObject& object) const
 {
     const EntityDescription* root = m_model->rootOf(object.entityName());
@@ -307,8 +339,11 @@ std::shared_ptr<ManagedObject> ObjectContext::insertNewObject(const std::string&
     object->m_entity = entity;
     object->m_id = { entityName, m_storeIdentifier, *key };
     object->m_inserted = true;
-    for (auto* attribute : m_model->attributesOf(entityName))
-        object->m_values[attribute->name] = attribute->defaultValue;
+    object->takeMembers(membersOf(entityName));
+    // Written by position; of two attributes of one name, the later default wins.
+    const ObjectModel::Members& members = *object->m_members;
+    for (size_t i = 0; i < members.attributes.size(); ++i)
+        object->m_values[members.slotOfAttribute[i]] = ManagedObject::storedValueOf(members.attributes[i]->defaultValue);
     m_registered[rowKey(*object)] = object;
     m_inserted.push_back(object);
     notifyChangeObservers();
@@ -317,12 +352,16 @@ std::shared_ptr<ManagedObject> ObjectContext::insertNewObject(const std::string&
 
 void ObjectContext::fillFromRow(ManagedObject& object, const TableLayout& layout, const SQLiteDatabase::Row& row)
 {
-    for (auto* attribute : m_model->attributesOf(object.entityName())) {
+    object.takeMembers(membersOf(object.entityName()));
+    const ObjectModel::Members& members = *object.m_members;
+    for (size_t i = 0; i < members.attributes.size(); ++i) {
+        const AttributeDescription* attribute = members.attributes[i];
         const Value& stored = row[layout.index.at(attribute->name)];
+        auto& slot = object.m_values[members.slotOfAttribute[i]];
         if (attribute->type == AttributeType::Boolean && !stored.isNull())
-            object.m_values[attribute->name] = stored.asBool().value_or(false);
+            slot = stored.asBool().value_or(false);
         else
-            object.m_values[attribute->name] = stored;
+            slot = ManagedObject::storedValueOf(stored);
     }
     for (auto* relationship : m_model->relationshipsOf(object.entityName())) {
         if (relationship->toMany)
@@ -560,18 +599,36 @@ bool ObjectContext::hasChanges() const
     return !m_inserted.empty() || !m_updated.empty() || !m_deleted.empty() || !m_joinChanges.empty();
 }
 
-std::vector<Value> ObjectContext::rowValues(const ManagedObject& object, const TableLayout& layout) const
+std::vector<Value> ObjectContext::rowValues(const ManagedObject& object, const TableLayout& layout, size_t leading) const
 {
     std::vector<Value> values;
-    for (size_t i = 2; i < layout.columns.size(); ++i) {
-        const std::string& column = layout.columns[i];
-        if (m_model->attribute(object.entityName(), column)) {
-            values.push_back(storedForm(object.valueForKey(column)));
-        } else if (auto relationship = m_model->relationship(object.entityName(), column); relationship && !relationship->toMany) {
-            auto related = object.relatedKey(column);
-            values.push_back(related ? Value(*related) : Value());
-        } else {
+    values.reserve(layout.columns.size() + 1);
+    values.resize(leading);
+    auto sources = layout.sources.find(object.entityName());
+    if (sources == layout.sources.end()) {
+        values.resize(leading + layout.columns.size() - 2);
+        return values;
+    }
+    for (auto& source : sources->second) {
+        switch (source.kind) {
+        case ColumnSource::Kind::Attribute: {
+            const auto& stored = object.m_values[source.slot];
+            // The file keeps booleans as integers.
+            if (auto flag = std::get_if<bool>(&stored))
+                values.emplace_back(int64_t(*flag ? 1 : 0));
+            else
+                values.push_back(ManagedObject::valueOf(stored));
+            break;
+        }
+        case ColumnSource::Kind::ToOne:
+            if (auto related = object.relatedKey(source.relationship))
+                values.emplace_back(*related);
+            else
+                values.emplace_back();
+            break;
+        case ColumnSource::Kind::Null:
             values.emplace_back();
+            break;
         }
     }
     return values;
@@ -580,26 +637,18 @@ std::vector<Value> ObjectContext::rowValues(const ManagedObject& object, const T
 bool ObjectContext::writeInsert(const ManagedObject& object)
 {
     const TableLayout& layout = m_layouts.at(rowKey(object).root);
-    std::string columns, placeholders;
-    for (auto& column : layout.columns) {
-        columns += (columns.empty() ? "" : ", ") + SQLiteDatabase::quoted(column);
-        placeholders += placeholders.empty() ? "?" : ", ?";
-    }
-    std::vector<Value> values { object.objectID().key, object.entityName() };
-    auto rest = rowValues(object, layout);
-    values.insert(values.end(), rest.begin(), rest.end());
-    return m_db.run("INSERT INTO " + SQLiteDatabase::quoted(layout.root) + " (" + columns + ") VALUES (" + placeholders + ")", values);
+    auto values = rowValues(object, layout, 2);
+    values[0] = object.objectID().key;
+    values[1] = object.entityName();
+    return m_db.run(layout.insertSQL, values);
 }
 
 bool ObjectContext::writeUpdate(const ManagedObject& object)
 {
     const TableLayout& layout = m_layouts.at(rowKey(object).root);
-    std::string assignments;
-    for (size_t i = 2; i < layout.columns.size(); ++i)
-        assignments += (assignments.empty() ? "" : ", ") + SQLiteDatabase::quoted(layout.columns[i]) + " = ?";
-    auto values = rowValues(object, layout);
+    auto values = rowValues(object, layout, 0);
     values.emplace_back(object.objectID().key);
-    return m_db.run("UPDATE " + SQLiteDatabase::quoted(layout.root) + " SET " + assignments + " WHERE id = ?", values);
+    return m_db.run(layout.updateSQL, values);
 }
 
 bool ObjectContext::writeDelete(const ManagedObject& object)

@@ -94,10 +94,21 @@ private:
         int64_t key { 0 };
         auto operator<=>(const RowKey&) const = default;
     };
+    // Where a column after "id" and "entity" takes a record's value from.
+    struct ColumnSource {
+        enum class Kind { Null, Attribute, ToOne } kind { Kind::Null };
+        size_t slot { 0 };
+        std::string relationship {};
+    };
     struct TableLayout {
         std::string root;
         std::vector<std::string> columns; // "id", "entity", then attributes and to-one columns
         std::map<std::string, size_t> index;
+        // Made once per table rather than once per row written.
+        std::string insertSQL;
+        std::string updateSQL;
+        // Per entity of the family.
+        std::map<std::string, std::vector<ColumnSource>, std::less<>> sources;
     };
     struct KeyBlock {
         int64_t next { 1 };
@@ -119,7 +130,9 @@ private:
     bool writeInsert(const ManagedObject& object);
     bool writeUpdate(const ManagedObject& object);
     bool writeDelete(const ManagedObject& object);
-    std::vector<Value> rowValues(const ManagedObject& object, const TableLayout& layout) const;
+    // The values of the columns after "id" and "entity", behind `leading` empty places.
+    std::vector<Value> rowValues(const ManagedObject& object, const TableLayout& layout, size_t leading) const;
+    std::shared_ptr<const ObjectModel::Members> membersOf(const std::string& entityName) const;
     void notifyChangeObservers();
     void sortObjects(std::vector<std::shared_ptr<ManagedObject>>& objects, const std::vector<SortDescriptor>& sort) const;
 

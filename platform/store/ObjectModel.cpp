@@ -16,8 +16,9 @@ void ObjectModel::collectMembers()
         Members& members = m_members[name];
         for (auto* e : lineage(name)) {
             for (auto& attribute : e->attributes) {
+                auto slot = members.attributeSlot.emplace(attribute.name, members.attributes.size()).first;
+                members.slotOfAttribute.push_back(slot->second);
                 members.attributes.push_back(&attribute);
-                members.attributeByName.emplace(attribute.name, &attribute);
             }
             for (auto& relationship : e->relationships) {
                 members.relationships.push_back(&relationship);
@@ -104,48 +105,42 @@ std::vector<const EntityDescription*> ObjectModel::lineage(const std::string& na
     return chain;
 }
 
-namespace {
-
-template<typename Members>
-const Members* membersOf(const std::map<std::string, Members, std::less<>>& all, const std::string& name)
+const ObjectModel::Members* ObjectModel::members(const std::string& name) const
 {
-    auto found = all.find(name);
-    return found == all.end() ? nullptr : &found->second;
-}
-
+    auto found = m_members.find(name);
+    return found == m_members.end() ? nullptr : &found->second;
 }
 
 const std::vector<const AttributeDescription*>& ObjectModel::attributesOf(const std::string& name) const
 {
     static const std::vector<const AttributeDescription*> none;
-    const Members* members = membersOf(m_members, name);
-    return members ? members->attributes : none;
+    const Members* found = members(name);
+    return found ? found->attributes : none;
 }
 
 const std::vector<const RelationshipDescription*>& ObjectModel::relationshipsOf(const std::string& name) const
 {
     static const std::vector<const RelationshipDescription*> none;
-    const Members* members = membersOf(m_members, name);
-    return members ? members->relationships : none;
+    const Members* found = members(name);
+    return found ? found->relationships : none;
 }
 
 const AttributeDescription* ObjectModel::attribute(const std::string& entityName, const std::string& key) const
 {
-    const Members* members = membersOf(m_members, entityName);
-    if (!members)
+    const Members* entityMembers = members(entityName);
+    if (!entityMembers)
         return nullptr;
-    // The first of a name wins, as a parent's attribute comes before the child's.
-    auto found = members->attributeByName.find(key);
-    return found == members->attributeByName.end() ? nullptr : found->second;
+    auto slot = entityMembers->slotOf(key);
+    return slot ? entityMembers->attributes[*slot] : nullptr;
 }
 
 const RelationshipDescription* ObjectModel::relationship(const std::string& entityName, const std::string& key) const
 {
-    const Members* members = membersOf(m_members, entityName);
-    if (!members)
+    const Members* entityMembers = members(entityName);
+    if (!entityMembers)
         return nullptr;
-    auto found = members->relationshipByName.find(key);
-    return found == members->relationshipByName.end() ? nullptr : found->second;
+    auto found = entityMembers->relationshipByName.find(key);
+    return found == entityMembers->relationshipByName.end() ? nullptr : found->second;
 }
 
 const RelationshipDescription* ObjectModel::inverseOf(const RelationshipDescription& relationship) const

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ObjectModel {
@@ -42,6 +43,27 @@ public:
     std::vector<std::string> family(const std::string& name) const;
     bool isKindOf(const std::string& name, const std::string& ancestor) const;
 
+    // What every entity has with its inheritance, asked for on each value an object gets or
+    // sets: worked out again whenever an entity is added, so a finished model only looks up.
+    struct Members {
+        std::vector<const AttributeDescription*> attributes;
+        std::vector<const RelationshipDescription*> relationships;
+        // A record keeps its values in one slot per entry of `attributes`; a name maps to the
+        // slot of its first attribute, as a parent's attribute comes before the child's.
+        std::map<std::string, size_t, std::less<>> attributeSlot;
+        // The slot of each entry of `attributes`, by position.
+        std::vector<size_t> slotOfAttribute;
+        std::map<std::string, const RelationshipDescription*, std::less<>> relationshipByName;
+
+        std::optional<size_t> slotOf(std::string_view key) const
+        {
+            auto found = attributeSlot.find(key);
+            return found == attributeSlot.end() ? std::nullopt : std::optional<size_t>(found->second);
+        }
+    };
+    // nullptr for an entity the model lacks.
+    const Members* members(const std::string& name) const;
+
     // Own and inherited attributes and relationships, parents' first.
     const std::vector<const AttributeDescription*>& attributesOf(const std::string& name) const;
     const std::vector<const RelationshipDescription*>& relationshipsOf(const std::string& name) const;
@@ -63,14 +85,6 @@ private:
     // The entity and its ancestors, the top first.
     std::vector<const EntityDescription*> lineage(const std::string& name) const;
 
-    // What every entity has with its inheritance, asked for on each value an object gets or
-    // sets: worked out again whenever an entity is added, so a finished model only looks up.
-    struct Members {
-        std::vector<const AttributeDescription*> attributes;
-        std::vector<const RelationshipDescription*> relationships;
-        std::map<std::string, const AttributeDescription*, std::less<>> attributeByName;
-        std::map<std::string, const RelationshipDescription*, std::less<>> relationshipByName;
-    };
     void collectMembers();
 
     int m_version { 1 };

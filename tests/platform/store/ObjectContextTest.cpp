@@ -75,6 +75,11 @@ TEST_F(ObjectContextTest, savedRecordsComeBackWithTheirValuesAndTheKeysTheyGotAt
     EXPECT_EQ(book->valueForKey("isRead"), Value(true));
     EXPECT_EQ(id.uriPath(), "/Book/p" + std::to_string(id.key));
     EXPECT_EQ(id.uriRepresentation(), "qvstore://" + context->storeIdentifier() + id.uriPath());
+
+    // Nothing else holds the model: the record keeps what it needs to read its values.
+    context.reset();
+    EXPECT_EQ(book->integerForKey("pages"), 412) << "a record read after its store closed";
+    EXPECT_EQ(book->valueForKey("isRead"), Value(true));
 }
 
 TEST_F(ObjectContextTest, oneLiveObjectPerRow)

@@ -11,5 +11,14 @@ struct IndexPath {
 
     static IndexPath forRow(int row, int section) { return { section, row }; }
     auto operator<=>(const IndexPath&) const = default;
-    std::string description() const { return "(" + std::to_string(section) + ", " + std::to_string(row) + ")"; }
+    // Appended piece by piece: GCC 12 warns falsely about "(" + std::to_string(...) in Release.
+    std::string description() const
+    {
+        std::string text = "(";
+        text += std::to_string(section);
+        text += ", ";
+        text += std::to_string(row);
+        text += ")";
+        return text;
+    }
 };

@@ -6,6 +6,7 @@
 #include <vlc/vlc.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,10 @@ MediaInfo infoOf(libvlc_media_t* media)
     }
     if (tracks)
         libvlc_media_tracks_release(tracks, count);
+    if (char* title = libvlc_media_get_meta(media, libvlc_meta_Title)) {
+        info.title = title;
+        std::free(title);
+    }
     return info;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the media engine's parser finds in a media file: its tracks and its length. The call
+// What the media engine's parser finds in a media file: its tracks, its length and its title. The call
 // waits on its own state with a deadline (no event loop runs meanwhile); a file that keeps the
 // parser past the deadline is given up, and the engine lets go of it in the background, so a
 // broken or hostile file cannot hold the caller.
@@ -24,6 +24,8 @@ struct MediaInfo {
     // Milliseconds; nullopt when the engine does not know the length.
     std::optional<int64_t> durationMs;
     std::vector<MediaTrackInfo> tracks;
+    // The title tag; without one the engine gives the file's name.
+    std::string title;
 };
 
 class MediaInfoParser {

@@ -3,13 +3,10 @@
 #include "platform/core/Digest.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
-#include "platform/media/MediaEngine.h"
-#include "platform/media/MediaParser.h"
+#include "platform/media/MediaInfoParser.h"
 
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <vlc/vlc.h>
 
 #include <algorithm>
 #include <array>
@@ -95,18 +92,8 @@ void MusicLibrary::setRootDirectory(const std::string& path)
 std::string MusicLibrary::titleOfFile(const std::string& path)
 {
     const std::string fileTitle = FileSystem::deletingPathExtension(FileSystem::lastPathComponent(path));
-    libvlc_instance_t* engine = MediaEngine::sharedInstance();
-    libvlc_media_t* media = engine ? libvlc_media_new_path(engine, path.c_str()) : nullptr;
-    if (!media)
-        return fileTitle;
-    std::string title;
-    if (MediaParser::parseLocal(media, tagDeadlineSeconds)) {
-        if (char* tag = libvlc_media_get_meta(media, libvlc_meta_Title)) {
-            title = tag;
-            std::free(tag);
-        }
-    }
-    libvlc_media_release(media);
+    auto info = MediaInfoParser::parseFile(path, tagDeadlineSeconds);
+    const std::string title = info ? info->title : std::string();
     // Without a title tag the engine answers with the file's name.
     if (title.empty() || title == FileSystem::lastPathComponent(path))
         return fileTitle;

@@ -5,6 +5,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr double edgeMargin = 5;
 constexpr double titleGap = 6;
@@ -120,6 +123,9 @@ void NavigationBar::rebuild()
     }
     if (top->titleView() && top->titleView() != m_titleView) {
         m_titleView = top->titleView();
+        // The size the screen gave it: the bar narrows it beside wide buttons and lets it
+        // grow back when they go.
+        m_titleViewSize = m_titleView->bounds().size();
         addSubview(m_titleView);
     }
     m_titleLabel->setHidden(m_titleView != nullptr);
@@ -171,16 +177,26 @@ void NavigationBar::layoutSubviews()
     };
     double leftUsed = place(m_leftView, true);
     double rightUsed = place(m_rightView, false);
-    // The title is centred on the bar when it fits between the buttons, else in the space left.
+    // The title is centred on the bar when it fits there between the buttons. A longer one
+    // takes the free width beside the wider button and stays as near the centre as that
+    // allows; only a title wider than all the free width is cut short.
     double sideUsed = std::max(leftUsed, rightUsed) + titleGap;
     QRectF titleArea(area.left() + sideUsed, area.top(), std::max(0.0, area.width() - 2 * sideUsed), area.height());
-    if (titleArea.width() < 60)
-        titleArea = QRectF(area.left() + leftUsed + titleGap, area.top(), std::max(0.0, area.width() - leftUsed - rightUsed - 2 * titleGap), area.height());
+    const QRectF freeArea(area.left() + leftUsed + titleGap, area.top(),
+        std::max(0.0, area.width() - leftUsed - rightUsed - 2 * titleGap), area.height());
+    const double wanted = std::ceil(m_titleLabel->sizeThatFits(QSizeF(area.width(), area.height())).width());
+    if (wanted > titleArea.width()) {
+        const double width = std::min(wanted, freeArea.width());
+        const double x = std::clamp(area.center().x() - width / 2, freeArea.left(), freeArea.right() - width);
+        titleArea = QRectF(x, area.top(), width, area.height());
+    }
     if (m_titleView) {
-        QSizeF size = m_titleView->bounds().size();
-        size.setWidth(std::min(size.width(), titleArea.width()));
+        // A title view (a title field, say) is placed by the same rule as a title.
+        QSizeF size = m_titleViewSize;
+        size.setWidth(std::min(size.width(), freeArea.width()));
         size.setHeight(std::min(size.height(), area.height()));
-        m_titleView->setFrame(QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(), size.height()));
+        const double x = std::clamp(area.center().x() - size.width() / 2, freeArea.left(), freeArea.right() - size.width());
+        m_titleView->setFrame(QRectF(x, area.center().y() - size.height() / 2, size.width(), size.height()));
     }
     m_titleLabel->setFrame(titleArea);
 }

@@ -53,4 +53,5 @@ private:
     std::shared_ptr<BarButton> m_backButton;
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<View> m_titleView;
+    QSizeF m_titleViewSize;
 };

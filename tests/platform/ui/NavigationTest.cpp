@@ -147,6 +147,59 @@ TEST_F(NavigationTest, barShowsTitleBackButtonAndItemsAndTheBackButtonPops)
     EXPECT_EQ(bar->titleLabel()->text(), "A");
 }
 
+TEST_F(NavigationTest, aTitleUsesTheFreeWidthBesideTheButtonsBeforeItIsCut)
+{
+    struct Case {
+        const char* name;
+        const char* below;
+        const char* title;
+        bool rightButton;
+        bool centred;
+    };
+    const Case cases[] = {
+        { "short title", "Back", "Notes", true, true },
+        { "long title beside a long back button", "Quelvarin", "Adobe Acrobat", true, false },
+        { "long title without a right button", "Instructions", "Requirements", false, false },
+    };
+    auto bar = navigation->navigationBar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->setTitle(c.below);
+        auto screen = std::make_shared<LoggingScreen>(c.title, log);
+        if (c.rightButton)
+            screen->navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>(BarButtonSystemItem::Edit, nullptr));
+        navigation->pushViewController(screen, false);
+        driver().runPending();
+        bar->layoutIfNeeded();
+        const QRectF title = bar->titleLabel()->frame();
+        EXPECT_GE(title.width() + 0.5, bar->titleLabel()->sizeThatFits(QSizeF(1000, 44)).width()) << "the whole title shows";
+        EXPECT_GE(title.left(), bar->backButton()->frame().right());
+        if (bar->rightView()) {
+            EXPECT_LE(title.right(), bar->rightView()->frame().left());
+        }
+        if (c.centred) {
+            EXPECT_NEAR(title.center().x(), bar->bounds().center().x(), 0.5);
+        }
+        navigation->popViewControllerAnimated(false);
+        driver().runPending();
+    }
+
+    // A title view narrowed beside a wide button grows back when the button goes.
+    root->setTitle("A");
+    auto editor = std::make_shared<LoggingScreen>("", log);
+    auto field = std::make_shared<TextField>(QRectF(0, 0, 200, 30));
+    editor->navigationItem()->setTitleView(field);
+    navigation->pushViewController(editor, false);
+    driver().runPending();
+    editor->navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>("Save Changes", BarButtonItemStyle::Done));
+    bar->layoutIfNeeded();
+    EXPECT_LT(field->frame().width(), 200);
+    EXPECT_LE(field->frame().right(), bar->rightView()->frame().left());
+    editor->navigationItem()->setRightBarButtonItem(nullptr);
+    bar->layoutIfNeeded();
+    EXPECT_EQ(field->frame().width(), 200);
+}
+
 TEST_F(NavigationTest, aTitleFieldKeepsEditingWhileTheBarButtonsChange)
 {
     auto field = std::make_shared<TextField>(QRectF(0, 0, 190, 35));

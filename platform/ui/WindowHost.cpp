@@ -73,6 +73,14 @@ void WindowHost::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_pointerDown)
         return;
+    // A touch screen has no hover: a pointer that moves with the button up is no finger, even
+    // when its release never reached this window. The touch ends there without acting, so no
+    // button stays pressed under a resting pointer.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_pointerDown = false;
+        Application::shared().sendPointer(TouchPhase::Cancelled, event->position() / m_scale);
+        return;
+    }
     Application::shared().sendPointer(TouchPhase::Moved, event->position() / m_scale);
 }
 

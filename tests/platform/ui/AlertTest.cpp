@@ -3,6 +3,10 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/WindowHost.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 namespace {
 
@@ -128,4 +132,38 @@ TEST_F(UiTest, actionSheetOrdersDestructiveOthersAndCancelAndReportsByIndex)
     EXPECT_EQ(plain->destructiveButtonIndex(), -1);
     EXPECT_TRUE(driver().pressActionSheetButton(1));
     EXPECT_EQ(delegate->events.back(), "sheet didDismiss 1");
+}
+
+TEST_F(UiTest, theNextAlertsButtonUnderTheRestingPointerIsNotPressed)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->onDidDismiss = [&](int) {
+        std::make_shared<AlertView>("Page 2", "", std::weak_ptr<AlertViewDelegate>(), std::nullopt, std::vector<std::string> { "Done" })->show();
+    };
+    std::make_shared<AlertView>("Page 1", "", delegate, std::nullopt, std::vector<std::string> { "Next" })->show();
+    driver().runPending();
+    WindowHost host(1.0);
+    const QPointF point = TestDriver::screenPoint(*driver().visibleAlert()->buttonViewAtIndex(0));
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, point, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&host, &event);
+        driver().runPending();
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(driver().visibleAlert()->title(), "Page 2");
+    auto next = driver().visibleAlert()->buttonViewAtIndex(0);
+    EXPECT_FALSE(next->isHighlighted());
+    // The pointer rests where it was: a touch screen has no hover.
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(next->isHighlighted());
+
+    // A press whose release never reaches the window: the pointer moving on with the button
+    // up is no finger, so nothing stays pressed and nothing is tapped.
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(next->isHighlighted()) << "pressed while held";
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(next->isHighlighted());
+    EXPECT_EQ(driver().visibleAlert()->title(), "Page 2") << "no tap";
 }

@@ -8,16 +8,19 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
 std::mutex g_mutex;
 bool g_loaded = false;
 std::map<std::string, std::string> g_table;
+std::vector<std::string> g_conflictingKeys;
 
 void loadLocked()
 {
     g_table.clear();
+    g_conflictingKeys.clear();
     g_loaded = true;
     std::error_code error;
     auto folder = std::filesystem::path(Paths::resourcesDirectory()) / "strings";
@@ -31,8 +34,19 @@ void loadLocked()
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        if (!LocalizedStrings::parseInto(text.str(), g_table))
+        std::map<std::string, std::string> table;
+        if (!LocalizedStrings::parseInto(text.str(), table))
             logLine("LocalizedStrings: cannot parse " + file.string());
+        // A key that two tables give different texts would show whichever loads last.
+        for (auto& [key, value] : table) {
+            auto [at, added] = g_table.try_emplace(key, value);
+            if (added || at->second == value)
+                continue;
+            logLine("LocalizedStrings: two texts for " + key);
+            if (std::find(g_conflictingKeys.begin(), g_conflictingKeys.end(), key) == g_conflictingKeys.end())
+                g_conflictingKeys.push_back(key);
+            at->second = value;
+        }
     }
 }
 
@@ -99,6 +113,14 @@ bool LocalizedStrings::parseInto(const std::string& text, std::map<std::string, 
         ++i;
         table[key] = value;
     }
+}
+
+std::vector<std::string> LocalizedStrings::conflictingKeys()
+{
+    std::lock_guard lock(g_mutex);
+    if (!g_loaded)
+        loadLocked();
+    return g_conflictingKeys;
 }
 
 void LocalizedStrings::reload()

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 std::string localizedString(const std::string& key);
 
@@ -15,4 +16,6 @@ public:
     static void reload();
     // Parses one table's text; exposed for tests and the fuzz target.
     static bool parseInto(const std::string& text, std::map<std::string, std::string>& table);
+    // Keys that two tables define with different texts (the later table's text is shown).
+    static std::vector<std::string> conflictingKeys();
 };

@@ -48,3 +48,21 @@ TEST(LocalizedStrings, tableLookupWithTheKeyAsFallback)
     EXPECT_FALSE(LocalizedStrings::parseInto("\"unterminated = \"x\";", table));
     EXPECT_FALSE(LocalizedStrings::parseInto("\"a\" = \"b\"", table)) << "missing semicolon";
 }
+
+TEST(LocalizedStrings, aKeyHasOneTextAcrossTheTables)
+{
+    QTemporaryDir dir;
+    auto strings = std::filesystem::path(dir.path().toStdString()) / "strings";
+    std::filesystem::create_directories(strings);
+    std::ofstream(strings / "a.strings") << "\"Same\" = \"one\";\n\"Differs\" = \"first\";\n";
+    std::ofstream(strings / "b.strings") << "\"Same\" = \"one\";\n\"Differs\" = \"second\";\n";
+    Paths::setResourcesDirectory(dir.path().toStdString());
+    LocalizedStrings::reload();
+    EXPECT_EQ(LocalizedStrings::conflictingKeys(), std::vector<std::string> { "Differs" });
+
+    // The application's own tables.
+    Paths::setResourcesDirectory("");
+    LocalizedStrings::reload();
+    EXPECT_NE(localizedString("SettingsNotSavedMsg"), "SettingsNotSavedMsg") << "the shipped tables were found";
+    EXPECT_EQ(LocalizedStrings::conflictingKeys(), std::vector<std::string> {});
+}

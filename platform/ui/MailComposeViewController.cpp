@@ -82,7 +82,27 @@ void MailComposeViewController::setToRecipients(const std::vector<std::string>& 
         for (const auto& address : recipients)
             shown += (shown.empty() ? "" : ", ") + address;
         m_toField->setText(shown);
+        updateSendButton();
     }
+}
+
+std::vector<std::string> MailComposeViewController::typedRecipients() const
+{
+    std::vector<std::string> recipients;
+    if (!m_toField)
+        return m_message.to();
+    const QStringList parts = QString::fromStdString(m_toField->text()).split(QChar(','), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (const QString address = part.trimmed(); !address.isEmpty())
+            recipients.push_back(address.toStdString());
+    }
+    return recipients;
+}
+
+void MailComposeViewController::updateSendButton()
+{
+    if (m_sendItem)
+        m_sendItem->setEnabled(!typedRecipients().empty());
 }
 
 void MailComposeViewController::setSubject(const std::string& subject)
@@ -147,8 +167,8 @@ void MailComposeViewController::viewDidLoad()
     m_navigationBar = std::make_shared<NavigationBar>(QRectF(0, 0, width, kBarHeight));
     auto item = std::make_shared<NavigationItem>("New Message");
     item->setLeftBarButtonItem(std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, action(&MailComposeViewController::cancel)));
-    item->setRightBarButtonItem(
-        std::make_shared<BarButtonItem>("Send", BarButtonItemStyle::Done, action(&MailComposeViewController::send)));
+    m_sendItem = std::make_shared<BarButtonItem>("Send", BarButtonItemStyle::Done, action(&MailComposeViewController::send));
+    item->setRightBarButtonItem(m_sendItem);
     m_navigationBar->setItems({ item });
     view()->addSubview(m_navigationBar);
 
@@ -167,6 +187,10 @@ void MailComposeViewController::viewDidLoad()
     };
     m_toField = field("To:");
     m_subjectField = field("Subject:");
+    m_toField->addTarget(ControlEventEditingChanged, [weakSelf](Control&) {
+        if (auto self = weakSelf.lock())
+            self->updateSendButton();
+    });
     setToRecipients(m_message.to());
     setSubject(m_message.subject());
 
@@ -190,13 +214,11 @@ void MailComposeViewController::viewDidLoad()
 
 void MailComposeViewController::send()
 {
+    // As on the phone, a message goes nowhere without a recipient: Send waits for one.
+    const auto recipients = typedRecipients();
+    if (recipients.empty())
+        return;
     if (m_toField) {
-        std::vector<std::string> recipients;
-        const QStringList parts = QString::fromStdString(m_toField->text()).split(QChar(','), Qt::SkipEmptyParts);
-        for (const QString& part : parts) {
-            if (const QString address = part.trimmed(); !address.isEmpty())
-                recipients.push_back(address.toStdString());
-        }
         m_message.setTo(recipients);
         m_message.setSubject(m_subjectField->text());
         m_message.setBody(m_bodyView->text());

@@ -5,7 +5,8 @@
 // (Outbox/, files of mode 0600), where a person or another program can pick it up.
 //
 // The screen has a bar with Cancel and Send, To and Subject fields, the attached files' names
-// and sizes, and a body the user fills. The sender is QUELVARIN_MAIL_FROM, or else the user's
+// and sizes, and a body the user fills. Send is enabled only while To holds an address, and
+// sends nothing without one. The sender is QUELVARIN_MAIL_FROM, or else the user's
 // login at localhost. The delegate hears how it ended (sent, cancelled, or failed when the
 // outbox could not be written) and takes the screen away; the composer never dismisses itself.
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class BarButtonItem;
 class Label;
 class MailComposeViewController;
 class NavigationBar;
@@ -57,9 +59,12 @@ public:
     const std::shared_ptr<TextField>& toField() { return loadedPart(m_toField); }
     const std::shared_ptr<TextField>& subjectField() { return loadedPart(m_subjectField); }
     const std::shared_ptr<TextView>& bodyView() { return loadedPart(m_bodyView); }
+    // The attached files, one "name (size)" a line.
+    const std::shared_ptr<Label>& attachmentsLabel() { return loadedPart(m_attachmentsLabel); }
 
-    // The two bar buttons.
+    // The two bar buttons. Send does nothing while no recipient is typed.
     void send();
+    const std::shared_ptr<BarButtonItem>& sendItem() { return loadedPart(m_sendItem); }
     void cancel();
     // The file the last send wrote; empty before.
     const std::string& lastMessagePath() const { return m_lastMessagePath; }
@@ -75,11 +80,14 @@ private:
         return part;
     }
     void finish(MailComposeResult result, const std::string& error);
+    std::vector<std::string> typedRecipients() const;
+    void updateSendButton();
     std::string attachmentsSummary() const;
 
     MailMessage m_message;
     std::weak_ptr<MailComposeViewControllerDelegate> m_delegate;
     std::shared_ptr<NavigationBar> m_navigationBar;
+    std::shared_ptr<BarButtonItem> m_sendItem;
     std::shared_ptr<TextField> m_toField;
     std::shared_ptr<TextField> m_subjectField;
     std::shared_ptr<Label> m_attachmentsLabel;

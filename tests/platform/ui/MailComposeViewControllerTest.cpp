@@ -87,6 +87,7 @@ TEST_F(MailComposer, cancelWritesNothingAndAnUnwritableOutboxFails)
 
     // A file where the outbox folder belongs: the message cannot be kept, and says so.
     ASSERT_TRUE(FileSystem::writeAtomically(MailComposeViewController::outboxDirectory(), std::string("in the way")));
+    composer->setToRecipients({ "a@example.org" });
     composer->send();
     ASSERT_EQ(recorder->results.size(), 2u);
     EXPECT_EQ(recorder->results[1], MailComposeResult::Failed);

@@ -5,13 +5,13 @@
 #include "MediaLibrary/QBShowEpisode.h"
 #include "MediaLibrary/QBThumbnailerQueue.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/FileURL.h"
 #include "platform/core/Log.h"
 #include "platform/core/StringFormat.h"
 #include "platform/store/ObjectContext.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QUrl>
 
 const char* const kQBFileTypeMovie = "movie";
 const char* const kQBFileTypeClip = "clip";
@@ -33,12 +33,12 @@ std::optional<std::vector<std::shared_ptr<QBFile>>> QBFile::allFiles()
 
 std::string QBFile::fileURLStringFromPath(const std::string& path)
 {
-    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    return FileURL::fromPath(path);
 }
 
 std::string QBFile::pathFromFileURLString(const std::string& url)
 {
-    return QUrl(QString::fromStdString(url), QUrl::StrictMode).toLocalFile().toStdString();
+    return FileURL::toPath(url).value_or(std::string());
 }
 
 void QBFile::willDisplay()

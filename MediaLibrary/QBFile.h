@@ -25,7 +25,7 @@ public:
     // Files present at the last update pass, by title (case-insensitive, in the user's
     // locale); nullopt, with a logged warning, when the store cannot be read.
     static std::optional<std::vector<std::shared_ptr<QBFile>>> allFiles();
-    // The file URL string the library stores for a path, and back.
+    // The file URL string the library stores for a path, and back; the path keeps its bytes.
     static std::string fileURLStringFromPath(const std::string& path);
     static std::string pathFromFileURLString(const std::string& url);
 

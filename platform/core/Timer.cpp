@@ -4,6 +4,7 @@
 #include "platform/core/RunLoop.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -37,12 +38,16 @@ double steadySeconds()
 
 // The run loop's list of scheduled timers. Main thread only. With the real clock one QTimer
 // is armed for the earliest fire date; with the manual clock only Clock::advance fires.
+//
+// The list is never destroyed: objects that live until the process ends (shared instances in
+// function statics) invalidate their timers from their destructors, which run at exit in no
+// order we control. The QTimer belongs to the application object and goes with it.
 class TimerScheduler {
 public:
     static TimerScheduler& shared()
     {
-        static TimerScheduler scheduler;
-        return scheduler;
+        static auto* scheduler = new TimerScheduler;
+        return *scheduler;
     }
 
     void add(std::shared_ptr<Timer> timer)
@@ -78,7 +83,7 @@ public:
             m_qtimer = new QTimer(QCoreApplication::instance());
             m_qtimer->setSingleShot(true);
             m_qtimer->setTimerType(Qt::PreciseTimer);
-            QObject::connect(m_qtimer, &QTimer::timeout, [this] { fireDue(Clock::now()); });
+            QObject::connect(m_qtimer.data(), &QTimer::timeout, [this] { fireDue(Clock::now()); });
         }
         if (m_timers.empty()) {
             m_qtimer->stop();
@@ -102,7 +107,7 @@ private:
     }
 
     std::vector<std::shared_ptr<Timer>> m_timers;
-    QTimer* m_qtimer { nullptr };
+    QPointer<QTimer> m_qtimer;
 };
 
 }

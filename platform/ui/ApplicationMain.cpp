@@ -1,5 +1,6 @@
 #include "platform/ui/ApplicationMain.h"
 
+#include "platform/core/TerminationSignals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowHost.h"
 
@@ -46,6 +47,7 @@ int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
     choosePlatform();
     QGuiApplication qtApplication(argc, argv);
     QGuiApplication::setApplicationName(QString::fromStdString(applicationName));
+    TerminationSignals::install([] { QCoreApplication::quit(); });
     auto& application = Application::shared();
     WindowHost host;
     host.show();

@@ -5,7 +5,9 @@
 // host, tells the delegate that launching finished (with the launch options read from the
 // command line) and that the application became active, and runs the main loop. The window
 // losing and regaining the focus counts as the application resigning and becoming active
-// again, as leaving a phone application and coming back to it does.
+// again, as leaving a phone application and coming back to it does. SIGTERM and SIGINT end
+// the main loop as closing the window does, so the delegate hears that the application will
+// terminate.
 
 #include <functional>
 #include <memory>

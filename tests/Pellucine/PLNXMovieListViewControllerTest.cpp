@@ -183,6 +183,9 @@ TEST_F(PLNXMovieListViewControllerTest, aboutButtonShowsTheAboutPage)
     const std::string page = about->webView()->htmlContent()->plainText();
     EXPECT_NE(page.find("Pellucine plays the videos"), std::string::npos);
     EXPECT_EQ(page.find("__PLNX_DEVICE_CSS__"), std::string::npos);
+    // Nothing records how much of a video was watched, so the page promises no progress disc.
+    for (const char* promise : { "disc", "watched" })
+        EXPECT_EQ(page.find(promise), std::string::npos) << promise;
     saveSnapshotForViewing(driver(), "pellucine-about");
 
     // No built-in web site: without the setting there is no button.

@@ -38,4 +38,25 @@ TEST_F(PellucineAppDelegateTest, scanTakesVideoFilesOfTheTopLevelOnly)
     EXPECT_EQ(allRecords().front()->path(), FileSystem::join(documents, "a.MKV"));
 }
 
+TEST_F(PellucineAppDelegateTest, filesAreListedUnderTheirNamesBytesWhateverTheEncoding)
+{
+    // Names as an older system wrote them: Latin-1 bytes, which are no UTF-8.
+    const std::string latin1 = FileSystem::join(Paths::documentsDirectory(), "Caf\xe9 \xe0 minuit.mkv");
+    const std::string utf8 = FileSystem::join(Paths::documentsDirectory(), "Caf\xc3\xa9 (2).mkv");
+    documentWithSize("Caf\xe9 \xe0 minuit.mkv");
+    documentWithSize("Caf\xc3\xa9 (2).mkv");
+    launch();
+    EXPECT_EQ(table().numberOfRowsInSection(0), 2);
+    std::vector<std::string> paths;
+    for (const auto& file : allRecords())
+        paths.push_back(file->path());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string> { utf8, latin1 }));
+
+    // A second scan knows both again and adds nothing.
+    delegate->updateMediaLibrary();
+    EXPECT_EQ(allRecords().size(), 2u);
+    EXPECT_EQ(table().numberOfRowsInSection(0), 2);
+}
+
 }

@@ -1,0 +1,36 @@
+#include "platform/core/InstanceLock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& lockFilePath, Failure* failure, std::string* error)
+{
+    auto fail = [&](Failure kind) {
+        if (failure)
+            *failure = kind;
+        if (error)
+            *error = std::strerror(errno);
+        return nullptr;
+    };
+    if (failure)
+        *failure = Failure::None;
+    // The lock file holds nothing; a link put in its place is not followed.
+    const int fd = ::open(lockFilePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return fail(Failure::CannotOpen);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        return fail(reason == EWOULDBLOCK ? Failure::HeldByAnotherProcess : Failure::CannotOpen);
+    }
+    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+}
+
+InstanceLock::~InstanceLock()
+{
+    ::close(m_fd);
+}

@@ -1,0 +1,132 @@
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "tests/support/MediaFixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+// The `pellucine` program itself, run as the user runs it, over a home of its own. A named
+// pipe dressed as a video keeps the engine's parse waiting on it, so the program is reliably
+// in the middle of a parse (and has a save pending) when a test ends it.
+
+namespace {
+
+// Generous: the program starts the engine under sanitizers on a machine that may be busy.
+constexpr int kProgramDeadlineMs = 120'000;
+constexpr double kStoreDeadlineSeconds = 120;
+
+class PellucineProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(FileSystem::createDirectory(documents()));
+    }
+
+    std::string home() const { return m_home.path().toStdString(); }
+    std::string documents() const { return home() + "/Documents"; }
+    std::string storePath() const { return home() + "/Library/MediaLibrary.sqlite"; }
+
+    // A video whose parse never finishes on its own: reading it waits for a writer.
+    void stuckVideo(const std::string& name) const { ASSERT_EQ(::mkfifo((documents() + "/" + name).c_str(), 0600), 0); }
+
+    std::unique_ptr<QProcess> start() const
+    {
+        auto program = std::make_unique<QProcess>();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PELLUCINE_HOME", m_home.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QUELVARIN_AUDIO_OUTPUT", "adummy");
+        program->setProcessEnvironment(environment);
+        program->start(QV_PELLUCINE_PROGRAM, {});
+        EXPECT_TRUE(program->waitForStarted(kProgramDeadlineMs));
+        return program;
+    }
+
+    // The catalogue's answer to `query` (one integer), as another reader of the store sees it.
+    std::optional<int64_t> storeValue(const char* query) const
+    {
+        sqlite3* db = nullptr;
+        std::optional<int64_t> value;
+        if (sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+                value = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+
+    bool waitForStore(const char* query, int64_t expected) const
+    {
+        return RunLoop::runUntil([&] { return storeValue(query) == expected; }, kStoreDeadlineSeconds);
+    }
+
+    static std::string finish(QProcess& program)
+    {
+        EXPECT_TRUE(program.waitForFinished(kProgramDeadlineMs));
+        return program.readAllStandardError().toStdString();
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+constexpr const char* kFilesBeingParsed = "SELECT count(*) FROM File WHERE isBeingParsed = 1";
+
+struct TerminationSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const TerminationSignal& signal, std::ostream* out) { *out << signal.name; }
+
+class PellucineTerminationTest : public PellucineProgramTest, public ::testing::WithParamInterface<TerminationSignal> { };
+
+TEST_P(PellucineTerminationTest, endsTheProgramAsAQuitDoes)
+{
+    stuckVideo("stuck.mkv");
+    auto program = start();
+    ASSERT_TRUE(waitForStore(kFilesBeingParsed, 1)) << "the engine holds the file";
+
+    ::kill(pid_t(program->processId()), GetParam().signal);
+    const std::string errors = finish(*program);
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(program->exitCode(), 0) << errors;
+    EXPECT_EQ(storeValue(kFilesBeingParsed), 0) << "the file was let go as on a normal quit, so the next launch takes it for no crasher";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PellucineTerminationTest,
+    ::testing::Values(TerminationSignal { "kill", SIGTERM }, TerminationSignal { "CtrlC", SIGINT }),
+    [](const ::testing::TestParamInfo<TerminationSignal>& info) { return std::string(info.param.name); });
+
+TEST_F(PellucineProgramTest, aSecondProgramOnTheSameHomeSaysSoAndEnds)
+{
+    stuckVideo("stuck.mkv");
+    auto first = start();
+    ASSERT_TRUE(waitForStore(kFilesBeingParsed, 1));
+
+    auto second = start();
+    const std::string refusal = finish(*second);
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_NE(refusal.find("already running"), std::string::npos) << refusal;
+    EXPECT_EQ(first->state(), QProcess::Running) << "the first one goes on";
+
+    ::kill(pid_t(first->processId()), SIGTERM);
+    const std::string errors = finish(*first);
+    EXPECT_EQ(first->exitCode(), 0) << errors;
+
+    auto afterwards = start();
+    ASSERT_TRUE(waitForStore(kFilesBeingParsed, 1)) << "the home is free once the first one ended";
+    ::kill(pid_t(afterwards->processId()), SIGTERM);
+    finish(*afterwards);
+}
+
+}

@@ -2,6 +2,8 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/InterfaceRotation.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -15,6 +17,23 @@ Application& Application::shared()
     return application;
 }
 
+Application::Application()
+{
+    // The interface follows the device while the application lives, as the phone's does.
+    m_deviceOrientationObserver = NotificationCenter::defaultCenter().addObserver(Device::orientationDidChangeNotification,
+        [](const Notification&) { InterfaceRotation::followDeviceOrientation(); });
+}
+
+void Application::setStatusBarOrientation(InterfaceOrientation orientation)
+{
+    if (orientation == m_statusBarOrientation)
+        return;
+    m_statusBarOrientation = orientation;
+    NotificationCenter::defaultCenter().post(didChangeStatusBarOrientationNotification);
+    NotificationCenter::defaultCenter().post(didChangeStatusBarFrameNotification);
+    Screen::setNeedsDisplay();
+}
+
 void Application::setStatusBarStyle(StatusBarStyle style, bool)
 {
     m_statusBarStyle = style;
@@ -23,7 +42,10 @@ void Application::setStatusBarStyle(StatusBarStyle style, bool)
 
 void Application::setStatusBarHidden(bool hidden, bool)
 {
+    if (hidden == m_statusBarHidden)
+        return;
     m_statusBarHidden = hidden;
+    NotificationCenter::defaultCenter().post(didChangeStatusBarFrameNotification);
     Screen::setNeedsDisplay();
 }
 
@@ -31,7 +53,7 @@ QRectF Application::statusBarFrame() const
 {
     if (m_statusBarHidden)
         return {};
-    return { 0, 0, Screen::width, Screen::statusBarHeight };
+    return { 0, 0, Screen::bounds().width(), Screen::statusBarHeight };
 }
 
 bool Application::openURL(const std::string& url)
@@ -143,6 +165,9 @@ void Application::reset()
     m_delegate.reset();
     m_statusBarStyle = StatusBarStyle::Default;
     m_statusBarHidden = false;
+    InterfaceRotation::reset();
+    Device::reset();
+    setStatusBarOrientation(InterfaceOrientation::Portrait);
     m_networkActivityIndicatorVisible = false;
     m_idleTimerDisabled = false;
     m_openURLHandler = nullptr;

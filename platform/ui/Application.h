@@ -10,6 +10,7 @@
 // the addresses instead (see setOpenURLHandler).
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/Touch.h"
 
 #include <QPointF>
@@ -23,7 +24,6 @@ class Window;
 class Application;
 
 enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
-enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 enum class UserInterfaceIdiom { Phone, Pad };
 
 // What the application was launched with: an address to open (the launch-options URL).
@@ -58,7 +58,9 @@ public:
     std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate; }
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
 
-    // Status bar (20 points at the top of the screen).
+    // Status bar (20 points at the top of the screen). Showing, hiding or turning it posts
+    // didChangeStatusBarFrameNotification.
+    static constexpr const char* didChangeStatusBarFrameNotification = "UIApplicationDidChangeStatusBarFrameNotification";
     StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
     void setStatusBarStyle(StatusBarStyle style, bool animated = false);
     bool isStatusBarHidden() const { return m_statusBarHidden; }
@@ -70,7 +72,13 @@ public:
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
 
-    InterfaceOrientation statusBarOrientation() const { return InterfaceOrientation::Portrait; }
+    // The interface orientation: the status bar runs along its top edge and the screen's bounds
+    // are 480 x 320 points in the landscapes. Setting it only moves the bar and the screen (and
+    // posts the notification, which the window host follows); turning the screens goes
+    // through InterfaceRotation.
+    static constexpr const char* didChangeStatusBarOrientationNotification = "UIApplicationDidChangeStatusBarOrientationNotification";
+    InterfaceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
+    void setStatusBarOrientation(InterfaceOrientation orientation);
     UserInterfaceIdiom userInterfaceIdiom() const { return UserInterfaceIdiom::Phone; }
     // The device's model name, as the phone names its kind of device in texts.
     std::string deviceModel() const { return "Phone"; }
@@ -96,15 +104,18 @@ public:
     // Tells the delegate and every view controller (through the notification).
     void simulateMemoryWarning();
 
-    // Tests: forgets the windows, delegate, status bar state and URL handler.
+    // Tests: forgets the windows, delegate, status bar state and URL handler; the device and
+    // the interface are in portrait again.
     void reset();
 
 private:
-    Application() = default;
+    Application();
 
     std::shared_ptr<ApplicationDelegate> m_delegate;
     StatusBarStyle m_statusBarStyle { StatusBarStyle::Default };
     bool m_statusBarHidden { false };
+    InterfaceOrientation m_statusBarOrientation { InterfaceOrientation::Portrait };
+    NotificationObserver m_deviceOrientationObserver;
     bool m_networkActivityIndicatorVisible { false };
     bool m_idleTimerDisabled { false };
     std::function<bool(const std::string&)> m_openURLHandler;

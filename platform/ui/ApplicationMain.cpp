@@ -1,7 +1,10 @@
 #include "platform/ui/ApplicationMain.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/InterfaceRotation.h"
 #include "platform/ui/WindowHost.h"
 
 #include <QDir>
@@ -10,6 +13,22 @@
 #include <cstdlib>
 
 namespace {
+// QUELVARIN_ORIENTATION turns the device before the first frame of a scripted run; the
+// interface follows it as far as the first screen allows.
+void applyStartOrientation()
+{
+    const char* value = std::getenv("QUELVARIN_ORIENTATION");
+    if (!value || !*value)
+        return;
+    auto orientation = startOrientationFromText(value);
+    if (!orientation) {
+        logLine("QUELVARIN_ORIENTATION takes 1 (portrait), 2 (upside down), 3 or 4 (landscape); the device stays in portrait");
+        return;
+    }
+    Device::setOrientation(*orientation);
+    InterfaceRotation::followDeviceOrientation(InterfaceRotation::Animated::No);
+}
+
 void choosePlatform()
 {
     if (std::getenv("QT_QPA_PLATFORM"))
@@ -60,6 +79,7 @@ int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         for (qsizetype i = 1; i < qtArguments.size(); ++i)
             arguments.push_back(qtArguments[i].toStdString());
         delegate->applicationDidFinishLaunchingWithOptions(application, launchOptionsFromArguments(arguments));
+        applyStartOrientation();
         delegate->applicationDidBecomeActive(application);
         // The launch itself already made the application active: only a return after the
         // window lost the focus is reported again.
@@ -84,4 +104,11 @@ int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         delegate->applicationWillTerminate(application);
     application.reset();
     return result;
+}
+
+std::optional<DeviceOrientation> startOrientationFromText(const std::string& text)
+{
+    if (text.size() == 1 && isValidInterfaceOrientation(text[0] - '0'))
+        return DeviceOrientation(text[0] - '0');
+    return std::nullopt;
 }

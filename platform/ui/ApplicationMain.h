@@ -9,8 +9,11 @@
 // the main loop as closing the window does, so the delegate hears that the application will
 // terminate.
 
+#include "platform/ui/InterfaceOrientation.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,3 +27,7 @@ int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
 // already taken out): the first argument that is not an option is the URL to open; a path
 // becomes the file URL of its absolute path, an address ("scheme://…") stays as it is.
 LaunchOptions launchOptionsFromArguments(const std::vector<std::string>& arguments);
+
+// The start orientation a scripted run asks for (QUELVARIN_ORIENTATION): the phone's number of
+// a device orientation, 1 to 4; anything else is refused.
+std::optional<DeviceOrientation> startOrientationFromText(const std::string& text);

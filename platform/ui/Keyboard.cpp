@@ -81,7 +81,7 @@ bool textInputIsFirstResponder()
 
 }
 
-QRectF Keyboard::frame() { return { 0, Screen::height - height, Screen::width, height }; }
+QRectF Keyboard::frame() { return { 0, Screen::bounds().height() - height, Screen::width, height }; }
 
 bool Keyboard::isVisible() { return state().window != nullptr; }
 

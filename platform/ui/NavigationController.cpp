@@ -1,7 +1,9 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/InterfaceRotation.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -72,10 +74,17 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> rootV
         m_stack.push_back(rootViewController);
         m_navigationBar->setItems({ rootViewController->navigationItem() });
     }
+    // A screen under the status bar moves with it. The observer goes first in the destructor.
+    m_statusBarObserver = NotificationCenter::defaultCenter().addObserver(Application::didChangeStatusBarFrameNotification,
+        [this](const Notification&) {
+            if (auto top = topViewController(); top && top->wantsFullScreenLayout())
+                layoutContent();
+        });
 }
 
 NavigationController::~NavigationController()
 {
+    m_statusBarObserver.reset();
     m_navigationBar->setBackAction(nullptr);
     if (auto container = std::dynamic_pointer_cast<NavigationContainerView>(viewIfLoaded()))
         container->forget();
@@ -125,12 +134,30 @@ void NavigationController::loadView()
     layoutContent();
 }
 
+// A top screen that wants the full screen gets it when the controller's view is a window's
+// own (the application's root): the view grows over the status bar, the bar stays below the
+// status bar, and the screen lies under both. Another top screen gives the status bar its place back.
+void NavigationController::fitContainerToTopScreen()
+{
+    auto container = viewIfLoaded();
+    auto* window = container ? dynamic_cast<Window*>(container->superviewPointer()) : nullptr;
+    auto top = topViewController();
+    const bool fillsScreen = window && top && top->wantsFullScreenLayout();
+    if (window && (fillsScreen || m_containerFillsScreen)) {
+        const QRectF area = fillsScreen ? Screen::bounds() : Screen::applicationFrame();
+        container->setFrame(area.translated(-window->frame().topLeft()));
+    }
+    m_containerFillsScreen = fillsScreen;
+}
+
 QRectF NavigationController::contentFrame() const
 {
     auto container = viewIfLoaded();
     if (!container)
         return {};
     QRectF bounds = container->bounds();
+    if (m_containerFillsScreen)
+        return bounds;
     double top = 0;
     if (!m_navigationBarHidden && !m_navigationBar->isTranslucent())
         top = BarView::barHeight;
@@ -145,8 +172,10 @@ void NavigationController::layoutContent()
     auto container = viewIfLoaded();
     if (!container)
         return;
+    fitContainerToTopScreen();
     QRectF bounds = container->bounds();
-    m_navigationBar->setFrame(QRectF(bounds.left(), bounds.top(), bounds.width(), BarView::barHeight));
+    const double barTop = m_containerFillsScreen && !Application::shared().isStatusBarHidden() ? Screen::statusBarHeight : 0;
+    m_navigationBar->setFrame(QRectF(bounds.left(), bounds.top() + barTop, bounds.width(), BarView::barHeight));
     m_navigationBar->setHidden(m_navigationBarHidden);
     m_toolbar->setFrame(QRectF(bounds.left(), bounds.bottom() - BarView::barHeight, bounds.width(), BarView::barHeight));
     if (!m_pendingFinish) {
@@ -226,6 +255,35 @@ void NavigationController::finishTransition()
         m_pendingFinish = nullptr;
         finish();
     }
+}
+
+// Rotation: the top screen decides and hears of the turn.
+
+bool NavigationController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    if (auto top = topViewController())
+        return top->shouldAutorotateToInterfaceOrientation(orientation);
+    return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+void NavigationController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration)
+{
+    if (auto top = topViewController())
+        top->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void NavigationController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration)
+{
+    finishTransition();
+    layoutContent();
+    if (auto top = topViewController())
+        top->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+void NavigationController::didRotateFromInterfaceOrientation(InterfaceOrientation orientation)
+{
+    if (auto top = topViewController())
+        top->didRotateFromInterfaceOrientation(orientation);
 }
 
 // Stack changes.
@@ -336,6 +394,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         container->insertSubviewBelow(toView, m_navigationBar.get());
     }
     updateToolbar(animated);
+    fitContainerToTopScreen();
     frame = contentFrame();
 
     std::weak_ptr<NavigationController> weakSelf = self;
@@ -357,6 +416,9 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         if (navigation)
             if (auto delegate = navigation->m_delegate.lock(); delegate && to)
                 delegate->didShowViewController(*navigation, *to, animated);
+        // A new top screen may not allow the interface's orientation, or may allow the device's.
+        if (onScreen)
+            InterfaceRotation::attemptRotationToAllowedOrientation();
     };
 
     if (!slide) {

@@ -65,6 +65,10 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(InterfaceOrientation orientation) override;
 
     // From the screens: their toolbar items changed.
     void topViewControllerToolbarItemsDidChange(bool animated);
@@ -78,6 +82,7 @@ private:
     void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, Direction direction, bool animated,
         std::vector<std::shared_ptr<ViewController>> released = {});
     QRectF contentFrame() const;
+    void fitContainerToTopScreen();
     void updateToolbar(bool animated);
     void syncNavigationBar();
     void adopt(const std::shared_ptr<ViewController>& controller);
@@ -91,4 +96,6 @@ private:
     std::weak_ptr<NavigationControllerDelegate> m_delegate;
     std::function<void()> m_pendingFinish;
     unsigned m_transitionGeneration { 0 };
+    bool m_containerFillsScreen { false };
+    NotificationObserver m_statusBarObserver;
 };

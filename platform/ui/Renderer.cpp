@@ -154,7 +154,8 @@ void Renderer::drawStatusBar(QPainter& painter)
 
 QImage Renderer::snapshotScreen(double scale)
 {
-    QImage image(QSize(int(Screen::width * scale), int(Screen::height * scale)), QImage::Format_ARGB32_Premultiplied);
+    const QSizeF screen = Screen::bounds().size();
+    QImage image(QSize(int(screen.width() * scale), int(screen.height() * scale)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.scale(scale, scale);

@@ -17,10 +17,18 @@ ScreenState& state()
 }
 }
 
+QRectF Screen::bounds()
+{
+    if (isLandscape(Application::shared().statusBarOrientation()))
+        return { 0, 0, height, width };
+    return { 0, 0, width, height };
+}
+
 QRectF Screen::applicationFrame()
 {
+    QRectF screen = bounds();
     double top = Application::shared().isStatusBarHidden() ? 0 : statusBarHeight;
-    return { 0, top, width, height - top };
+    return { 0, top, screen.width(), screen.height() - top };
 }
 
 double Screen::scale() { return state().scale; }

@@ -6,6 +6,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/InterfaceRotation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/View.h"
@@ -57,6 +59,16 @@ void TestDriver::tapAt(const QPointF& point, double holdSeconds)
 }
 
 void TestDriver::tap(const View& view, double holdSeconds) { tapAt(screenPoint(view), holdSeconds); }
+
+void TestDriver::turnDevice(DeviceOrientation orientation, Wait wait)
+{
+    Device::setOrientation(orientation);
+    runPending();
+    // A turn started by this one's end (the device moved on meanwhile) gets its time too.
+    constexpr int turnsAtMost = 4;
+    for (int i = 0; wait == Wait::ForTurn && i < turnsAtMost && InterfaceRotation::isRotating(); ++i)
+        advance(2 * InterfaceRotation::quarterTurnDuration);
+}
 
 void TestDriver::touchDown(const QPointF& point, int finger)
 {

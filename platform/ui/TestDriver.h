@@ -8,6 +8,8 @@
 //
 // One driver per test; its destructor resets the application state and the clock.
 
+#include "platform/ui/InterfaceOrientation.h"
+
 #include <QImage>
 #include <QPointF>
 #include <memory>
@@ -40,6 +42,11 @@ public:
     void touchCancel();
     // Down at `from`, `steps` moves spread over `seconds`, up at `to`.
     void drag(const QPointF& from, const QPointF& to, int steps = 8, double seconds = 0.2);
+
+    // Turns the device (the key chord's path: the device-orientation notification) and, unless
+    // told otherwise, moves the clock past the interface's turn so its last calls have run.
+    enum class Wait { ForTurn, No };
+    void turnDevice(DeviceOrientation orientation, Wait wait = Wait::ForTurn);
 
     void typeText(const std::string& text);
     void pressDelete();

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/InterfaceRotation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -54,6 +55,8 @@ void ViewController::loadView()
 }
 
 void ViewController::didReceiveMemoryWarning() { releaseViewIfHidden(); }
+
+InterfaceOrientation ViewController::interfaceOrientation() { return Application::shared().statusBarOrientation(); }
 
 void ViewController::releaseViewIfHidden()
 {
@@ -208,6 +211,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         covered->endAppearanceTransition();
         if (auto coveredView = covered->viewIfLoaded())
             coveredView->setHidden(controller->presentingViewController() != nullptr);
+        InterfaceRotation::attemptRotationToAllowedOrientation();
         if (completion)
             completion();
     };
@@ -249,13 +253,14 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
             presentedView->removeFromSuperview();
         controller->endAppearanceTransition();
         covered->endAppearanceTransition();
+        InterfaceRotation::attemptRotationToAllowedOrientation();
         if (completion)
             completion();
     };
     if (animated && presentedView) {
         QRectF frame = presentedView->frame();
         View::animateWithDuration(modalTransitionDuration, 0, AnimationOptionNone,
-            [&] { presentedView->setFrame(frame.translated(0, Screen::height)); }, finish);
+            [&] { presentedView->setFrame(frame.translated(0, Screen::bounds().height())); }, finish);
     } else {
         finish(true);
     }

@@ -12,6 +12,7 @@
 // screen itself: the controllers involved are kept alive until the dismissal is over.
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/Responder.h"
 
 #include <QRectF>
@@ -45,8 +46,21 @@ public:
     virtual void viewWillDisappear(bool) { }
     virtual void viewDidDisappear(bool) { }
     virtual void didReceiveMemoryWarning();
-    // Portrait only: the phone application does not rotate.
-    virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const { return orientation == 0; }
+    // Rotation, with the phone's numbering (InterfaceOrientation): a screen is portrait only
+    // unless it says otherwise. The calls of a turn, in order: willRotate… before anything
+    // moves, willAnimateRotation… inside the turn's animation (frames set there animate with
+    // it), didRotate… after it (see InterfaceRotation).
+    virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const { return orientation == int(InterfaceOrientation::Portrait); }
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double /*duration*/) { }
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double /*duration*/) { }
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation) { }
+    // The interface orientation now (the status bar's).
+    static InterfaceOrientation interfaceOrientation();
+
+    // A screen that lies under the status bar (and under translucent bars): in a navigation
+    // controller it gets the whole screen, so hiding the status bar leaves no band above it.
+    bool wantsFullScreenLayout() const { return m_wantsFullScreenLayout; }
+    void setWantsFullScreenLayout(bool wants) { m_wantsFullScreenLayout = wants; }
 
     const std::string& title() const { return m_title; }
     virtual void setTitle(const std::string& title);
@@ -100,6 +114,7 @@ private:
     std::string m_title;
     bool m_editing { false };
     bool m_hidesBottomBarWhenPushed { false };
+    bool m_wantsFullScreenLayout { false };
     ViewController* m_parent { nullptr };
     std::shared_ptr<NavigationItem> m_navigationItem;
     std::vector<std::shared_ptr<BarButtonItem>> m_toolbarItems;

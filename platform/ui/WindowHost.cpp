@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 
@@ -16,22 +17,37 @@ namespace {
 // Repaints while something moves by itself run at about the phone's frame rate.
 constexpr double frameInterval = 1.0 / 60.0;
 constexpr double defaultSnapshotDelay = 2.0;
+// Qt's own unbounded window extent (what a window without a maximum size has).
+constexpr int maximumWindowExtent = (1 << 24) - 1;
 }
 
 WindowHost::WindowHost(double scale)
     : m_scale(scale > 0 ? scale : defaultScale())
 {
     setTitle(QGuiApplication::applicationName());
-    QSize size(int(Screen::width * m_scale), int(Screen::height * m_scale));
+    fitScreen();
+    Screen::setScale(m_scale);
+    Screen::setDisplayCallback([this] { requestRepaint(); });
+    m_orientationObserver = NotificationCenter::defaultCenter().addObserver(Application::didChangeStatusBarOrientationNotification,
+        [this](const Notification&) { fitScreen(); });
+}
+
+void WindowHost::fitScreen()
+{
+    const QSizeF screen = Screen::bounds().size();
+    QSize size(int(screen.width() * m_scale), int(screen.height() * m_scale));
+    // The old fixed size must not hold the new one back: free it, resize, then fix it again.
+    setMinimumSize(QSize(0, 0));
+    setMaximumSize(QSize(maximumWindowExtent, maximumWindowExtent));
     resize(size);
     setMinimumSize(size);
     setMaximumSize(size);
-    Screen::setScale(m_scale);
-    Screen::setDisplayCallback([this] { requestRepaint(); });
+    update();
 }
 
 WindowHost::~WindowHost()
 {
+    m_orientationObserver.reset();
     Screen::setDisplayCallback(nullptr);
     if (m_frameTimer)
         m_frameTimer->invalidate();
@@ -95,6 +111,21 @@ void WindowHost::mouseReleaseEvent(QMouseEvent* event)
 void WindowHost::keyPressEvent(QKeyEvent* event)
 {
     auto& application = Application::shared();
+    if (event->modifiers() & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            Device::setOrientation(Device::turned(Device::orientation(), Device::Turn::Left));
+            return;
+        case Qt::Key_Right:
+            Device::setOrientation(Device::turned(Device::orientation(), Device::Turn::Right));
+            return;
+        case Qt::Key_Up:
+            Device::setOrientation(DeviceOrientation::Portrait);
+            return;
+        default:
+            break;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Backspace:
         application.sendDeleteBackward();

@@ -8,6 +8,12 @@
 // For looking at the running program without a display: QUELVARIN_SNAPSHOT names a PNG file
 // that is written QUELVARIN_SNAPSHOT_DELAY seconds (default 2) after start; with
 // QUELVARIN_SNAPSHOT_QUIT=1 the program quits after writing it.
+//
+// The device turns with a key chord: Ctrl+Left a quarter anticlockwise, Ctrl+Right a quarter
+// clockwise, Ctrl+Up back to portrait. The window takes the screen's size when the interface
+// turns (480 x 320 points in the landscapes).
+
+#include "platform/core/NotificationCenter.h"
 
 #include <QRasterWindow>
 #include <memory>
@@ -33,9 +39,11 @@ protected:
 
 private:
     void requestRepaint();
+    void fitScreen();
 
     double m_scale { 1.0 };
     bool m_pointerDown { false };
     std::shared_ptr<Timer> m_frameTimer;
     std::shared_ptr<Timer> m_snapshotTimer;
+    NotificationObserver m_orientationObserver;
 };

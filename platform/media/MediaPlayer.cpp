@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/media/MediaEngine.h"
 #include "platform/media/VideoOutputView.h"
+#include "platform/media/VideoPicture.h"
 #include "platform/media/VideoPictureSize.h"
 
 #include <QImage>
@@ -19,7 +20,7 @@
 namespace {
 
 struct PictureBuffer {
-    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> bytes;
     // Between the engine's lock and its display of the picture.
     bool heldByEngine { false };
     uint64_t lockedAt { 0 };
@@ -41,11 +42,6 @@ const libvlc_event_type_t engineEvents[] = {
     libvlc_MediaPlayerPositionChanged,
 };
 
-void releasePictureBuffer(void* info)
-{
-    delete static_cast<std::shared_ptr<PictureBuffer>*>(info);
-}
-
 }
 
 // What the engine's threads share with the player. The engine's callbacks get a pointer to it;
@@ -63,12 +59,16 @@ struct MediaPlayer::Engine {
 
     std::mutex mutex; // guards what follows
     libvlc_media_t* media { nullptr };
+    VideoPicture::Layout layout { VideoPicture::Layout::None };
     unsigned width { 0 };
     unsigned height { 0 };
+    unsigned pitches[3] { 0, 0, 0 };
+    unsigned lines[3] { 0, 0, 0 };
+    size_t bufferBytes { 0 };
     // Buffers the engine draws into (see lockPicture).
     std::vector<std::shared_ptr<PictureBuffer>> pool;
     uint64_t locks { 0 };
-    QImage latestPicture;
+    VideoPicture latestPicture;
     bool pictureDeliveryPending { false };
 
     ~Engine()
@@ -138,11 +138,14 @@ struct MediaPlayer::Engine {
         }
     }
 
+    // Pictures keep the decoder's planar 4:2:0 layout at the video's own size (up to
+    // maximumNativePictureSide): the engine then only copies them, and the view turns them
+    // into RGB at the size it draws. Other layouts come as RGB, scaled by the engine.
     static unsigned setFormat(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
         unsigned* lines)
     {
         auto* engine = static_cast<Engine*>(*opaque);
-        if (*width == 0 || *height == 0)
+        if (*width == 0 || *height == 0 || VideoPictureSize::isHardwareSurface(chroma))
             return 0;
         libvlc_media_t* media = nullptr;
         {
@@ -150,14 +153,26 @@ struct MediaPlayer::Engine {
             if ((media = engine->media))
                 libvlc_media_retain(media);
         }
-        auto [w, h] = VideoPictureSize::limitedSize(VideoPictureSize::visibleSize(media, *width, *height),
-            maximumPictureSide, true);
+        const auto visible = VideoPictureSize::visibleSize(media, *width, *height);
         if (media)
             libvlc_media_release(media);
-        VideoPictureSize::describeRGB32({ w, h }, chroma, width, height, pitches, lines);
+        bool fullRange = false;
+        VideoPicture::Layout layout = VideoPicture::Layout::RGB32;
+        if (VideoPictureSize::isPlanarYUV420(chroma, &fullRange)) {
+            layout = fullRange ? VideoPicture::Layout::YUV420FullRange : VideoPicture::Layout::YUV420;
+            VideoPictureSize::describeYUV420(VideoPictureSize::limitedSize(visible, maximumNativePictureSide, true), width,
+                height, pitches, lines);
+        } else {
+            VideoPictureSize::describeRGB32(VideoPictureSize::limitedSize(visible, maximumPictureSide, true), chroma, width,
+                height, pitches, lines);
+        }
         std::lock_guard lock(engine->mutex);
-        engine->width = w;
-        engine->height = h;
+        engine->layout = layout;
+        engine->width = *width;
+        engine->height = *height;
+        std::copy(pitches, pitches + 3, engine->pitches);
+        std::copy(lines, lines + 3, engine->lines);
+        engine->bufferBytes = VideoPictureSize::bufferBytes(pitches, lines);
         engine->pool.clear();
         return 1;
     }
@@ -169,11 +184,11 @@ struct MediaPlayer::Engine {
     {
         auto* engine = static_cast<Engine*>(opaque);
         std::lock_guard lock(engine->mutex);
-        const size_t size = size_t(engine->width) * engine->height;
+        const size_t size = engine->bufferBytes;
         std::shared_ptr<PictureBuffer> buffer;
         std::shared_ptr<PictureBuffer> oldestDropped;
         for (const auto& candidate : engine->pool) {
-            if (candidate.use_count() != 1 || candidate->pixels.size() != size)
+            if (candidate.use_count() != 1 || candidate->bytes.size() != size)
                 continue;
             if (!candidate->heldByEngine) {
                 buffer = candidate;
@@ -186,12 +201,16 @@ struct MediaPlayer::Engine {
             buffer = oldestDropped;
         if (!buffer) {
             buffer = std::make_shared<PictureBuffer>();
-            buffer->pixels.resize(size);
+            buffer->bytes.resize(size);
             engine->pool.push_back(buffer);
         }
         buffer->heldByEngine = true;
         buffer->lockedAt = ++engine->locks;
-        planes[0] = buffer->pixels.data();
+        uint8_t* plane = buffer->bytes.data();
+        for (int i = 0; i < 3; ++i) {
+            planes[i] = plane;
+            plane += size_t(engine->pitches[i]) * engine->lines[i];
+        }
         return buffer.get();
     }
 
@@ -210,12 +229,19 @@ struct MediaPlayer::Engine {
                 return;
             const std::shared_ptr<PictureBuffer>& buffer = *found;
             buffer->heldByEngine = false;
-            if (buffer->pixels.size() != size_t(engine->width) * engine->height || buffer->pixels.empty())
+            if (buffer->bytes.size() != engine->bufferBytes || buffer->bytes.empty())
                 return;
             // The picture keeps its buffer out of the pool for as long as anyone shows it.
-            engine->latestPicture = QImage(reinterpret_cast<const uchar*>(buffer->pixels.data()), int(engine->width),
-                int(engine->height), int(engine->width * 4), QImage::Format_RGB32, releasePictureBuffer,
-                new std::shared_ptr<PictureBuffer>(buffer));
+            const uint8_t* planes[3];
+            int pitches[3];
+            const uint8_t* plane = buffer->bytes.data();
+            for (int i = 0; i < 3; ++i) {
+                planes[i] = plane;
+                pitches[i] = int(engine->pitches[i]);
+                plane += size_t(engine->pitches[i]) * engine->lines[i];
+            }
+            engine->latestPicture = VideoPicture(engine->layout, int(engine->width), int(engine->height), planes, pitches,
+                std::shared_ptr<const void>(buffer));
             deliver = !engine->pictureDeliveryPending;
             engine->pictureDeliveryPending = true;
         }
@@ -448,10 +474,10 @@ void MediaPlayer::engineTimeChanged(int64_t milliseconds, float position)
 
 void MediaPlayer::enginePicture()
 {
-    QImage picture;
+    VideoPicture picture;
     {
         std::lock_guard lock(m_engine->mutex);
-        picture = std::exchange(m_engine->latestPicture, QImage());
+        picture = std::exchange(m_engine->latestPicture, VideoPicture());
         m_engine->pictureDeliveryPending = false;
     }
     if (auto view = m_outputView.lock(); view && !picture.isNull())

@@ -40,9 +40,13 @@ public:
     // libVLC's volume scale: 100 is normal.
     static constexpr unsigned maximumVolume = 200;
     static constexpr int64_t jumpMilliseconds = 60'000;
-    // Pictures are scaled down by the engine to at most this many pixels on their longer side:
-    // the height of the phone-sized screen at twice its points, more than the view can show.
+    // Pictures the engine turns into RGB are scaled down to at most this many pixels on their
+    // longer side: the height of the phone-sized screen at twice its points, more than the
+    // view can show.
     static constexpr unsigned maximumPictureSide = 960;
+    // Pictures the engine hands over in the decoder's own layout are kept at the video's own
+    // size up to this many pixels on their longer side, and only larger ones are scaled.
+    static constexpr unsigned maximumNativePictureSide = 1920;
 
     enum class Output { VideoAndAudio, AudioOnly };
     static std::shared_ptr<MediaPlayer> create(Output output = Output::VideoAndAudio);

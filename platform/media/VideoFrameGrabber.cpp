@@ -39,7 +39,7 @@ struct GrabState {
 unsigned setFormat(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines)
 {
     auto* state = static_cast<GrabState*>(*opaque);
-    if (*width == 0 || *height == 0)
+    if (*width == 0 || *height == 0 || VideoPictureSize::isHardwareSurface(chroma))
         return 0;
     auto [w, h] = VideoPictureSize::limitedSize(VideoPictureSize::visibleSize(state->media, *width, *height),
         unsigned(std::max(0, state->shortSide)), false);
@@ -166,12 +166,10 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
         libvlc_media_player_release(player);
         libvlc_media_release(media);
     };
-    // A player that missed the deadline may be stuck in a broken file; the caller does not
-    // wait for it to stop.
-    if (result.timedOut)
-        dispatchBackground(release);
-    else
-        release();
+    // Stopping waits for the engine's threads to wind down, which the frame no longer needs;
+    // and a player that missed the deadline may be stuck in a broken file. The caller waits
+    // for neither.
+    dispatchBackground(release);
     return result;
 }
 

@@ -4,7 +4,8 @@
 // own threads into a buffer of this call; the caller waits on that call's own state until the
 // frame comes, the media ends or fails, or the deadline passes. No event loop runs while it
 // waits, so nothing else in the program moves meanwhile, and any number of grabs may run at
-// once on different threads.
+// once on different threads. The engine's player winds down in the background after the
+// frame came.
 
 #include <QImage>
 

@@ -48,3 +48,41 @@ void VideoPictureSize::describeRGB32(std::pair<unsigned, unsigned> size, char* c
     pitches[0] = size.first * 4;
     lines[0] = size.second;
 }
+
+bool VideoPictureSize::isHardwareSurface(const char* chroma)
+{
+    // VA-API and VDPAU surfaces here; the other platforms' kinds for completeness.
+    for (const char* prefix : { "VA", "VD", "DX", "D3D", "CVP", "MMAL", "ANOP" }) {
+        if (std::strncmp(chroma, prefix, std::strlen(prefix)) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool VideoPictureSize::isPlanarYUV420(const char* chroma, bool* fullRange)
+{
+    const bool full = std::strncmp(chroma, "J420", 4) == 0;
+    if (!full && std::strncmp(chroma, "I420", 4) != 0)
+        return false;
+    *fullRange = full;
+    return true;
+}
+
+void VideoPictureSize::describeYUV420(std::pair<unsigned, unsigned> size, unsigned* width, unsigned* height,
+    unsigned* pitches, unsigned* lines)
+{
+    *width = size.first;
+    *height = size.second;
+    pitches[0] = size.first;
+    pitches[1] = pitches[2] = (size.first + 1) / 2;
+    lines[0] = size.second;
+    lines[1] = lines[2] = (size.second + 1) / 2;
+}
+
+size_t VideoPictureSize::bufferBytes(const unsigned* pitches, const unsigned* lines)
+{
+    size_t bytes = 0;
+    for (int plane = 0; plane < 3; ++plane)
+        bytes += size_t(pitches[plane]) * lines[plane];
+    return bytes;
+}

@@ -42,6 +42,12 @@ constexpr int oldSlideShowSeconds = 7;
 
 class InterruptedWriteTest : public ImportTest {
 protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        PhotoLibrary::setRootDirectory(photos());
+    }
+
     void TearDown() override
     {
         AtomicFileWriter::setWriteObserver({});
@@ -94,13 +100,15 @@ protected:
 
     // One way of writing into the vault: what the parent puts in place first, what the child
     // starts, and the fixed folder whose media must be whole or absent afterwards. With no
-    // folder (0) the write is a save of `savedFile()`, which must keep its old contents.
+    // folder (0) the write is a save of `savedFile()`, which must keep its old contents, or an
+    // export to the photo album, which must stay empty.
     struct Writer {
         const char* name;
         std::function<void(InterruptedWriteTest&)> prepare;
         std::function<void(InterruptedWriteTest&)> write;
         int folderType;
         std::function<std::string()> savedFile {};
+        bool toAlbum { false };
     };
 
     static const std::vector<Writer>& writers()
@@ -151,6 +159,13 @@ protected:
                     test.importerInto<MediaLibraryImportHelper>(FileTypeAudio)->mediaPickerDidPickMediaItems(nullptr, MusicLibrary::items());
                 },
                 FileTypeAudio },
+            { "video export to the photo album",
+                [](auto&) {
+                    emptied(PhotoLibrary::savedPhotosAlbumPath());
+                    ASSERT_TRUE(copySharedTestVideo(inVault("Videos/clip.mov")));
+                },
+                [](auto&) { PhotoLibrary::saveVideoAtPathToSavedPhotosAlbum(inVault("Videos/clip.mov"), [](const std::string&) {}); },
+                0, {}, true },
             { "settings save",
                 [](auto&) { ASSERT_TRUE(TouchSequenceHelper::setTimeSpanForSlideShow(oldSlideShowSeconds)); },
                 [](auto&) { TouchSequenceHelper::setTimeSpanForSlideShow(oldSlideShowSeconds + 10); },
@@ -256,6 +271,9 @@ TEST_F(InterruptedWriteTest, aKilledWriteLeavesTheFileWholeOrAbsentAndNoLeftover
             EXPECT_EQ(namesOf(folder), std::vector<std::string> {});
             EXPECT_EQ(mediaOnDisk(folder), std::vector<std::string> {});
         }
+        if (writer.toAlbum) {
+            EXPECT_EQ(FileSystem::listDirectory(PhotoLibrary::savedPhotosAlbumPath()), std::vector<std::string> {});
+        }
         EXPECT_FALSE(TouchSequenceHelper::isArchiveUnreadable()) << "the settings archive is whole";
         if (std::string(writer.name) == "settings save") {
             EXPECT_EQ(TouchSequenceHelper::getTimeSpanForSlideShow(), oldSlideShowSeconds) << "the old archive is read";
@@ -290,7 +308,8 @@ TEST_F(InterruptedWriteTest, childWritesUntilKilled)
     AtomicFileWriter::setWriteObserver([=](const std::string& target, uint64_t) {
         const bool media = target.starts_with(vaultFolder) && target.find("/_thumbs") == std::string::npos
             && target.find("/FolderPreferences") == std::string::npos;
-        if (saved.empty() ? !media : target != saved)
+        const bool album = target.starts_with(PhotoLibrary::savedPhotosAlbumPath() + "/");
+        if (writer->toAlbum ? !album : saved.empty() ? !media : target != saved)
             return;
         std::printf("%s: %s\n", stoppedMark, target.c_str());
         std::fflush(stdout);

@@ -1,6 +1,6 @@
-// A process killed in the middle of writing into the vault (an import, a settings save, a
-// document save) leaves nothing under a real name: after the next start the file is whole or
-// absent, and no temporary file is listed or left anywhere in the app's home.
+// A process killed in the middle of a write (an import, an export to the photo album, a
+// settings save, a document save) leaves nothing under a real name: after the next start the
+// file is whole or absent, and no temporary file is listed or left anywhere in the app's home.
 //
 // The write runs in a child process (this test binary again) whose writes into the vault are
 // stopped midway through the file layer's seam; the parent kills it there, starts the program

@@ -9,10 +9,12 @@
 #include "Classes/TouchSequence/EnterTouchSequenceHelper.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toolbar.h"
@@ -64,6 +66,12 @@ std::shared_ptr<EnterTouchSequenceHelper> QuelvarinAppDelegate::enterTouchSequen
 
 bool QuelvarinAppDelegate::applicationDidFinishLaunching(Application&)
 {
+    // Before anything reads or writes: what a killed write left (a half-written settings
+    // archive in the clear, a partial import in a vault folder, an intermediate movie, a
+    // picture half exported to the album) goes.
+    for (const std::string& folder :
+        { Paths::libraryDirectory(), Paths::documentsDirectory(), Paths::temporaryDirectory(), PhotoLibrary::rootDirectory() })
+        AtomicFileWriter::removeLeftovers(folder);
     if (m_rootNavigationController && m_rootNavigationController->isViewLoaded())
         m_rootNavigationController->view()->removeFromSuperview();
     if (!m_window)

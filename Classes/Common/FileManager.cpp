@@ -7,6 +7,7 @@
 #include "Classes/Common/MainThread.h"
 #include "Classes/Common/Utils.h"
 #include "platform/core/DeviceIdentifier.h"
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/KeyedArchive.h"
@@ -335,8 +336,9 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
     auto& children = directory->subelements();
     children.reserve(entries->size());
     for (const auto& entry : *entries) {
+        // A write in progress, or one a crash cut short, is never a file of the vault.
         if (entry.name == thumbnailsName || entry.name == preferencesName || entry.name == cstrHiddenFileName
-            || entry.name == cstrHideAsFileName)
+            || entry.name == cstrHideAsFileName || AtomicFileWriter::isTemporaryName(entry.name))
             continue;
         const std::string childPath = FileSystem::join(path, entry.name);
         if (entry.type == ListedEntry::Type::Directory) {
@@ -471,7 +473,8 @@ bool FileManager::isValidEntityName(const std::string& name)
         || name.find('\0') != std::string::npos)
         return false;
     if (name == directoryPreferencesFileName() || name == thumbnailsFolderName() || name == strayThumbnailsFolderName
-        || name == strayTextFileName || name == cstrHiddenFileName || name == cstrHideAsFileName)
+        || name == strayTextFileName || name == cstrHiddenFileName || name == cstrHideAsFileName
+        || AtomicFileWriter::isTemporaryName(name))
         return false;
     int type = fileTypeOfName(name);
     return type != FileTypeFolderPreferences && type != FileTypeDuration;

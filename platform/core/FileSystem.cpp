@@ -1,5 +1,6 @@
 #include "platform/core/FileSystem.h"
 
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include <dirent.h>
@@ -24,7 +26,6 @@ constexpr const char* kProtectionAttribute = "user.quelvarin.protection";
 constexpr const char* kProtectionComplete = "complete";
 constexpr const char* kProtectionNone = "none";
 constexpr size_t kCopyBufferSize = 1 << 16;
-constexpr const char* kTemporaryNamePattern = ".quelvarin-write-XXXXXX";
 
 struct InjectedFailure {
     int error { 0 };
@@ -84,21 +85,6 @@ private:
     int m_fd;
 };
 
-bool writeAll(int fd, const uint8_t* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 // Reads an open file to its end, or until `limit` bytes have come; nullopt (logged) on a read
 // error.
 std::optional<std::string> readOpenFile(int fd, const std::string& path, size_t limit)
@@ -136,20 +122,6 @@ std::optional<std::string> readAll(const std::string& path)
         return std::nullopt;
     }
     return readOpenFile(fd.get(), path, std::numeric_limits<size_t>::max());
-}
-
-// Flushes a folder so a rename inside it survives a crash.
-void syncDirectory(const std::string& folder)
-{
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.isValid())
-        ::fsync(fd.get());
-}
-
-std::string folderOf(const std::string& path)
-{
-    std::string folder = FileSystem::deletingLastPathComponent(path);
-    return folder.empty() ? "." : folder;
 }
 
 std::string stripTrailingSlashes(const std::string& path)
@@ -231,8 +203,10 @@ bool copyFile(const std::string& from, const std::string& to, const struct stat&
         logFailure("Copying", from);
         return false;
     }
-    FileDescriptor output(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
-    if (!output.isValid()) {
+    // The copy appears under its name only when whole: a copy cut short by a crash is a
+    // temporary file, never a shorter file under the real name.
+    AtomicFileWriter output(to);
+    if (!output.isOpen()) {
         logFailure("Copying to", to);
         return false;
     }
@@ -246,20 +220,18 @@ bool copyFile(const std::string& from, const std::string& to, const struct stat&
             copied = count == 0;
             break;
         }
-        copied = writeAll(output.get(), buffer.get(), size_t(count));
+        copied = output.write(std::span(buffer.get(), size_t(count)));
     }
     if (copied) {
-        copyProtection(input.get(), output.get());
+        copyProtection(input.get(), output.descriptor());
+        ::fchmod(output.descriptor(), status.st_mode & 07777);
         struct timespec times[2] = { status.st_atim, status.st_mtim };
-        ::futimens(output.get(), times);
-        // The copy must be on disk before a move removes the original.
-        copied = ::fsync(output.get()) == 0;
+        ::futimens(output.descriptor(), times);
+        // Flushed before the name is given, and before a move removes the original.
+        copied = output.commit(AtomicFileWriter::Placement::NoReplace) == AtomicFileWriter::Result::Written;
     }
-    copied = output.close() && copied;
-    if (!copied) {
+    if (!copied)
         logFailure("Copying to", to);
-        ::unlink(to.c_str());
-    }
     return copied;
 }
 
@@ -301,70 +273,49 @@ bool copyTree(const std::string& from, const std::string& to)
 
 namespace {
 
-// Whether the temporary file takes the target's name whatever is there, or only a free name.
-enum class Placement { Replace, NoReplace };
-
-// The last step of a no-replace write: false with errno EEXIST when the name is taken.
-bool renameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // A file system without RENAME_NOREPLACE: a hard link is just as unable to replace.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
 FileSystem::NewFileResult writeThroughTemporary(const std::string& path, const Value::Data& bytes,
-    FileSystem::Protection protection, Placement placement)
+    FileSystem::Protection protection, AtomicFileWriter::Placement placement)
 {
-    std::string folder = folderOf(path);
-    // A short fixed name: the target's own name may already use the whole NAME_MAX.
-    std::string temporary = FileSystem::join(folder, kTemporaryNamePattern);
-    // mkstemp creates the file with mode 0600, whatever the umask.
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.isValid()) {
+    AtomicFileWriter writer(path);
+    if (!writer.isOpen()) {
         logFailure("Writing", path);
         return FileSystem::NewFileResult::Failed;
     }
     const char* protectionName = protection == FileSystem::Protection::Complete ? kProtectionComplete : kProtectionNone;
-    bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fchmod(fd.get(), 0600) == 0;
+    bool written = writer.write(bytes);
     if (int injected = takeInjectedFailure(FileSystem::Operation::Write)) {
         errno = injected;
         written = false;
     }
-    if (written && ::fsetxattr(fd.get(), kProtectionAttribute, protectionName, std::strlen(protectionName), 0) != 0)
-        logFormat("Recording the protection of %@ failed: %@", path, errorText());
-    written = written && ::fsync(fd.get()) == 0;
-    written = fd.close() && written;
-    bool placed = written
-        && (placement == Placement::Replace ? ::rename(temporary.c_str(), path.c_str()) == 0 : renameWithoutReplacing(temporary, path));
-    if (!placed) {
-        bool taken = written && errno == EEXIST;
-        if (taken)
-            logFormat("Writing %@ failed: the name is taken", path);
-        else
-            logFailure("Writing", path);
-        ::unlink(temporary.c_str());
-        return taken ? FileSystem::NewFileResult::NameTaken : FileSystem::NewFileResult::Failed;
+    if (!written) {
+        logFailure("Writing", path);
+        return FileSystem::NewFileResult::Failed;
     }
-    syncDirectory(folder);
-    return FileSystem::NewFileResult::Written;
+    if (::fsetxattr(writer.descriptor(), kProtectionAttribute, protectionName, std::strlen(protectionName), 0) != 0)
+        logFormat("Recording the protection of %@ failed: %@", path, errorText());
+    switch (writer.commit(placement)) {
+    case AtomicFileWriter::Result::Written:
+        return FileSystem::NewFileResult::Written;
+    case AtomicFileWriter::Result::NameTaken:
+        logFormat("Writing %@ failed: the name is taken", path);
+        return FileSystem::NewFileResult::NameTaken;
+    case AtomicFileWriter::Result::Failed:
+        break;
+    }
+    logFailure("Writing", path);
+    return FileSystem::NewFileResult::Failed;
 }
 
 }
 
 bool FileSystem::writeAtomically(const std::string& path, const Value::Data& bytes, Protection protection)
 {
-    return writeThroughTemporary(path, bytes, protection, Placement::Replace) == NewFileResult::Written;
+    return writeThroughTemporary(path, bytes, protection, AtomicFileWriter::Placement::Replace) == NewFileResult::Written;
 }
 
 FileSystem::NewFileResult FileSystem::writeNewFile(const std::string& path, const Value::Data& bytes, Protection protection)
 {
-    return writeThroughTemporary(path, bytes, protection, Placement::NoReplace);
+    return writeThroughTemporary(path, bytes, protection, AtomicFileWriter::Placement::NoReplace);
 }
 
 void FileSystem::failNext(Operation operation, int error, int count)

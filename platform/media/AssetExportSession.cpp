@@ -1,5 +1,6 @@
 #include "platform/media/AssetExportSession.h"
 
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/MusicLibrary.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unistd.h>
 
 namespace {
 
@@ -32,6 +32,16 @@ void appendBigEndian(QByteArray& bytes, uint64_t value, int size)
 // The atoms before the song's bytes in a QuickTime movie of an MP3: "ftyp" (20 bytes),
 // "wide" (8 bytes) and the header of the "mdat" atom that holds `payloadSize` bytes, with
 // the 64-bit size form when the 32-bit one cannot hold it.
+AssetExportSession::Error outputTaken()
+{
+    return { "The output file could not be created.", "Remove any file at the output and try again." };
+}
+
+AssetExportSession::Error notWritten()
+{
+    return { "The exported media could not be written.", "Free some space and try again." };
+}
+
 QByteArray movieHeaderForPayload(uint64_t payloadSize)
 {
     QByteArray header;
@@ -136,15 +146,16 @@ void AssetExportSession::run()
     QFile source(QString::fromStdString(m_sourcePath));
     if (m_sourcePath.empty() || !source.open(QIODevice::ReadOnly))
         return finish(Status::Failed, { "The source media could not be read.", "Check that the item is still in the library." });
-    QFile output(QString::fromStdString(outputPath));
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return finish(Status::Failed, { "The output file could not be created.", "Remove any file at the output and try again." });
-    // Exported media land in the vault: readable by their owner only.
-    output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The output appears under its name only when whole: while the export runs, and after a
+    // crash in the middle of it, the bytes are in a temporary file beside it.
+    if (FileSystem::exists(outputPath))
+        return finish(Status::Failed, outputTaken());
+    AtomicFileWriter output(outputPath);
+    if (!output.isOpen())
+        return finish(Status::Failed, outputTaken());
 
     auto abandon = [&](Status status, Error error) {
-        output.close();
-        output.remove();
+        output.discard();
         finish(status, std::move(error));
     };
 
@@ -152,8 +163,8 @@ void AssetExportSession::run()
     QString extension = QString::fromStdString(FileSystem::pathExtension(m_sourcePath)).toLower();
     if (m_outputFileType == fileTypeQuickTimeMovie && extension == "mp3") {
         QByteArray header = movieHeaderForPayload(uint64_t(std::max<qint64>(0, total)));
-        if (output.write(header) != header.size())
-            return abandon(Status::Failed, { "The exported media could not be written.", "Free some space and try again." });
+        if (!output.write(header.constData(), size_t(header.size())))
+            return abandon(Status::Failed, notWritten());
     }
     qint64 copied = 0;
     QByteArray chunk;
@@ -166,14 +177,19 @@ void AssetExportSession::run()
                 return abandon(Status::Failed, { "The source media could not be read.", "Check that the item is still in the library." });
             break;
         }
-        if (output.write(chunk) != chunk.size())
-            return abandon(Status::Failed, { "The exported media could not be written.", "Free some space and try again." });
+        if (!output.write(chunk.constData(), size_t(chunk.size())))
+            return abandon(Status::Failed, notWritten());
         copied += chunk.size();
         if (total > 0)
             m_progress = float(std::min<qint64>(copied, total)) / float(total);
     }
-    if (!output.flush() || ::fsync(output.handle()) != 0)
-        return abandon(Status::Failed, { "The exported media could not be written.", "Free some space and try again." });
-    output.close();
+    switch (output.commit(AtomicFileWriter::Placement::NoReplace)) {
+    case AtomicFileWriter::Result::Written:
+        break;
+    case AtomicFileWriter::Result::NameTaken:
+        return finish(Status::Failed, outputTaken());
+    case AtomicFileWriter::Result::Failed:
+        return finish(Status::Failed, notWritten());
+    }
     finish(Status::Completed);
 }

@@ -9,8 +9,10 @@
 //
 // The source is a file URL, a plain path, or a music-library asset URL.
 //
-// The session never replaces a file: an existing output fails the export. A failed or
-// cancelled export removes what it wrote, so no partial file is left at the output.
+// The session never replaces a file: an existing output fails the export. The output is
+// written under a temporary name beside it (AtomicFileWriter) and takes its name only when
+// whole and on disk, so a failed, cancelled or killed export leaves no partial file at the
+// output.
 //
 // status() starts Unknown, is Exporting from exportAsynchronously() on and ends Completed,
 // Failed or Cancelled; the completion handler runs once, on the export thread, after the final

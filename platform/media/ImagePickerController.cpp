@@ -1,5 +1,6 @@
 #include "platform/media/ImagePickerController.h"
 
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -169,7 +170,10 @@ std::string ImagePickerController::captureRecording()
     FileSystem::createDirectory(folder, 0700);
     std::string extension = FileSystem::pathExtension(source);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = FileSystem::join(folder, "capture-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "." + extension);
+        // Named as a write in progress: a recording left behind by a crash goes at the next start.
+        std::string name = std::string(AtomicFileWriter::temporaryNamePrefix) + "capture-" + std::to_string(::getpid()) + "-"
+            + std::to_string(counter++) + "." + extension;
+        std::string path = FileSystem::join(folder, name);
         if (FileSystem::exists(path))
             continue;
         if (!FileSystem::copyItem(source, path))

@@ -7,6 +7,7 @@
 #include "Classes/Common/Utils.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/StringFormat.h"
 #include "platform/ui/Application.h"
 
 #include <algorithm>
@@ -61,6 +62,20 @@ std::string FileImportHelper::generateFreeFileName(int type, const std::string& 
         if (!FileSystem::exists(FileSystem::join(folderPath, name)))
             return name;
     }
+}
+
+std::string FileImportHelper::generateFreeFileNameForTitle(const std::string& base, const std::string& extension,
+    const std::shared_ptr<Directory>& folder)
+{
+    return onMainThread([&] {
+        auto taken = [&](const std::string& name) {
+            return Utils::isExistFileWithName(name, folder) || FileSystem::exists(FileSystem::join(folder->path(), name));
+        };
+        std::string name = formatString("%@.%@", base, extension);
+        for (int n = 2; taken(name); ++n)
+            name = formatString("%@_%d.%@", base, n, extension);
+        return name;
+    });
 }
 
 std::shared_ptr<File> FileImportHelper::importData(const Value::Data& bytes, int type, const std::string& extension,

@@ -60,6 +60,10 @@ protected:
     // A fresh name that is also free on disk: a name taken by a file the tree does not list
     // moves on to the next number.
     static std::string generateFreeFileName(int type, const std::string& extension, const std::shared_ptr<Directory>& folder);
+    // "<base>.<extension>", or when the folder lists that name or a file of that name is on
+    // disk, "<base>_<n>.<extension>" with the smallest n from 2 that is free in both.
+    static std::string generateFreeFileNameForTitle(const std::string& base, const std::string& extension,
+        const std::shared_ptr<Directory>& folder);
     // Writes the bytes under a fresh name with the protected write, never replacing a file on
     // disk (the name moves on to the next number instead), and only then lists the file in
     // the folder and makes its thumbnail (and, for a video, its duration file). nullptr when

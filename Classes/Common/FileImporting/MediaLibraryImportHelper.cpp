@@ -113,21 +113,20 @@ void MediaLibraryImportHelper::exportAssetAtURLThread(const Value& handOver)
 
         file = std::make_shared<File>();
         onMainThread([&] {
+            // A file on disk that the tree does not list keeps its name and its bytes: the
+            // import moves on to a name free in the tree and on disk.
             std::string base = fileBaseNameForTitle(title);
             std::string name = base.empty() ? std::string() : base + "." + extension;
             if (name.empty() || !FileManager::isValidEntityName(name))
-                name = Utils::generateNameForFileType(type, target) + "." + extension;
-            else if (Utils::isExistFileWithName(name, target))
-                name = Utils::generateNewNameForFileWithName(base, extension, target);
+                name = generateFreeFileName(type, extension, target);
+            else
+                name = generateFreeFileNameForTitle(base, extension, target);
             file->setName(name);
             file->setType(type);
             file->setPath(FileSystem::join(target->path(), name));
         });
         // Listed now, so that the next name made in the folder cannot take its name.
         listFile(file, target);
-        // A file of that name that the tree does not know is a leftover of an interrupted import.
-        if (FileSystem::exists(file->path()))
-            FileSystem::removeItem(file->path());
 
         auto exporter = std::make_shared<VKLibraryImport>();
         auto self = std::static_pointer_cast<MediaLibraryImportHelper>(shared_from_this());
@@ -187,12 +186,10 @@ void MediaLibraryImportHelper::exportDidEnd(VKLibraryImport& exporter, const std
 void MediaLibraryImportHelper::importFailed(const std::shared_ptr<File>& file, const std::shared_ptr<Directory>& target,
     bool idleTimerWasDisabled)
 {
-    if (file && target) {
+    // A failed export leaves nothing at the path (it writes under a temporary name and takes
+    // the name only when whole), so whatever is there now is not the import's to delete.
+    if (file && target)
         unlistFile(file, target);
-        // Whatever the export wrote is not a file of the vault.
-        if (!file->path().empty() && FileSystem::exists(file->path()))
-            FileSystem::removeItem(file->path());
-    }
     restoreIdleTimer(idleTimerWasDisabled);
     auto self = std::static_pointer_cast<MediaLibraryImportHelper>(shared_from_this());
     dispatchAsyncMain([self] { self->finishPickingMediaFiles(); });

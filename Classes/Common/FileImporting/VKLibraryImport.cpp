@@ -1,5 +1,6 @@
 #include "Classes/Common/FileImporting/VKLibraryImport.h"
 
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -49,15 +49,14 @@ void readFully(QFile& file, char* into, qint64 size)
         raise(VKLibraryImport::VKUnknownError, "Couldn't read source file");
 }
 
-// A private folder for the intermediate movie: outside the vault, unique, owner-only.
+// A private folder for the intermediate movie, outside the vault, named as a write in
+// progress so that one left by a crash is removed at the next start.
 std::string makeIntermediateFolder()
 {
-    std::string base = Paths::temporaryDirectory();
-    FileSystem::createDirectory(base, 0700);
-    std::string pattern = FileSystem::join(base, "VKLibraryImport-XXXXXX");
-    if (!::mkdtemp(pattern.data()))
+    std::string folder = AtomicFileWriter::makeTemporaryFolder(Paths::temporaryDirectory());
+    if (folder.empty())
         raise(VKLibraryImport::VKUnknownError, "Couldn't create a temporary folder");
-    return pattern;
+    return folder;
 }
 
 }
@@ -185,27 +184,30 @@ void VKLibraryImport::extractQuicktimeMovie(const std::string& movieURL, const s
             raise(VKUnknownError, "Couldn't read source file");
 
         if (type == "mdat") {
-            const QString destinationPath = QString::fromStdString(AssetExportSession::localPathForURL(destinationURL));
-            QFile destination(destinationPath);
-            if (destinationPath.isEmpty() || !destination.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            const std::string destinationPath = AssetExportSession::localPathForURL(destinationURL);
+            if (destinationPath.empty())
                 raise(VKUnknownError, "Couldn't open destination file");
-            destination.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            try {
-                QByteArray chunk;
-                for (qint64 left = atomSize - headerSize; left > 0;) {
-                    const qint64 piece = std::min<qint64>(left, extractionChunkSize);
-                    chunk.resize(piece);
-                    readFully(movie, chunk.data(), piece);
-                    if (destination.write(chunk) != piece)
-                        raise(VKUnknownError, "Couldn't write destination file");
-                    left -= piece;
-                }
-                if (!destination.flush())
+            // The song takes its name only when whole; until then it is a temporary file,
+            // which a failure removes and a crash leaves for the next start to remove.
+            AtomicFileWriter destination(destinationPath);
+            if (!destination.isOpen())
+                raise(VKUnknownError, "Couldn't open destination file");
+            QByteArray chunk;
+            for (qint64 left = atomSize - headerSize; left > 0;) {
+                const qint64 piece = std::min<qint64>(left, extractionChunkSize);
+                chunk.resize(piece);
+                readFully(movie, chunk.data(), piece);
+                if (!destination.write(chunk.constData(), size_t(piece)))
                     raise(VKUnknownError, "Couldn't write destination file");
-            } catch (...) {
-                destination.close();
-                destination.remove();
-                throw;
+                left -= piece;
+            }
+            switch (destination.commit(AtomicFileWriter::Placement::NoReplace)) {
+            case AtomicFileWriter::Result::Written:
+                break;
+            case AtomicFileWriter::Result::NameTaken:
+                raise(VKFileExistsError, formatString("File already exists at url: %@", destinationURL));
+            case AtomicFileWriter::Result::Failed:
+                raise(VKUnknownError, "Couldn't write destination file");
             }
             return;
         }

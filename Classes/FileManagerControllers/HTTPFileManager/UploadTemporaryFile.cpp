@@ -1,5 +1,6 @@
 #include "UploadTemporaryFile.h"
 
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/Log.h"
 
 #include <QUuid>
@@ -54,7 +55,9 @@ UploadTemporaryFile::UploadTemporaryFile(std::string path, int fd)
 
 std::unique_ptr<UploadTemporaryFile> UploadTemporaryFile::create(const std::string& folder)
 {
-    std::string path = folder + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    // Named as a write in progress: an upload cut short by a crash goes at the next start.
+    std::string path = folder + "/" + std::string(AtomicFileWriter::temporaryNamePrefix)
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     int fd = -1;
     if (int injected = takeInjected(g_injectedCreateError))
         errno = injected;

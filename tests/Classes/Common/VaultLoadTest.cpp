@@ -85,6 +85,8 @@ TEST_F(VaultLoad, skipsForeignAndDerivedEntriesAndCleansStrayOnes)
     writeFile(inVault("Trip/notes.txt"));
     writeFile(inVault("Trip/_thumbs/old.png"));
     writeFile(inVault("Trip/.text.txt"));
+    // A write still in progress (or cut short) is not a vault file.
+    writeFile(inVault("Trip/.quelvarin-write-Ab12Cd"));
     writeFile(inVault("_hideas.plist"));
     writeFile(inVault("_hidden_vault_quelvarin.plist"));
     writeFile(inVault("Trip/FolderPreferences" + otherDevice + ".dirpref"));

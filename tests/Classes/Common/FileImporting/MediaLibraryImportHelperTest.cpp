@@ -109,6 +109,20 @@ TEST_F(MediaLibraryImportHelperTest, namesFilesAfterTheTitleAndPlacesThemByKind)
     EXPECT_TRUE(recorder->onMain);
 }
 
+TEST_F(MediaLibraryImportHelperTest, filesOnDiskTheTreeDoesNotListKeepTheirNamesAndBytes)
+{
+    song("track01.mp3", "Intro");
+    const auto audio = fixed(FileTypeAudio);
+    ASSERT_TRUE(audio);
+    writeFile(inVault("Audio/Intro.mp3"), "not listed");
+    writeFile(inVault("Audio/Intro_2.mp3"), "not listed either");
+    importInto(FileManager::getRootDirectory(), "Intro");
+    EXPECT_EQ(namesOf(audio), std::vector<std::string> { "Intro_3.mp3" });
+    EXPECT_EQ(readAll(inVault("Audio/Intro_3.mp3")), readAll(music + "/track01.mp3"));
+    EXPECT_EQ(readAll(inVault("Audio/Intro.mp3")), "not listed");
+    EXPECT_EQ(readAll(inVault("Audio/Intro_2.mp3")), "not listed either");
+}
+
 TEST(MediaLibraryTitleNames, makeOneSafeNameFromATitle)
 {
     const std::string longTitle(150, 'a');
@@ -199,6 +213,7 @@ protected:
         } catch (const VKLibraryImportException& error) {
             EXPECT_EQ(error.name(), VKLibraryImport::VKUnknownError);
             EXPECT_FALSE(FileSystem::exists(out)) << "no partial song is left";
+            EXPECT_EQ(FileSystem::listDirectory(dir.path().toStdString()), std::vector<std::string> { "movie.mov" });
             return "!" + error.reason();
         }
         return readAll(out);

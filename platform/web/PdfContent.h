@@ -28,8 +28,12 @@ public:
     // up from this rather than allocated whole.
     static constexpr int maximumPagePixels = 4096;
 
-    // nullptr, with `error` set, when the file cannot be read as a PDF with pages.
+    // nullptr, with `error` set, when the file cannot be read as a PDF with pages. Any thread
+    // may load; the content belongs to the main thread. A hostile file can hang the PDF
+    // library here: load only what the document helper has opened first.
     static std::unique_ptr<PdfContent> load(const std::string& path, std::string& error);
+    // Why a document did not load, from the PDF library's error code.
+    static std::string describeError(int error);
     ~PdfContent() override;
 
     int pageCount() const;

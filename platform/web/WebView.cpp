@@ -2,6 +2,8 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/WorkQueue.h"
+#include "platform/web/DocumentHelper.h"
 #include "platform/web/HtmlContent.h"
 #include "platform/web/OfficeDocumentConverter.h"
 #include "platform/web/PdfContent.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -99,6 +102,8 @@ void WebView::stopLoading()
 {
     ++m_load;
     m_loading = false;
+    if (m_helperRequest)
+        DocumentHelper::shared().cancel(std::exchange(m_helperRequest, 0));
     if (m_converter)
         m_converter->cancel();
 }
@@ -141,12 +146,41 @@ void WebView::startLoad(uint64_t load)
 
 void WebView::showPdf(uint64_t load, const std::string& path)
 {
-    std::string error;
-    auto pdf = PdfContent::load(path, error);
-    if (pdf)
-        show(load, std::move(pdf));
-    else
-        fail(load, error);
+    std::weak_ptr<Responder> weakSelf = weak_from_this();
+    m_helperRequest = DocumentHelper::shared().request({ QStringLiteral("check-pdf"), QString::fromStdString(path) }, pdfCheckSeconds,
+        [weakSelf, load, path](const DocumentHelper::Reply& reply) {
+            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+            if (!self || self->m_load != load)
+                return;
+            self->m_helperRequest = 0;
+            switch (reply.outcome) {
+            case DocumentHelper::Reply::Outcome::Done:
+                return self->loadCheckedPdf(load, path);
+            case DocumentHelper::Reply::Outcome::Refused:
+                return self->fail(load, PdfContent::describeError(reply.fields.value(0).toInt()));
+            case DocumentHelper::Reply::Outcome::Failed:
+                return self->fail(load, reply.failure);
+            }
+        });
+}
+
+void WebView::loadCheckedPdf(uint64_t load, const std::string& path)
+{
+    // One worker: the PDF library serialises its calls anyway.
+    static WorkQueue loader(1);
+    std::weak_ptr<Responder> weakSelf = weak_from_this();
+    loader.enqueue([weakSelf, load, path] {
+        std::string error;
+        auto pdf = std::make_shared<std::unique_ptr<PdfContent>>(PdfContent::load(path, error));
+        dispatchAsyncMain([weakSelf, load, pdf, error] {
+            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+            if (!self || self->m_load != load || !self->m_loading)
+                return;
+            if (!*pdf)
+                return self->fail(load, error);
+            self->show(load, std::move(*pdf));
+        });
+    });
 }
 
 void WebView::show(uint64_t load, std::unique_ptr<WebContent> content)

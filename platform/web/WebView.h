@@ -9,6 +9,11 @@
 // Anything else, a URL that is not a local file, or a document that cannot be read fails the
 // load.
 //
+// Nothing a document does can stop the main thread: a PDF is first opened by the document
+// helper, in its own process and with a deadline (pdfCheckSeconds), and only a PDF that opened
+// there is loaded here, on a worker thread; office documents are converted in that helper too.
+// The view keeps drawing and answering touches while a load runs.
+//
 // loadRequest answers at once; the delegate hears webViewDidStartLoad and then either
 // webViewDidFinishLoad or webViewDidFailLoadWithError on later run-loop turns. Web views are
 // made with std::make_shared (the reports find the view through a weak reference).
@@ -29,6 +34,10 @@ class WebViewDelegate;
 
 class WebView : public ScrollView {
 public:
+    // Opening and laying out a PDF in the helper takes well under a second even for a long
+    // document; a busy machine may take a few. Longer is a document built to hang the library.
+    static constexpr double pdfCheckSeconds = 30;
+
     explicit WebView(const QRectF& frame = {});
     ~WebView() override;
 
@@ -59,6 +68,7 @@ public:
 private:
     void startLoad(uint64_t load);
     void showPdf(uint64_t load, const std::string& path);
+    void loadCheckedPdf(uint64_t load, const std::string& path);
     void show(uint64_t load, std::unique_ptr<WebContent> content);
     void fail(uint64_t load, const std::string& error);
     // Runs `step` on a later run-loop turn if this view still exists and `load` is current.
@@ -69,6 +79,8 @@ private:
     bool m_loading { false };
     bool m_scalesPageToFit { false };
     uint64_t m_load { 0 };
+    // The document helper's request for the current load, 0 when none.
+    uint64_t m_helperRequest { 0 };
     double m_laidOutWidth { -1 };
     std::weak_ptr<WebViewDelegate> m_delegate;
     // Declared before the content: a converted PDF is closed before its folder is removed.

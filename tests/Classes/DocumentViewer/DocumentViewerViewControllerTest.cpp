@@ -4,16 +4,21 @@
 #include "Classes/TextEditor/TextEditorViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButton.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/HtmlContent.h"
-#include "platform/web/OfficeDocumentConverter.h"
+#include "platform/web/DocumentHelper.h"
 #include "platform/web/PdfContent.h"
 #include "platform/web/WebView.h"
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/support/DocumentFixtures.h"
+#include "tests/support/Measured.h"
+
+#include <QElapsedTimer>
 
 #include <sys/stat.h>
 
@@ -30,6 +35,12 @@ protected:
         auto file = fileIn(folder, name, FileSystem::readTextFile(scratch).value_or(""));
         FileSystem::removeItem(scratch);
         return file;
+    }
+
+    void TearDown() override
+    {
+        DocumentHelper::shared().stop();
+        BrowserScreenTest::TearDown();
     }
 
     // Runs the loop until the viewer's spinner stops.
@@ -113,10 +124,74 @@ TEST_F(DocumentViewerTest, aDocumentThatCannotBeShownStopsTheSpinnerAndSaysSo)
     EXPECT_EQ(top<DocumentViewerViewController>(), viewer) << "the way back stays open";
 }
 
+// Taps the web view and waits, a second at most, for the tap to be handled: the screen is not
+// held up by the document it loads.
+void expectTheScreenAnswers(TestDriver& driver, WebView& view)
+{
+    QElapsedTimer answer;
+    answer.start();
+    bool handled = false;
+    driver.tap(view);
+    dispatchAsyncMain([&] { handled = true; });
+    EXPECT_TRUE(RunLoop::runUntil([&] { return handled; }, 1.0));
+    measured("tap_answered_ms", std::to_string(answer.elapsed()));
+}
+
+TEST_F(DocumentViewerTest, aPdfWhosePageTreeLoopsGetsTheErrorAlertAndNothingElseChanges)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypePDF);
+    auto file = documentIn(folder, "loop.pdf", [](const std::string& path) { return writeSelfReferencingPdf(path); });
+    const std::string bytes = FileSystem::readTextFile(file->path()).value_or("");
+    const double residentBefore = residentMegabytes();
+    openFromRoot(folder, file);
+    auto viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    const long long helper = DocumentHelper::shared().processId();
+    EXPECT_TRUE(viewer->activityIndicator()->isAnimating());
+    EXPECT_FALSE(viewer->preparingLabel()->isHidden());
+    EXPECT_EQ(viewer->preparingLabel()->text(), localizedString("PreparingDocumentMsg"));
+    expectTheScreenAnswers(driver(), *viewer->webView());
+    saveSnapshotForViewing(driver(), "document-viewer-preparing");
+
+    driver().advance(WebView::pdfCheckSeconds + 1);
+    ASSERT_TRUE(RunLoop::runUntil([] { return bool(AlertView::visibleAlert()); }, 20));
+    auto alert = AlertView::visibleAlert();
+    EXPECT_EQ(alert->title(), localizedString("Error"));
+    EXPECT_EQ(alert->message(), localizedString("CouldnotOpenDocumentMsg"));
+    EXPECT_TRUE(viewer->activityIndicator()->isHidden());
+    EXPECT_TRUE(viewer->preparingLabel()->isHidden());
+    EXPECT_EQ(top<DocumentViewerViewController>(), viewer) << "the way back stays open";
+    EXPECT_EQ(FileSystem::readTextFile(file->path()).value_or(""), bytes);
+    EXPECT_EQ(folder->subelements().size(), 1u);
+    EXPECT_TRUE(RunLoop::runUntil([&] { return processGone(helper); }, 20)) << "the helper stuck in it was ended";
+    measured("vault_rss_growth_MB", std::to_string(residentMegabytes() - residentBefore));
+}
+
+TEST_F(DocumentViewerTest, backLeavesADocumentStillBeingPreparedAndEndsItsWork)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypePDF);
+    auto file = documentIn(folder, "loop.pdf", [](const std::string& path) { return writeSelfReferencingPdf(path); });
+    openFromRoot(folder, file);
+    std::weak_ptr<DocumentViewerViewController> viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer.lock());
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    const long long helper = DocumentHelper::shared().processId();
+    auto back = navigation->navigationBar()->backButton();
+    ASSERT_TRUE(back);
+    driver().tap(*back);
+    driver().advance(1.0);
+    EXPECT_FALSE(top<DocumentViewerViewController>());
+    EXPECT_FALSE(viewer.lock());
+    EXPECT_TRUE(RunLoop::runUntil([&] { return processGone(helper); }, 20));
+    driver().advance(WebView::pdfCheckSeconds + 1);
+    EXPECT_FALSE(AlertView::visibleAlert()) << "a document left behind says nothing";
+}
+
 TEST_F(DocumentViewerTest, tappedFilesOpenInTheEditorOrTheViewerByKind)
 {
     // No office suite here: the office documents only need to reach the viewer.
-    OfficeDocumentConverter::setProgram(FileSystem::join(home(), "no-office-suite"));
+    DocumentHelper::setProgram(FileSystem::join(home(), "no-document-helper"));
     auto folder = userFolder("Mixed");
     struct Case {
         const char* name;
@@ -152,7 +227,7 @@ TEST_F(DocumentViewerTest, tappedFilesOpenInTheEditorOrTheViewerByKind)
         ButtonPanel::dismissAllWithoutReports();
         driver().advance(1.0);
     }
-    OfficeDocumentConverter::setProgram({});
+    DocumentHelper::setProgram({});
 }
 
 // Runs the real office suite once: a cold start on a busy machine takes a while.
@@ -185,6 +260,33 @@ TEST_F(DocumentViewerLibreOfficeTest, aWordDocumentIsConvertedInAPrivateFolderTh
     driver().advance(1.0);
     EXPECT_FALSE(weakViewer.lock());
     EXPECT_FALSE(FileSystem::exists(privateFolder)) << "the converted document left with the viewer";
+}
+
+TEST_F(DocumentViewerLibreOfficeTest, aZipBombDocumentEndsWithTheErrorAlertWithinTheHelpersMemory)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypeWord);
+    auto file = documentIn(folder, "bomb.docx", [](const std::string& path) { return writeZipBombDocx(path); });
+    const double residentBefore = residentMegabytes();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    openFromRoot(folder, file);
+    auto viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewer->preparingLabel()->isHidden());
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    expectTheScreenAnswers(driver(), *viewer->webView());
+    ProcessPeaks helperPeaks;
+    ASSERT_TRUE(RunLoop::runUntil([&] {
+        helperPeaks.sample(DocumentHelper::shared().processId());
+        return bool(AlertView::visibleAlert());
+    }, 600)) << "ended by memory, not by the clock";
+    measured("zip_bomb_alert_after_ms", std::to_string(elapsed.elapsed()));
+    EXPECT_EQ(AlertView::visibleAlert()->message(), localizedString("CouldnotOpenDocumentMsg"));
+    EXPECT_EQ(top<DocumentViewerViewController>(), viewer);
+    measured("helper_peak_resident_MB", std::to_string(helperPeaks.residentMegabytes));
+    measured("helper_peak_address_space_MB", std::to_string(helperPeaks.addressSpaceMegabytes));
+    EXPECT_LE(helperPeaks.addressSpaceMegabytes * 1024 * 1024, double(DocumentHelper::memoryLimitBytes));
+    measured("vault_rss_growth_MB", std::to_string(residentMegabytes() - residentBefore));
 }
 
 } // namespace

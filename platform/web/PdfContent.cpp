@@ -126,8 +126,16 @@ const QImage& PdfContent::pageImage(int page, const QSize& pixels)
 
 void PdfContent::evictPagesBeyond(size_t keep)
 {
-    if (m_cache.size() <= keep)
-        return;
     std::sort(m_cache.begin(), m_cache.end(), [](const CachedPage& a, const CachedPage& b) { return a.lastUse > b.lastUse; });
-    m_cache.resize(keep);
+    // Pages drawn just now always stay; older ones while they fit the count and the bytes
+    // (zoomed pages are large).
+    size_t kept = 0;
+    qsizetype bytes = 0;
+    for (const CachedPage& cached : m_cache) {
+        bytes += cached.image.sizeInBytes();
+        if (cached.lastUse != m_drawCount && (kept >= keep || bytes > maximumCachedBytes))
+            break;
+        ++kept;
+    }
+    m_cache.resize(kept);
 }

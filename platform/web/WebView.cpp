@@ -40,6 +40,10 @@ WebView::WebView(const QRectF& frame)
 {
     setBackgroundColor(Qt::white);
     setAlwaysBounceVertical(true);
+    // The view reads every touch itself (double taps, pinches) while it also scrolls.
+    setDelaysContentTouches(false);
+    setCanCancelContentTouches(false);
+    setMultipleTouchEnabled(true);
 }
 
 WebView::~WebView() = default;
@@ -70,6 +74,7 @@ void WebView::later(uint64_t load, std::function<void(WebView&)> step)
 void WebView::loadRequest(const QUrl& url)
 {
     stopLoading();
+    m_pageZoom = 1;
     m_content.reset();
     m_converter.reset();
     m_url = url;
@@ -214,7 +219,7 @@ void WebView::layoutSubviews()
 
 void WebView::layoutContent()
 {
-    const double width = bounds().width();
+    const double width = bounds().width() * m_pageZoom;
     if (!m_content || width <= 0 || width == m_laidOutWidth)
         return;
     // The reader keeps their place in the document when the width changes (turning the device).
@@ -234,4 +239,96 @@ void WebView::drawRect(QPainter& painter, const QRectF& rect)
         m_content->draw(painter, rect, pixelsPerPoint);
     }
     ScrollView::drawRect(painter, rect);
+}
+
+void WebView::zoomPages(double zoom, const QPointF& anchor)
+{
+    if (!pdfContent())
+        return;
+    const QPointF atZoomOne = (contentOffset() + anchor) / m_pageZoom;
+    zoom = std::clamp(zoom, 1.0, maximumZoom);
+    m_pageZoom = zoom;
+    m_laidOutWidth = bounds().width() * zoom;
+    setContentSize(m_content->layout(m_laidOutWidth, m_scalesPageToFit));
+    const QPointF target = atZoomOne * zoom - anchor;
+    const QPointF low = minimumContentOffset();
+    const QPointF high = maximumContentOffset();
+    setContentOffset(QPointF(std::clamp(target.x(), low.x(), std::max(low.x(), high.x())),
+        std::clamp(target.y(), low.y(), std::max(low.y(), high.y()))));
+    setNeedsDisplay();
+}
+
+QPointF WebView::anchorOf(const Touch& touch) const { return touch.locationInView(this) - contentOffset(); }
+
+void WebView::touchesBegan(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesBegan(touches, event);
+    for (const auto& touch : touches) {
+        if (std::find(m_fingers.begin(), m_fingers.end(), touch) == m_fingers.end())
+            m_fingers.push_back(touch);
+    }
+    if (m_fingers.size() != 2 || !pdfContent())
+        return;
+    // Two fingers: the page follows them, not the scroll's drag.
+    m_pinching = true;
+    setScrollEnabled(false);
+    const QPointF first = anchorOf(*m_fingers[0]);
+    const QPointF second = anchorOf(*m_fingers[1]);
+    m_pinchStartDistance = std::max(1.0, std::hypot(first.x() - second.x(), first.y() - second.y()));
+    m_pinchStartZoom = m_pageZoom;
+    m_pinchAnchor = (contentOffset() + (first + second) / 2) / m_pageZoom;
+}
+
+void WebView::touchesMoved(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesMoved(touches, event);
+    if (m_pinching)
+        pinchStep();
+}
+
+void WebView::pinchStep()
+{
+    const QPointF first = anchorOf(*m_fingers[0]);
+    const QPointF second = anchorOf(*m_fingers[1]);
+    const double distance = std::hypot(first.x() - second.x(), first.y() - second.y());
+    const double zoom = std::clamp(m_pinchStartZoom * distance / m_pinchStartDistance, 1.0, maximumZoom);
+    // The content point that was between the fingers stays between them.
+    const QPointF middle = (first + second) / 2;
+    zoomPages(zoom, m_pinchAnchor * m_pageZoom - contentOffset());
+    const QPointF target = m_pinchAnchor * zoom - middle;
+    const QPointF low = minimumContentOffset();
+    const QPointF high = maximumContentOffset();
+    setContentOffset(QPointF(std::clamp(target.x(), low.x(), std::max(low.x(), high.x())),
+        std::clamp(target.y(), low.y(), std::max(low.y(), high.y()))));
+}
+
+void WebView::touchesEnded(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesEnded(touches, event);
+    const bool wasPinching = m_pinching;
+    for (const auto& touch : touches) {
+        if (!wasPinching && touch->tapCount() == 2 && m_fingers.size() == 1 && !isDragging())
+            zoomPages(m_pageZoom > 1 ? 1 : doubleTapZoom, anchorOf(*touch));
+    }
+    forgetTouches(touches);
+}
+
+void WebView::touchesCancelled(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesCancelled(touches, event);
+    forgetTouches(touches);
+}
+
+void WebView::forgetTouches(const TouchSet& touches)
+{
+    for (const auto& touch : touches)
+        std::erase(m_fingers, touch);
+    if (m_pinching && m_fingers.size() < 2)
+        endPinch();
+}
+
+void WebView::endPinch()
+{
+    m_pinching = false;
+    setScrollEnabled(true);
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/web/HtmlContent.h"
 #include "platform/web/DocumentHelper.h"
 #include "platform/web/PdfContent.h"
@@ -85,6 +86,67 @@ TEST_F(DocumentViewerTest, tappingAPdfShowsItFittedWithTheSpinnerUntilItIsDrawn)
     for (auto [orientation, allowed] : { std::pair { InterfaceOrientation::Portrait, true }, std::pair { InterfaceOrientation::LandscapeLeft, true },
              std::pair { InterfaceOrientation::LandscapeRight, true }, std::pair { InterfaceOrientation::PortraitUpsideDown, false } })
         EXPECT_EQ(viewer->shouldAutorotateToInterfaceOrientation(int(orientation)), allowed) << int(orientation);
+}
+
+TEST_F(DocumentViewerTest, aPdfZoomsAroundADoubleTapOrAPinchAndDragsWhileZoomed)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypePDF);
+    auto file = documentIn(folder, "Quarterly report.pdf", [](const std::string& path) { return writeNumberedPdf(path, 3); });
+    openFromRoot(folder, file);
+    auto viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntilShown(*viewer, 20));
+    WebView& web = *viewer->webView();
+    const double fittedWidth = web.contentSize().width();
+    // A point of the view's frame (from its top left) on the screen, wherever the content is.
+    const auto onScreen = [&](const QPointF& anchor) { return TestDriver::screenPoint(web, web.contentOffset() + anchor); };
+    // Where the content under a point of the view lies, at the fitted width.
+    const auto contentAtFit = [&](const QPointF& anchor) { return (web.contentOffset() + anchor) / web.pageZoom(); };
+    // Pages keep their spacing when zoomed, so a point moves by a few points at most.
+    constexpr double slack = 8;
+
+    const QPointF tapped(80, 120);
+    const QPointF before = contentAtFit(tapped);
+    driver().tapAt(onScreen(tapped));
+    driver().advance(0.1);
+    driver().tapAt(onScreen(tapped));
+    driver().advance(1.0);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), WebView::doubleTapZoom);
+    EXPECT_NEAR(web.contentSize().width(), fittedWidth * WebView::doubleTapZoom, 1);
+    EXPECT_NEAR(contentAtFit(tapped).x(), before.x(), slack) << "the tapped point stays under the finger";
+    EXPECT_NEAR(contentAtFit(tapped).y(), before.y(), slack);
+    saveSnapshotForViewing(driver(), "document-viewer-zoomed");
+
+    const QPointF zoomedOffset = web.contentOffset();
+    driver().drag(onScreen({ 200, 300 }), onScreen({ 120, 200 }));
+    driver().advance(2.0);
+    EXPECT_GT(web.contentOffset().x(), zoomedOffset.x() + 40) << "the zoomed page drags sideways";
+    EXPECT_GT(web.contentOffset().y(), zoomedOffset.y() + 40);
+
+    driver().tapAt(onScreen(tapped));
+    driver().advance(0.1);
+    driver().tapAt(onScreen(tapped));
+    driver().advance(1.0);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), 1) << "a second double tap zooms back out";
+    EXPECT_DOUBLE_EQ(web.contentSize().width(), fittedWidth);
+    EXPECT_DOUBLE_EQ(web.contentOffset().x(), web.minimumContentOffset().x());
+
+    // Two fingers 60 points apart spread to 150: two and a half times, about their middle.
+    const QPointF middle(160, 200);
+    const QPointF pinched = contentAtFit(middle);
+    driver().touchDown(onScreen(middle - QPointF(30, 0)));
+    driver().touchDown(onScreen(middle + QPointF(30, 0)), 1);
+    driver().touchMove(onScreen(middle - QPointF(75, 0)));
+    driver().touchMove(onScreen(middle + QPointF(75, 0)), 1);
+    EXPECT_NEAR(web.pageZoom(), 2.5, 0.3);
+    EXPECT_NEAR(contentAtFit(middle).x(), pinched.x(), slack) << "the point between the fingers stays between them";
+    driver().touchMove(onScreen(middle + QPointF(400, 0)), 1);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), WebView::maximumZoom) << "capped";
+    driver().touchUp(onScreen(middle), 1);
+    driver().touchUp(onScreen(middle));
+    driver().advance(1.0);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), WebView::maximumZoom) << "a zoomed page stays zoomed";
+    EXPECT_TRUE(web.isScrollEnabled());
 }
 
 TEST_F(DocumentViewerTest, aHelpPageByPathShowsTheTitleItsCallerSet)

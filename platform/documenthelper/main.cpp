@@ -15,16 +15,17 @@
 #include <QSizeF>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-bool writeAll(const QByteArray& bytes)
+bool writeAll(int fd, const QByteArray& bytes)
 {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
+        const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -67,6 +68,12 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
+    // Replies keep the output to themselves: whatever the office suite prints goes nowhere.
+    const int replies = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (replies < 0 || nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0)
+        return 2;
+    ::close(nowhere);
     OfficeEngine office(argv[1]);
     QByteArray buffer;
     char chunk[4096];
@@ -84,7 +91,7 @@ int main(int argc, char** argv)
                 break;
             if (taken == DocumentHelperMessage::Take::Damaged)
                 return 1;
-            if (!writeAll(DocumentHelperMessage::encode(handle(request, office))))
+            if (!writeAll(replies, DocumentHelperMessage::encode(handle(request, office))))
                 return 1;
         }
     }

@@ -9,7 +9,7 @@
 // Anything else, a URL that is not a local file, or a document that cannot be read fails the
 // load.
 //
-// Nothing a document does can stop the main thread: a PDF is first opened by the document
+// Opening a document never holds the main thread: a PDF is first opened by the document
 // helper, in its own process and with a deadline (pdfCheckSeconds), and only a PDF that opened
 // there is loaded here, on a worker thread; office documents are converted in that helper too.
 // The view keeps drawing and answering touches while a load runs.

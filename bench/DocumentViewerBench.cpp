@@ -1,6 +1,7 @@
 // Benchmarks of the document viewer's web view: the first page of a 100-page PDF drawn, a
 // jump to its last page, memory while scrolling through every page, and the first page of a
-// 20-page Word document. bench/document-viewer-bench makes the data and runs pdftoppm and a
+// 20-page Word document: a later document than the first (the office suite warm in the
+// document helper; goal 2 s) and the same document again (goal 0.5 s). bench/document-viewer-bench makes the data and runs pdftoppm and a
 // bare office-suite conversion side by side.
 
 #include "platform/core/RunLoop.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -121,10 +123,26 @@ void PdfScrollThroughAll(benchmark::State& state)
     }
 }
 
-void DocxFirstPage(benchmark::State& state)
+// The first page of an office document the helper has not seen, with the office suite already
+// started by an earlier document: each iteration opens a copy under a new name.
+void DocxLaterDocumentFirstPage(benchmark::State& state)
 {
     const std::string path = environment("QV_BENCH_DOCX");
-    // Warm, as the bare conversion it is compared with: the private profile exists.
+    openAndDraw(state, path, 2);
+    int copy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string later = path + "-" + std::to_string(++copy) + ".docx";
+        std::filesystem::copy_file(path, later, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(openAndDraw(state, later, 2));
+    }
+}
+
+// The same document opened again in the same run.
+void DocxSameDocumentAgain(benchmark::State& state)
+{
+    const std::string path = environment("QV_BENCH_DOCX");
     openAndDraw(state, path, 2);
     for (auto _ : state)
         benchmark::DoNotOptimize(openAndDraw(state, path, 2));
@@ -135,7 +153,8 @@ void DocxFirstPage(benchmark::State& state)
 BENCHMARK(PdfFirstPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PdfJumpToLastPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(PdfScrollThroughAll)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DocxFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DocxLaterDocumentFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DocxSameDocumentAgain)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {

@@ -7,6 +7,8 @@
 #include "platform/core/LocalizedStrings.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/web/WebView.h"
 
 DocumentViewerViewController::DocumentViewerViewController(std::shared_ptr<File> file)
@@ -59,6 +61,14 @@ void DocumentViewerViewController::viewDidLoad()
     root->addSubview(m_activityIndicator);
     m_activityIndicator->startAnimating();
 
+    m_preparingLabel = std::make_shared<Label>(QRectF(0, m_activityIndicator->frame().bottom() + preparingGap, bounds.width(), preparingHeight));
+    m_preparingLabel->setAutoresizingMask(AutoresizingFlexibleWidth);
+    m_preparingLabel->setText(localizedString("PreparingDocumentMsg"));
+    m_preparingLabel->setTextAlignment(TextAlignment::Center);
+    m_preparingLabel->setTextColor(QColor(0x66, 0x66, 0x66));
+    m_preparingLabel->setFont(Font::systemFont(14));
+    root->addSubview(m_preparingLabel);
+
     const std::string path = !m_docPath.empty() ? m_docPath : m_currentFile ? m_currentFile->path() : std::string();
     m_webView->loadRequest(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
@@ -79,6 +89,8 @@ void DocumentViewerViewController::stopSpinner()
 {
     if (m_activityIndicator)
         m_activityIndicator->stopAnimating();
+    if (m_preparingLabel)
+        m_preparingLabel->setHidden(true);
 }
 
 void DocumentViewerViewController::webViewDidFinishLoad(WebView&) { stopSpinner(); }

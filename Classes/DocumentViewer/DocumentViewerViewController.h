@@ -5,6 +5,10 @@
 // vault; the help pages open it on a page's path with their own title. A document that cannot
 // be shown stops the spinner and says so.
 //
+// A document may take a while (an office document is converted first), so a line under the
+// spinner says that it is being prepared; the screen keeps answering, and Back leaves at once
+// (the load ends with the screen).
+//
 // The title field only carries the title; it is never put on screen.
 
 #include "platform/ui/TextField.h"
@@ -16,6 +20,7 @@
 
 class ActivityIndicatorView;
 class File;
+class Label;
 class WebView;
 
 class DocumentViewerViewController : public ViewController, public TextFieldDelegate, public WebViewDelegate {
@@ -24,6 +29,9 @@ public:
     static constexpr double titleHeight = 35;
     // The spinner sits this far above the middle, the middle of what the bars leave visible.
     static constexpr double spinnerRise = 44;
+    // The "being prepared" line: its height and its gap below the spinner.
+    static constexpr double preparingHeight = 20;
+    static constexpr double preparingGap = 12;
 
     // A vault file; the title is its name without extension.
     explicit DocumentViewerViewController(std::shared_ptr<File> file);
@@ -34,6 +42,7 @@ public:
     const std::shared_ptr<TextField>& txtTitle() const { return m_txtTitle; }
     const std::shared_ptr<WebView>& webView() const { return m_webView; }
     const std::shared_ptr<ActivityIndicatorView>& activityIndicator() const { return m_activityIndicator; }
+    const std::shared_ptr<Label>& preparingLabel() const { return m_preparingLabel; }
     const std::shared_ptr<File>& currentFile() const { return m_currentFile; }
     const std::string& docPath() const { return m_docPath; }
 
@@ -51,6 +60,7 @@ private:
     std::shared_ptr<WebView> m_webView;
     std::shared_ptr<TextField> m_txtTitle;
     std::shared_ptr<ActivityIndicatorView> m_activityIndicator;
+    std::shared_ptr<Label> m_preparingLabel;
     std::shared_ptr<File> m_currentFile;
     std::string m_docPath;
 };

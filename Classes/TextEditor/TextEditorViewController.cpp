@@ -64,9 +64,26 @@ void TextEditorViewController::viewDidLoad()
     m_txtView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     m_txtView->setDelegate(editor);
     m_txtView->setFont(Font::systemFont(bodyFontSize));
-    m_txtView->setText(m_currentFile ? readBody(m_currentFile->path()).value_or(std::string()) : std::string());
+    m_tooLarge = m_currentFile && FileSystem::fileSize(m_currentFile->path()).value_or(0) > maximumEditableBytes;
+    if (m_tooLarge) {
+        // Nothing that could change the file: no body, no title to edit, so no Save.
+        m_txtView->setEditable(false);
+        m_txtTitle->setEnabled(false);
+    } else {
+        m_txtView->setText(m_currentFile ? readBody(m_currentFile->path()).value_or(std::string()) : std::string());
+    }
     root->addSubview(m_txtView);
     m_isChanged = false;
+}
+
+void TextEditorViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (m_tooLarge && !m_toldTooLarge) {
+        m_toldTooLarge = true;
+        showAlertMessage(formatString(localizedString("TextTooLargeToEditMsg"), std::to_string(maximumEditableBytes / 1024) + " KB"),
+            localizedString("Error"));
+    }
 }
 
 void TextEditorViewController::showDoneButton()
@@ -131,7 +148,7 @@ void TextEditorViewController::btnDone_Pressed()
 
 bool TextEditorViewController::saveChanges()
 {
-    if (!m_isChanged) {
+    if (!m_isChanged || m_tooLarge) {
         close();
         return true;
     }

@@ -14,12 +14,16 @@
 // - The name check uses the file's own extension, and a taken name is refused; the store's
 //   rename never replaces a file either.
 // - A body that could not be written keeps the editor open with its text and says so.
+// - A file larger than maximumEditableBytes is not read at all (laying out its text would
+//   freeze the screen for seconds to minutes): the editor says it is too large, shows nothing
+//   editable and offers no Save, so nothing can cut the file short.
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +41,10 @@ public:
     static constexpr double titleWidth = 190;
     static constexpr double titleHeight = 35;
     static constexpr double bodyFontSize = 16;
+    // The largest text file the editor opens. Laying out text takes time that grows with its
+    // size (20 MB of lines, some 10 s) and faster still with the length of one line: 128 KiB
+    // opens in a fraction of a second even as a single line.
+    static constexpr uint64_t maximumEditableBytes = 128 * 1024;
     enum CancelAlertButton { NoButtonIndex = 0, YesButtonIndex = 1 };
 
     explicit TextEditorViewController(std::shared_ptr<File> file);
@@ -48,11 +56,14 @@ public:
     bool isNew() const { return m_isNew; }
     void setIsNew(bool isNew) { m_isNew = isNew; }
     bool isChanged() const { return m_isChanged; }
+    // The file is over maximumEditableBytes: shown as too large, nothing editable.
+    bool isTooLargeToEdit() const { return m_tooLarge; }
     const std::shared_ptr<File>& currentFile() const { return m_currentFile; }
     const std::shared_ptr<TextView>& txtView() const { return m_txtView; }
     const std::shared_ptr<TextField>& txtTitle() const { return m_txtTitle; }
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
     void btnDone_Pressed();
     void btnSave_Pressed() { saveChanges(); }
@@ -88,4 +99,6 @@ private:
     bool m_isNew { false };
     bool m_bodyEdited { false };
     bool m_closed { false };
+    bool m_tooLarge { false };
+    bool m_toldTooLarge { false };
 };

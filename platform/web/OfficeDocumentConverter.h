@@ -1,39 +1,29 @@
 #pragma once
 
-// Turns a Word, Excel or PowerPoint document into a PDF with LibreOffice running without a
-// display (`soffice --headless --convert-to pdf`), so the web view can show it as pages.
+// Turns a Word, Excel or PowerPoint document into a PDF, so the web view can show it as pages.
+// The office suite runs in the document helper (DocumentHelper), kept warm between documents,
+// never in the vault's own process: a document that crashes it, exhausts the helper's memory
+// or outlasts `timeoutSeconds` fails alone.
 //
-// The office suite runs as a program with an argument list, never through a shell; the
-// document's absolute path is its last argument, so no file name can pass for an option. It
-// gets a private profile (its settings would otherwise mix with the user's own office suite)
-// and a private scratch folder, and writes the PDF into a folder of mode 0700 that this object
-// removes when it goes: the converted document never lies readable outside the application's
-// home. A conversion that outlasts `timeoutSeconds` is killed together with every process it
-// started.
-//
-// Profiles: one profile under Library/Caches is reused, which spares the office suite its
-// first-start set-up on every document; a profile cannot serve two office processes at once,
-// so while another conversion holds it (in this process or another) a fresh profile is made
-// inside the private folder.
+// The PDF is written into a folder of mode 0700 under the app's tmp/ that this object removes
+// when it goes: the converted document never lies readable outside the application's home. A
+// document converted before in this run, and unchanged since, comes from the
+// ConvertedDocumentCache without the helper.
 //
 // The completion runs on the main thread, always on a later run-loop turn than convert(), and
 // never after cancel() or the converter's destruction.
 
-#include <QString>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-class QLockFile;
-class QProcess;
 class QTemporaryDir;
-class Timer;
 
 class OfficeDocumentConverter {
 public:
-    // A large presentation takes tens of seconds on a busy machine; far beyond that the office
-    // suite is taken to hang.
+    // The first document of a run also starts the office suite, which takes tens of seconds on
+    // a busy machine; far beyond that the suite is taken to hang on the document.
     static constexpr double timeoutSeconds = 180;
 
     struct Result {
@@ -45,11 +35,6 @@ public:
 
     // Whether documents with this extension (without the dot, any case) are converted.
     static bool canConvert(const std::string& extension);
-    // The program run for conversions: "soffice" from the PATH unless tests set another.
-    static std::string program();
-    static void setProgram(const std::string& program);
-    // The reused profile.
-    static std::string sharedProfileDirectory();
 
     OfficeDocumentConverter();
     ~OfficeDocumentConverter();
@@ -58,24 +43,18 @@ public:
 
     // Starts converting the document; one conversion per converter.
     void convert(const std::string& documentPath, Completion completion);
-    // Kills a running conversion; its completion never runs. The private folder stays until
+    // Drops a running conversion; its completion never runs. The private folder stays until
     // the converter goes.
     void cancel();
-    bool isRunning() const;
+    bool isRunning() const { return m_request != 0; }
     // The private folder holding the output; empty before convert().
     std::string privateFolder() const;
 
 private:
     void finish(Result result);
-    void processFinished(int exitCode, bool normalExit);
-    void killProcessGroup();
-    QString profileFor();
 
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<QLockFile> m_profileLock;
-    std::unique_ptr<QProcess> m_process;
-    std::shared_ptr<Timer> m_timeout;
     std::shared_ptr<bool> m_alive;
     Completion m_completion;
-    bool m_timedOut { false };
+    uint64_t m_request { 0 };
 };

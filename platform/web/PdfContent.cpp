@@ -1,5 +1,6 @@
 #include "platform/web/PdfContent.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPdfDocument>
 
@@ -10,9 +11,11 @@ namespace {
 
 const QColor groundColor(0x8a, 0x8d, 0x93);
 
-std::string describe(QPdfDocument::Error error)
+} // namespace
+
+std::string PdfContent::describeError(int error)
 {
-    switch (error) {
+    switch (QPdfDocument::Error(error)) {
     case QPdfDocument::Error::FileNotFound:
         return "The document could not be found.";
     case QPdfDocument::Error::InvalidFileFormat:
@@ -26,8 +29,6 @@ std::string describe(QPdfDocument::Error error)
     }
 }
 
-} // namespace
-
 PdfContent::PdfContent(std::unique_ptr<QPdfDocument> document)
     : m_document(std::move(document))
 {
@@ -40,13 +41,16 @@ std::unique_ptr<PdfContent> PdfContent::load(const std::string& path, std::strin
     auto document = std::make_unique<QPdfDocument>(nullptr);
     const QPdfDocument::Error result = document->load(QString::fromStdString(path));
     if (result != QPdfDocument::Error::None) {
-        error = describe(result);
+        error = describeError(int(result));
         return nullptr;
     }
     if (document->pageCount() <= 0) {
         error = "The document has no pages.";
         return nullptr;
     }
+    // Loaded on a worker thread, drawn on the main thread.
+    if (QCoreApplication::instance())
+        document->moveToThread(QCoreApplication::instance()->thread());
     return std::unique_ptr<PdfContent>(new PdfContent(std::move(document)));
 }
 
@@ -122,8 +126,16 @@ const QImage& PdfContent::pageImage(int page, const QSize& pixels)
 
 void PdfContent::evictPagesBeyond(size_t keep)
 {
-    if (m_cache.size() <= keep)
-        return;
     std::sort(m_cache.begin(), m_cache.end(), [](const CachedPage& a, const CachedPage& b) { return a.lastUse > b.lastUse; });
-    m_cache.resize(keep);
+    // Pages drawn just now always stay; older ones while they fit the count and the bytes
+    // (zoomed pages are large).
+    size_t kept = 0;
+    qsizetype bytes = 0;
+    for (const CachedPage& cached : m_cache) {
+        bytes += cached.image.sizeInBytes();
+        if (cached.lastUse != m_drawCount && (kept >= keep || bytes > maximumCachedBytes))
+            break;
+        ++kept;
+    }
+    m_cache.resize(kept);
 }

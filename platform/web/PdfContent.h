@@ -24,12 +24,19 @@ public:
     // Page pictures kept: more than a screen shows at once (a few short landscape pages) and
     // few enough to stay small; at twice the screen's scale a fitted page takes about 2 MB.
     static constexpr size_t maximumCachedPages = 8;
+    // And at most this many bytes of them beyond the pages in view: a page zoomed four times
+    // takes some 30 MB.
+    static constexpr qsizetype maximumCachedBytes = 48 * 1024 * 1024;
     // Longer side of a page picture, in pixels: a huge page at its own size is drawn scaled
     // up from this rather than allocated whole.
     static constexpr int maximumPagePixels = 4096;
 
-    // nullptr, with `error` set, when the file cannot be read as a PDF with pages.
+    // nullptr, with `error` set, when the file cannot be read as a PDF with pages. Any thread
+    // may load; the content belongs to the main thread. A hostile file can hang the PDF
+    // library here: load only what the document helper has opened first.
     static std::unique_ptr<PdfContent> load(const std::string& path, std::string& error);
+    // Why a document did not load, from the PDF library's error code.
+    static std::string describeError(int error);
     ~PdfContent() override;
 
     int pageCount() const;

@@ -2,6 +2,8 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/WorkQueue.h"
+#include "platform/web/DocumentHelper.h"
 #include "platform/web/HtmlContent.h"
 #include "platform/web/OfficeDocumentConverter.h"
 #include "platform/web/PdfContent.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -37,6 +40,10 @@ WebView::WebView(const QRectF& frame)
 {
     setBackgroundColor(Qt::white);
     setAlwaysBounceVertical(true);
+    // The view reads every touch itself (double taps, pinches) while it also scrolls.
+    setDelaysContentTouches(false);
+    setCanCancelContentTouches(false);
+    setMultipleTouchEnabled(true);
 }
 
 WebView::~WebView() = default;
@@ -67,6 +74,7 @@ void WebView::later(uint64_t load, std::function<void(WebView&)> step)
 void WebView::loadRequest(const QUrl& url)
 {
     stopLoading();
+    m_pageZoom = 1;
     m_content.reset();
     m_converter.reset();
     m_url = url;
@@ -99,6 +107,8 @@ void WebView::stopLoading()
 {
     ++m_load;
     m_loading = false;
+    if (m_helperRequest)
+        DocumentHelper::shared().cancel(std::exchange(m_helperRequest, 0));
     if (m_converter)
         m_converter->cancel();
 }
@@ -141,12 +151,41 @@ void WebView::startLoad(uint64_t load)
 
 void WebView::showPdf(uint64_t load, const std::string& path)
 {
-    std::string error;
-    auto pdf = PdfContent::load(path, error);
-    if (pdf)
-        show(load, std::move(pdf));
-    else
-        fail(load, error);
+    std::weak_ptr<Responder> weakSelf = weak_from_this();
+    m_helperRequest = DocumentHelper::shared().request({ QStringLiteral("check-pdf"), QString::fromStdString(path) }, pdfCheckSeconds,
+        [weakSelf, load, path](const DocumentHelper::Reply& reply) {
+            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+            if (!self || self->m_load != load)
+                return;
+            self->m_helperRequest = 0;
+            switch (reply.outcome) {
+            case DocumentHelper::Reply::Outcome::Done:
+                return self->loadCheckedPdf(load, path);
+            case DocumentHelper::Reply::Outcome::Refused:
+                return self->fail(load, PdfContent::describeError(reply.fields.value(0).toInt()));
+            case DocumentHelper::Reply::Outcome::Failed:
+                return self->fail(load, reply.failure);
+            }
+        });
+}
+
+void WebView::loadCheckedPdf(uint64_t load, const std::string& path)
+{
+    // One worker: the PDF library serialises its calls anyway.
+    static WorkQueue loader(1);
+    std::weak_ptr<Responder> weakSelf = weak_from_this();
+    loader.enqueue([weakSelf, load, path] {
+        std::string error;
+        auto pdf = std::make_shared<std::unique_ptr<PdfContent>>(PdfContent::load(path, error));
+        dispatchAsyncMain([weakSelf, load, pdf, error] {
+            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+            if (!self || self->m_load != load || !self->m_loading)
+                return;
+            if (!*pdf)
+                return self->fail(load, error);
+            self->show(load, std::move(*pdf));
+        });
+    });
 }
 
 void WebView::show(uint64_t load, std::unique_ptr<WebContent> content)
@@ -180,7 +219,7 @@ void WebView::layoutSubviews()
 
 void WebView::layoutContent()
 {
-    const double width = bounds().width();
+    const double width = bounds().width() * m_pageZoom;
     if (!m_content || width <= 0 || width == m_laidOutWidth)
         return;
     // The reader keeps their place in the document when the width changes (turning the device).
@@ -200,4 +239,96 @@ void WebView::drawRect(QPainter& painter, const QRectF& rect)
         m_content->draw(painter, rect, pixelsPerPoint);
     }
     ScrollView::drawRect(painter, rect);
+}
+
+void WebView::zoomPages(double zoom, const QPointF& anchor)
+{
+    if (!pdfContent())
+        return;
+    const QPointF atZoomOne = (contentOffset() + anchor) / m_pageZoom;
+    zoom = std::clamp(zoom, 1.0, maximumZoom);
+    m_pageZoom = zoom;
+    m_laidOutWidth = bounds().width() * zoom;
+    setContentSize(m_content->layout(m_laidOutWidth, m_scalesPageToFit));
+    const QPointF target = atZoomOne * zoom - anchor;
+    const QPointF low = minimumContentOffset();
+    const QPointF high = maximumContentOffset();
+    setContentOffset(QPointF(std::clamp(target.x(), low.x(), std::max(low.x(), high.x())),
+        std::clamp(target.y(), low.y(), std::max(low.y(), high.y()))));
+    setNeedsDisplay();
+}
+
+QPointF WebView::anchorOf(const Touch& touch) const { return touch.locationInView(this) - contentOffset(); }
+
+void WebView::touchesBegan(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesBegan(touches, event);
+    for (const auto& touch : touches) {
+        if (std::find(m_fingers.begin(), m_fingers.end(), touch) == m_fingers.end())
+            m_fingers.push_back(touch);
+    }
+    if (m_fingers.size() != 2 || !pdfContent())
+        return;
+    // Two fingers: the page follows them, not the scroll's drag.
+    m_pinching = true;
+    setScrollEnabled(false);
+    const QPointF first = anchorOf(*m_fingers[0]);
+    const QPointF second = anchorOf(*m_fingers[1]);
+    m_pinchStartDistance = std::max(1.0, std::hypot(first.x() - second.x(), first.y() - second.y()));
+    m_pinchStartZoom = m_pageZoom;
+    m_pinchAnchor = (contentOffset() + (first + second) / 2) / m_pageZoom;
+}
+
+void WebView::touchesMoved(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesMoved(touches, event);
+    if (m_pinching)
+        pinchStep();
+}
+
+void WebView::pinchStep()
+{
+    const QPointF first = anchorOf(*m_fingers[0]);
+    const QPointF second = anchorOf(*m_fingers[1]);
+    const double distance = std::hypot(first.x() - second.x(), first.y() - second.y());
+    const double zoom = std::clamp(m_pinchStartZoom * distance / m_pinchStartDistance, 1.0, maximumZoom);
+    // The content point that was between the fingers stays between them.
+    const QPointF middle = (first + second) / 2;
+    zoomPages(zoom, m_pinchAnchor * m_pageZoom - contentOffset());
+    const QPointF target = m_pinchAnchor * zoom - middle;
+    const QPointF low = minimumContentOffset();
+    const QPointF high = maximumContentOffset();
+    setContentOffset(QPointF(std::clamp(target.x(), low.x(), std::max(low.x(), high.x())),
+        std::clamp(target.y(), low.y(), std::max(low.y(), high.y()))));
+}
+
+void WebView::touchesEnded(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesEnded(touches, event);
+    const bool wasPinching = m_pinching;
+    for (const auto& touch : touches) {
+        if (!wasPinching && touch->tapCount() == 2 && m_fingers.size() == 1 && !isDragging())
+            zoomPages(m_pageZoom > 1 ? 1 : doubleTapZoom, anchorOf(*touch));
+    }
+    forgetTouches(touches);
+}
+
+void WebView::touchesCancelled(const TouchSet& touches, const Event& event)
+{
+    ScrollView::touchesCancelled(touches, event);
+    forgetTouches(touches);
+}
+
+void WebView::forgetTouches(const TouchSet& touches)
+{
+    for (const auto& touch : touches)
+        std::erase(m_fingers, touch);
+    if (m_pinching && m_fingers.size() < 2)
+        endPinch();
+}
+
+void WebView::endPinch()
+{
+    m_pinching = false;
+    setScrollEnabled(true);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -39,6 +40,14 @@ void put32(std::string& out, uint32_t value)
 {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
+}
+
+// A raw deflate stream, as ZIP entries hold it: Qt's zlib stream without its size prefix, its
+// two-byte header and its four-byte checksum.
+std::string rawDeflate(const std::string& data)
+{
+    const QByteArray zlib = qCompress(reinterpret_cast<const uchar*>(data.data()), qsizetype(data.size()), 9);
+    return zlib.mid(6, zlib.size() - 10).toStdString();
 }
 
 bool writeFile(const std::string& path, const std::string& bytes)
@@ -77,7 +86,10 @@ bool writeNumberedPdf(const std::string& path, int pages)
     return painter.end();
 }
 
-bool writeNumberedDocx(const std::string& path, int pages)
+namespace {
+
+// A Word document of the given body XML; its text part deflated or stored.
+bool writeDocx(const std::string& path, std::string body, ZipCompression compression)
 {
     const std::string contentTypes = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                                      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -89,6 +101,21 @@ bool writeNumberedDocx(const std::string& path, int pages)
                                       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
                                       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
                                       R"(</Relationships>)";
+    // Wrapped in place: a large body is never copied.
+    body.insert(0, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                   R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)");
+    body += "</w:body></w:document>";
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.emplace_back("[Content_Types].xml", contentTypes);
+    entries.emplace_back("_rels/.rels", relationships);
+    entries.emplace_back("word/document.xml", std::move(body));
+    return writeFile(path, zipArchive(entries, compression));
+}
+
+} // namespace
+
+bool writeNumberedDocx(const std::string& path, int pages)
+{
     std::string body;
     for (int page = 1; page <= pages; ++page) {
         const std::string pageBreak = page > 1 ? R"(<w:r><w:br w:type="page"/></w:r>)" : "";
@@ -96,14 +123,50 @@ bool writeNumberedDocx(const std::string& path, int pages)
             + "</w:t></w:r></w:p>";
         body += "<w:p><w:r><w:t>The quarterly figures, section " + std::to_string(page) + ".</w:t></w:r></w:p>";
     }
-    const std::string document = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                                 R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"
-        + body + "</w:body></w:document>";
-    return writeFile(path,
-        storedZipArchive({ { "[Content_Types].xml", contentTypes }, { "_rels/.rels", relationships }, { "word/document.xml", document } }));
+    return writeDocx(path, body, ZipCompression::Stored);
+}
+
+bool writeZipBombDocx(const std::string& path)
+{
+    // 300,000 paragraphs of 1,000 letters: 300 MB of text that deflates to under 1 MB.
+    const std::string paragraph = "<w:p><w:r><w:t>" + std::string(1000, 'A') + "</w:t></w:r></w:p>";
+    std::string body;
+    constexpr int paragraphs = 300000;
+    body.reserve(paragraph.size() * paragraphs + 512);
+    for (int n = 0; n < paragraphs; ++n)
+        body += paragraph;
+    return writeDocx(path, std::move(body), ZipCompression::Deflated);
+}
+
+bool writeSelfReferencingPdf(const std::string& path)
+{
+    // The page tree (object 2) lists itself among its kids.
+    const char* const objects[] = { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>" };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    int number = 1;
+    for (const char* object : objects) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(number++) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    return writeFile(path, pdf);
 }
 
 std::string storedZipArchive(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    return zipArchive(entries, ZipCompression::Stored);
+}
+
+std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries, ZipCompression compression)
 {
     constexpr uint32_t version = 20;
     constexpr uint32_t dosDate = (0 << 9) | (1 << 5) | 1; // 1980-01-01
@@ -112,29 +175,31 @@ std::string storedZipArchive(const std::vector<std::pair<std::string, std::strin
     for (const auto& [name, data] : entries) {
         const uint32_t offset = uint32_t(archive.size());
         const uint32_t crc = crc32(data);
+        const uint32_t method = compression == ZipCompression::Deflated ? 8 : 0;
+        const std::string packed = compression == ZipCompression::Deflated ? rawDeflate(data) : data;
         put32(archive, 0x04034b50);
         put16(archive, version);
         put16(archive, 0); // flags
-        put16(archive, 0); // stored
+        put16(archive, method);
         put16(archive, 0); // time
         put16(archive, dosDate);
         put32(archive, crc);
-        put32(archive, uint32_t(data.size()));
+        put32(archive, uint32_t(packed.size()));
         put32(archive, uint32_t(data.size()));
         put16(archive, uint32_t(name.size()));
         put16(archive, 0);
         archive += name;
-        archive += data;
+        archive += packed;
 
         put32(directory, 0x02014b50);
         put16(directory, version);
         put16(directory, version);
         put16(directory, 0);
-        put16(directory, 0);
+        put16(directory, method);
         put16(directory, 0);
         put16(directory, dosDate);
         put32(directory, crc);
-        put32(directory, uint32_t(data.size()));
+        put32(directory, uint32_t(packed.size()));
         put32(directory, uint32_t(data.size()));
         put16(directory, uint32_t(name.size()));
         put16(directory, 0); // extra

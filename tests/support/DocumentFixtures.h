@@ -2,7 +2,8 @@
 
 // Documents for the document viewer's tests and benchmark, made at run time: PDFs drawn with
 // Qt's PDF writer and Word documents written as the smallest valid .docx (a ZIP archive of
-// three XML parts, stored without compression). No office suite is needed to make them.
+// three XML parts). No office suite is needed to make them. Hostile documents are made the
+// same way.
 
 #include <QColor>
 
@@ -18,5 +19,12 @@ QColor pageColour(int page);
 // A Word document of `pages` pages; page n holds the heading "Page n" and a paragraph.
 bool writeNumberedDocx(const std::string& path, int pages);
 
-// A ZIP archive of the named entries, stored without compression.
+// A Word document of under 1 MB whose text fills 300 MB once unpacked.
+bool writeZipBombDocx(const std::string& path);
+// A one-page PDF whose page tree lists itself among its own pages.
+bool writeSelfReferencingPdf(const std::string& path);
+
+enum class ZipCompression { Stored, Deflated };
+// A ZIP archive of the named entries.
+std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries, ZipCompression compression);
 std::string storedZipArchive(const std::vector<std::pair<std::string, std::string>>& entries);

@@ -4,16 +4,22 @@
 #include "Classes/TextEditor/TextEditorViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButton.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/web/HtmlContent.h"
-#include "platform/web/OfficeDocumentConverter.h"
+#include "platform/web/DocumentHelper.h"
 #include "platform/web/PdfContent.h"
 #include "platform/web/WebView.h"
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/support/DocumentFixtures.h"
+#include "tests/support/Measured.h"
+
+#include <QElapsedTimer>
 
 #include <sys/stat.h>
 
@@ -30,6 +36,12 @@ protected:
         auto file = fileIn(folder, name, FileSystem::readTextFile(scratch).value_or(""));
         FileSystem::removeItem(scratch);
         return file;
+    }
+
+    void TearDown() override
+    {
+        DocumentHelper::shared().stop();
+        BrowserScreenTest::TearDown();
     }
 
     // Runs the loop until the viewer's spinner stops.
@@ -76,6 +88,67 @@ TEST_F(DocumentViewerTest, tappingAPdfShowsItFittedWithTheSpinnerUntilItIsDrawn)
         EXPECT_EQ(viewer->shouldAutorotateToInterfaceOrientation(int(orientation)), allowed) << int(orientation);
 }
 
+TEST_F(DocumentViewerTest, aPdfZoomsAroundADoubleTapOrAPinchAndDragsWhileZoomed)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypePDF);
+    auto file = documentIn(folder, "Quarterly report.pdf", [](const std::string& path) { return writeNumberedPdf(path, 3); });
+    openFromRoot(folder, file);
+    auto viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntilShown(*viewer, 20));
+    WebView& web = *viewer->webView();
+    const double fittedWidth = web.contentSize().width();
+    // A point of the view's frame (from its top left) on the screen, wherever the content is.
+    const auto onScreen = [&](const QPointF& anchor) { return TestDriver::screenPoint(web, web.contentOffset() + anchor); };
+    // Where the content under a point of the view lies, at the fitted width.
+    const auto contentAtFit = [&](const QPointF& anchor) { return (web.contentOffset() + anchor) / web.pageZoom(); };
+    // Pages keep their spacing when zoomed, so a point moves by a few points at most.
+    constexpr double slack = 8;
+
+    const QPointF tapped(80, 120);
+    const QPointF before = contentAtFit(tapped);
+    driver().tapAt(onScreen(tapped));
+    driver().advance(0.1);
+    driver().tapAt(onScreen(tapped));
+    driver().advance(1.0);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), WebView::doubleTapZoom);
+    EXPECT_NEAR(web.contentSize().width(), fittedWidth * WebView::doubleTapZoom, 1);
+    EXPECT_NEAR(contentAtFit(tapped).x(), before.x(), slack) << "the tapped point stays under the finger";
+    EXPECT_NEAR(contentAtFit(tapped).y(), before.y(), slack);
+    saveSnapshotForViewing(driver(), "document-viewer-zoomed");
+
+    const QPointF zoomedOffset = web.contentOffset();
+    driver().drag(onScreen({ 200, 300 }), onScreen({ 120, 200 }));
+    driver().advance(2.0);
+    EXPECT_GT(web.contentOffset().x(), zoomedOffset.x() + 40) << "the zoomed page drags sideways";
+    EXPECT_GT(web.contentOffset().y(), zoomedOffset.y() + 40);
+
+    driver().tapAt(onScreen(tapped));
+    driver().advance(0.1);
+    driver().tapAt(onScreen(tapped));
+    driver().advance(1.0);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), 1) << "a second double tap zooms back out";
+    EXPECT_DOUBLE_EQ(web.contentSize().width(), fittedWidth);
+    EXPECT_DOUBLE_EQ(web.contentOffset().x(), web.minimumContentOffset().x());
+
+    // Two fingers 60 points apart spread to 150: two and a half times, about their middle.
+    const QPointF middle(160, 200);
+    const QPointF pinched = contentAtFit(middle);
+    driver().touchDown(onScreen(middle - QPointF(30, 0)));
+    driver().touchDown(onScreen(middle + QPointF(30, 0)), 1);
+    driver().touchMove(onScreen(middle - QPointF(75, 0)));
+    driver().touchMove(onScreen(middle + QPointF(75, 0)), 1);
+    EXPECT_NEAR(web.pageZoom(), 2.5, 0.3);
+    EXPECT_NEAR(contentAtFit(middle).x(), pinched.x(), slack) << "the point between the fingers stays between them";
+    driver().touchMove(onScreen(middle + QPointF(400, 0)), 1);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), WebView::maximumZoom) << "capped";
+    driver().touchUp(onScreen(middle), 1);
+    driver().touchUp(onScreen(middle));
+    driver().advance(1.0);
+    EXPECT_DOUBLE_EQ(web.pageZoom(), WebView::maximumZoom) << "a zoomed page stays zoomed";
+    EXPECT_TRUE(web.isScrollEnabled());
+}
+
 TEST_F(DocumentViewerTest, aHelpPageByPathShowsTheTitleItsCallerSet)
 {
     const std::string page = FileSystem::join(home(), "help.html");
@@ -113,10 +186,74 @@ TEST_F(DocumentViewerTest, aDocumentThatCannotBeShownStopsTheSpinnerAndSaysSo)
     EXPECT_EQ(top<DocumentViewerViewController>(), viewer) << "the way back stays open";
 }
 
+// Taps the web view and waits, a second at most, for the tap to be handled: the screen is not
+// held up by the document it loads.
+void expectTheScreenAnswers(TestDriver& driver, WebView& view)
+{
+    QElapsedTimer answer;
+    answer.start();
+    bool handled = false;
+    driver.tap(view);
+    dispatchAsyncMain([&] { handled = true; });
+    EXPECT_TRUE(RunLoop::runUntil([&] { return handled; }, 1.0));
+    measured("tap_answered_ms", std::to_string(answer.elapsed()));
+}
+
+TEST_F(DocumentViewerTest, aPdfWhosePageTreeLoopsGetsTheErrorAlertAndNothingElseChanges)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypePDF);
+    auto file = documentIn(folder, "loop.pdf", [](const std::string& path) { return writeSelfReferencingPdf(path); });
+    const std::string bytes = FileSystem::readTextFile(file->path()).value_or("");
+    const double residentBefore = residentMegabytes();
+    openFromRoot(folder, file);
+    auto viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    const long long helper = DocumentHelper::shared().processId();
+    EXPECT_TRUE(viewer->activityIndicator()->isAnimating());
+    EXPECT_FALSE(viewer->preparingLabel()->isHidden());
+    EXPECT_EQ(viewer->preparingLabel()->text(), localizedString("PreparingDocumentMsg"));
+    expectTheScreenAnswers(driver(), *viewer->webView());
+    saveSnapshotForViewing(driver(), "document-viewer-preparing");
+
+    driver().advance(WebView::pdfCheckSeconds + 1);
+    ASSERT_TRUE(RunLoop::runUntil([] { return bool(AlertView::visibleAlert()); }, 20));
+    auto alert = AlertView::visibleAlert();
+    EXPECT_EQ(alert->title(), localizedString("Error"));
+    EXPECT_EQ(alert->message(), localizedString("CouldnotOpenDocumentMsg"));
+    EXPECT_TRUE(viewer->activityIndicator()->isHidden());
+    EXPECT_TRUE(viewer->preparingLabel()->isHidden());
+    EXPECT_EQ(top<DocumentViewerViewController>(), viewer) << "the way back stays open";
+    EXPECT_EQ(FileSystem::readTextFile(file->path()).value_or(""), bytes);
+    EXPECT_EQ(folder->subelements().size(), 1u);
+    EXPECT_TRUE(RunLoop::runUntil([&] { return processGone(helper); }, 20)) << "the helper stuck in it was ended";
+    measured("vault_rss_growth_MB", std::to_string(residentMegabytes() - residentBefore));
+}
+
+TEST_F(DocumentViewerTest, backLeavesADocumentStillBeingPreparedAndEndsItsWork)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypePDF);
+    auto file = documentIn(folder, "loop.pdf", [](const std::string& path) { return writeSelfReferencingPdf(path); });
+    openFromRoot(folder, file);
+    std::weak_ptr<DocumentViewerViewController> viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer.lock());
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    const long long helper = DocumentHelper::shared().processId();
+    auto back = navigation->navigationBar()->backButton();
+    ASSERT_TRUE(back);
+    driver().tap(*back);
+    driver().advance(1.0);
+    EXPECT_FALSE(top<DocumentViewerViewController>());
+    EXPECT_FALSE(viewer.lock());
+    EXPECT_TRUE(RunLoop::runUntil([&] { return processGone(helper); }, 20));
+    driver().advance(WebView::pdfCheckSeconds + 1);
+    EXPECT_FALSE(AlertView::visibleAlert()) << "a document left behind says nothing";
+}
+
 TEST_F(DocumentViewerTest, tappedFilesOpenInTheEditorOrTheViewerByKind)
 {
     // No office suite here: the office documents only need to reach the viewer.
-    OfficeDocumentConverter::setProgram(FileSystem::join(home(), "no-office-suite"));
+    DocumentHelper::setProgram(FileSystem::join(home(), "no-document-helper"));
     auto folder = userFolder("Mixed");
     struct Case {
         const char* name;
@@ -152,7 +289,7 @@ TEST_F(DocumentViewerTest, tappedFilesOpenInTheEditorOrTheViewerByKind)
         ButtonPanel::dismissAllWithoutReports();
         driver().advance(1.0);
     }
-    OfficeDocumentConverter::setProgram({});
+    DocumentHelper::setProgram({});
 }
 
 // Runs the real office suite once: a cold start on a busy machine takes a while.
@@ -185,6 +322,33 @@ TEST_F(DocumentViewerLibreOfficeTest, aWordDocumentIsConvertedInAPrivateFolderTh
     driver().advance(1.0);
     EXPECT_FALSE(weakViewer.lock());
     EXPECT_FALSE(FileSystem::exists(privateFolder)) << "the converted document left with the viewer";
+}
+
+TEST_F(DocumentViewerLibreOfficeTest, aZipBombDocumentEndsWithTheErrorAlertWithinTheHelpersMemory)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypeWord);
+    auto file = documentIn(folder, "bomb.docx", [](const std::string& path) { return writeZipBombDocx(path); });
+    const double residentBefore = residentMegabytes();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    openFromRoot(folder, file);
+    auto viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewer->preparingLabel()->isHidden());
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    expectTheScreenAnswers(driver(), *viewer->webView());
+    ProcessPeaks helperPeaks;
+    ASSERT_TRUE(RunLoop::runUntil([&] {
+        helperPeaks.sample(DocumentHelper::shared().processId());
+        return bool(AlertView::visibleAlert());
+    }, 600)) << "ended by memory, not by the clock";
+    measured("zip_bomb_alert_after_ms", std::to_string(elapsed.elapsed()));
+    EXPECT_EQ(AlertView::visibleAlert()->message(), localizedString("CouldnotOpenDocumentMsg"));
+    EXPECT_EQ(top<DocumentViewerViewController>(), viewer);
+    measured("helper_peak_resident_MB", std::to_string(helperPeaks.residentMegabytes));
+    measured("helper_peak_address_space_MB", std::to_string(helperPeaks.addressSpaceMegabytes));
+    EXPECT_LE(helperPeaks.addressSpaceMegabytes * 1024 * 1024, double(DocumentHelper::memoryLimitBytes));
+    measured("vault_rss_growth_MB", std::to_string(residentMegabytes() - residentBefore));
 }
 
 } // namespace

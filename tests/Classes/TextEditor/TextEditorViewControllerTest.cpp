@@ -3,10 +3,17 @@
 #include "Classes/TextEditor/TextEditorViewController.h"
 #include "platform/core/StringFormat.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButton.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"
 #include "tests/Classes/SnapshotForViewing.h"
+#include "tests/support/Measured.h"
+
+#include <QElapsedTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -252,6 +259,67 @@ TEST_F(TextEditorTest, aBodyThatCannotBeWrittenKeepsTheEditorAndItsText)
     EXPECT_EQ(editor->txtView()->text(), "kept and more");
     ASSERT_TRUE(AlertView::visibleAlert());
     EXPECT_EQ(AlertView::visibleAlert()->message(), localizedString("CouldnotSaveAlertMsg"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextEditorTest, aFileOverTheLimitIsNotReadAndOffersNothingThatCouldChangeIt)
+{
+    struct Case {
+        const char* name;
+        uint64_t size;
+        bool editable;
+    };
+    const uint64_t limit = TextEditorViewController::maximumEditableBytes;
+    for (const Case& c : { Case { "exactly the limit", limit, true }, Case { "one byte more", limit + 1, false },
+             Case { "200 MB", 200ull * 1024 * 1024, false } }) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".txt";
+        // Lines of text up to the limit; sparse beyond it, so a large file costs no disk.
+        std::string text;
+        while (text.size() < std::min(c.size, limit))
+            text += std::string(79, 'a') + "\n";
+        text.resize(std::min(c.size, limit));
+        auto file = fileIn(textFolder(), name, text);
+        ASSERT_EQ(::truncate(file->path().c_str(), off_t(c.size)), 0);
+        QElapsedTimer opening;
+        opening.start();
+        auto editor = openEditor(file);
+        ASSERT_TRUE(editor);
+        driver().advance(1.0);
+        measured(std::string(c.name) + "_open_ms", std::to_string(opening.elapsed()));
+
+        EXPECT_EQ(editor->isTooLargeToEdit(), !c.editable);
+        EXPECT_EQ(editor->txtView()->isEditable(), c.editable);
+        EXPECT_EQ(editor->txtTitle()->isEnabled(), c.editable);
+        EXPECT_EQ(editor->txtView()->text().size(), c.editable ? c.size : 0);
+        auto alert = AlertView::visibleAlert();
+        if (c.editable) {
+            EXPECT_FALSE(alert);
+        } else {
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->title(), localizedString("Error"));
+            EXPECT_NE(alert->message().find(std::to_string(limit / 1024) + " KB"), std::string::npos) << alert->message();
+            ASSERT_TRUE(driver().pressAlertButton(0));
+            driver().advance(1.0);
+            driver().tap(*editor->txtView());
+            driver().tap(*editor->txtTitle());
+            driver().typeText("cut");
+            EXPECT_FALSE(editor->navigationItem()->rightBarButtonItem()) << "no Done, no Save";
+            EXPECT_FALSE(editor->navigationItem()->leftBarButtonItem()) << "the back button stays";
+            EXPECT_FALSE(editor->isChanged());
+        }
+        auto back = navigation->navigationBar()->backButton();
+        ASSERT_TRUE(back);
+        driver().tap(*back);
+        driver().advance(1.0);
+        EXPECT_FALSE(top<TextEditorViewController>()) << "Back leaves the editor";
+        EXPECT_EQ(FileSystem::fileSize(file->path()), c.size) << "the file is as it was";
+        navigation->popToRootViewControllerAnimated(false);
+        driver().advance(1.0);
+    }
 }
 
 } // namespace

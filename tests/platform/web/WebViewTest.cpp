@@ -5,6 +5,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/web/DocumentHelper.h"
 #include "platform/web/HtmlContent.h"
 #include "platform/web/PdfContent.h"
 #include "platform/web/WebViewDelegate.h"
@@ -44,6 +45,9 @@ protected:
         webView->setScalesPageToFit(true);
         webView->setDelegate(delegate);
     }
+
+    // The helper was started for this test's home.
+    void TearDown() override { DocumentHelper::shared().stop(); }
 
     std::string pathInHome(const std::string& name) const { return FileSystem::join(m_home.path().toStdString(), name); }
 

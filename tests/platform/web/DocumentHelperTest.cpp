@@ -1,0 +1,240 @@
+#include "platform/web/DocumentHelper.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/web/ConvertedDocumentCache.h"
+#include "platform/web/OfficeDocumentConverter.h"
+#include "platform/web/WebView.h"
+#include "tests/support/DocumentFixtures.h"
+#include "tests/support/Measured.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// A line of /proc/PID/<file> that starts with `label`, without the label.
+std::string procLine(long long pid, const char* file, const std::string& label)
+{
+    std::istringstream in(FileSystem::readTextFile("/proc/" + std::to_string(pid) + "/" + file).value_or(""));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(label, 0) == 0)
+            return line.substr(label.size());
+    }
+    return {};
+}
+
+class DocumentHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        Paths::setHomeDirectory(home());
+        DocumentHelper::shared().stop();
+        ConvertedDocumentCache::shared().clear();
+    }
+    void TearDown() override { DocumentHelper::shared().stop(); }
+
+    std::string home() const { return m_home.path().toStdString(); }
+    std::string path(const std::string& name) const { return FileSystem::join(home(), name); }
+
+    std::optional<DocumentHelper::Reply> ask(const QStringList& request, double deadline = WebView::pdfCheckSeconds, double wait = 60)
+    {
+        std::optional<DocumentHelper::Reply> reply;
+        DocumentHelper::shared().request(request, deadline, [&](const DocumentHelper::Reply& r) { reply = r; });
+        EXPECT_FALSE(reply) << "never answered inside request()";
+        RunLoop::runUntil([&] { return reply.has_value(); }, wait);
+        return reply;
+    }
+
+    static std::optional<OfficeDocumentConverter::Result> convert(OfficeDocumentConverter& converter, const std::string& document)
+    {
+        std::optional<OfficeDocumentConverter::Result> result;
+        converter.convert(document, [&](const OfficeDocumentConverter::Result& r) { result = r; });
+        EXPECT_FALSE(result) << "the completion never runs inside convert()";
+        RunLoop::runUntil([&] { return result.has_value(); }, 600);
+        return result;
+    }
+
+    TestDriver driver;
+
+private:
+    QTemporaryDir m_home;
+};
+
+TEST_F(DocumentHelperTest, theHelperChecksPdfsInItsOwnProcessUnderItsMemoryLimit)
+{
+    ASSERT_TRUE(writeNumberedPdf(path("three.pdf"), 3));
+    ASSERT_TRUE(FileSystem::writeAtomically(path("damaged.pdf"), std::string("%PDF-1.7\nthe rest was lost")));
+    auto good = ask({ "check-pdf", QString::fromStdString(path("three.pdf")) });
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->outcome, DocumentHelper::Reply::Outcome::Done) << good->failure;
+    EXPECT_EQ(good->fields, QStringList { "3" });
+
+    const long long pid = DocumentHelper::shared().processId();
+    ASSERT_GT(pid, 0) << "kept for the next document";
+    EXPECT_NE(pid, ::getpid());
+    std::istringstream limit(procLine(pid, "limits", "Max address space"));
+    long long soft = 0, hard = 0;
+    limit >> soft >> hard;
+    EXPECT_EQ(soft, DocumentHelper::memoryLimitBytes);
+    EXPECT_EQ(hard, DocumentHelper::memoryLimitBytes) << "the helper cannot raise it";
+    struct stat status {};
+    ASSERT_EQ(::stat(DocumentHelper::shared().scratchFolder().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    auto damaged = ask({ "check-pdf", QString::fromStdString(path("damaged.pdf")) });
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->outcome, DocumentHelper::Reply::Outcome::Refused);
+    EXPECT_EQ(DocumentHelper::shared().processId(), pid) << "a refused document costs no restart";
+}
+
+TEST_F(DocumentHelperTest, aDocumentPastItsDeadlineEndsTheHelperAndTheNextGetsAFreshOne)
+{
+    ASSERT_TRUE(writeSelfReferencingPdf(path("loop.pdf")));
+    ASSERT_TRUE(writeNumberedPdf(path("one.pdf"), 1));
+    std::optional<DocumentHelper::Reply> reply;
+    DocumentHelper::shared().request({ "check-pdf", QString::fromStdString(path("loop.pdf")) }, WebView::pdfCheckSeconds,
+        [&](const DocumentHelper::Reply& r) { reply = r; });
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    const long long stuck = DocumentHelper::shared().processId();
+    // The helper spins inside the PDF library; the vault's run loop stays free.
+    QElapsedTimer answered;
+    answered.start();
+    bool ran = false;
+    dispatchAsyncMain([&] { ran = true; });
+    ASSERT_TRUE(RunLoop::runUntil([&] { return ran; }, 1.0));
+    measured("main_loop_answer_ms", std::to_string(answered.elapsed()));
+
+    driver.advance(WebView::pdfCheckSeconds - 1);
+    EXPECT_FALSE(reply);
+    driver.advance(2);
+    ASSERT_TRUE(RunLoop::runUntil([&] { return reply.has_value(); }, 20));
+    EXPECT_EQ(reply->outcome, DocumentHelper::Reply::Outcome::Failed);
+    EXPECT_FALSE(reply->failure.empty());
+    EXPECT_TRUE(RunLoop::runUntil([&] { return processGone(stuck); }, 20)) << "the stuck helper was ended";
+
+    auto next = ask({ "check-pdf", QString::fromStdString(path("one.pdf")) });
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->outcome, DocumentHelper::Reply::Outcome::Done);
+    EXPECT_NE(DocumentHelper::shared().processId(), stuck);
+}
+
+TEST_F(DocumentHelperTest, cancellingTheDocumentInWorkEndsTheHelperAndSilencesIt)
+{
+    ASSERT_TRUE(writeSelfReferencingPdf(path("loop.pdf")));
+    bool answered = false;
+    const uint64_t id = DocumentHelper::shared().request({ "check-pdf", QString::fromStdString(path("loop.pdf")) }, WebView::pdfCheckSeconds,
+        [&](const DocumentHelper::Reply&) { answered = true; });
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+    const long long stuck = DocumentHelper::shared().processId();
+    DocumentHelper::shared().cancel(id);
+    EXPECT_TRUE(RunLoop::runUntil([&] { return processGone(stuck); }, 20));
+    driver.advance(WebView::pdfCheckSeconds + 1);
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(DocumentHelperTest, failuresAreReportedWithoutNamingTheDocument)
+{
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string program;
+    };
+    for (const Case& c : { Case { "missing document", path("gone.docx"), {} },
+             Case { "no helper program", path("plain.docx"), path("no-such-program") } }) {
+        FileSystem::writeAtomically(path("plain.docx"), std::string("PK"));
+        if (!c.program.empty())
+            DocumentHelper::setProgram(c.program);
+        OfficeDocumentConverter converter;
+        auto result = convert(converter, c.document);
+        DocumentHelper::setProgram({});
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_FALSE(result->succeeded()) << c.name;
+        EXPECT_FALSE(result->error.empty()) << c.name;
+        EXPECT_EQ(result->error.find(FileSystem::lastPathComponent(c.document)), std::string::npos) << c.name;
+    }
+}
+
+// Runs the real office suite: a cold start on a busy machine takes a while.
+class DocumentHelperLibreOfficeTest : public DocumentHelperTest { };
+
+TEST_F(DocumentHelperLibreOfficeTest, theOfficeSuiteStaysWarmAndAConvertedDocumentComesBackFromTheCache)
+{
+    const std::string folder = path("Library/Quelvarin/MS Word");
+    ASSERT_TRUE(FileSystem::createDirectory(folder));
+    const std::string first = FileSystem::join(folder, "-rf report.docx");
+    const std::string second = FileSystem::join(folder, "minutes #2.docx");
+    ASSERT_TRUE(writeNumberedDocx(first, 2));
+    ASSERT_TRUE(writeNumberedDocx(second, 3));
+
+    struct Step {
+        const char* name;
+        const std::string& document;
+    };
+    long long helper = 0;
+    for (const Step& step : { Step { "cold", first }, Step { "warm", second }, Step { "again", first } }) {
+        QElapsedTimer timer;
+        timer.start();
+        std::string folderOfConversion;
+        {
+            OfficeDocumentConverter converter;
+            auto result = convert(converter, step.document);
+            ASSERT_TRUE(result) << step.name;
+            ASSERT_TRUE(result->succeeded()) << step.name << ": " << result->error;
+            measured(std::string(step.name) + "_ms", std::to_string(timer.elapsed()));
+            folderOfConversion = converter.privateFolder();
+            EXPECT_EQ(result->pdfPath,
+                FileSystem::join(folderOfConversion, "output/" + FileSystem::deletingPathExtension(FileSystem::lastPathComponent(step.document)) + ".pdf"));
+            EXPECT_TRUE(FileSystem::exists(result->pdfPath)) << step.name;
+            struct stat status {};
+            ASSERT_EQ(::stat(folderOfConversion.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0700u);
+            EXPECT_EQ(folderOfConversion.rfind(Paths::temporaryDirectory(), 0), 0u) << "inside the application's home";
+        }
+        EXPECT_FALSE(FileSystem::exists(folderOfConversion)) << step.name << ": removed with the converter";
+        if (!helper)
+            helper = DocumentHelper::shared().processId();
+        EXPECT_EQ(DocumentHelper::shared().processId(), helper) << step.name << ": one helper for every document";
+        measured(std::string(step.name) + "_helper_peak_MB", std::to_string(residentMegabytes("VmHWM:", helper)));
+    }
+    EXPECT_GT(ConvertedDocumentCache::shared().sizeBytes(), 0);
+}
+
+TEST_F(DocumentHelperLibreOfficeTest, aZipBombEndsAtTheHelpersMemoryLimit)
+{
+    const std::string bomb = path("bomb.docx");
+    ASSERT_TRUE(writeZipBombDocx(bomb));
+    ASSERT_LT(FileSystem::fileSize(bomb).value_or(0), 1024 * 1024);
+    QElapsedTimer timer;
+    timer.start();
+    ProcessPeaks helperPeaks;
+    {
+        OfficeDocumentConverter converter;
+        std::optional<OfficeDocumentConverter::Result> result;
+        converter.convert(bomb, [&](const OfficeDocumentConverter::Result& r) { result = r; });
+        RunLoop::runUntil([&] {
+            helperPeaks.sample(DocumentHelper::shared().processId());
+            return result.has_value();
+        }, 600);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->succeeded());
+        EXPECT_FALSE(result->error.empty());
+    }
+    measured("bomb_ms", std::to_string(timer.elapsed()));
+    measured("helper_peak_resident_MB", std::to_string(helperPeaks.residentMegabytes));
+    measured("helper_peak_address_space_MB", std::to_string(helperPeaks.addressSpaceMegabytes));
+    EXPECT_GT(helperPeaks.residentMegabytes, 0);
+    EXPECT_LE(helperPeaks.addressSpaceMegabytes * 1024 * 1024, double(DocumentHelper::memoryLimitBytes));
+}
+
+} // namespace

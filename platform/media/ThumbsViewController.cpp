@@ -9,13 +9,17 @@
 
 namespace {
 
-// Thumbnails are decoded no larger than a tile on a double-density screen.
+// Thumbnails are decoded about as large as a tile on a double-density screen.
 constexpr int kThumbnailPixels = 160;
 
+// The smallest version the picture offers; the decoder reduces a larger one as it reads it.
 std::string thumbnailURL(const PhotoItem& photo)
 {
-    auto url = photo.URLForVersion(int(PhotoVersion::Thumbnail));
-    return url.empty() ? photo.URLForVersion(int(PhotoVersion::Small)) : url;
+    for (auto version : { PhotoVersion::Thumbnail, PhotoVersion::Small, PhotoVersion::Medium, PhotoVersion::Large }) {
+        if (auto url = photo.URLForVersion(int(version)); !url.empty())
+            return url;
+    }
+    return {};
 }
 
 std::string cacheKey(const std::string& url) { return url + "#thumbnail"; }
@@ -51,7 +55,7 @@ public:
             return;
         }
         std::weak_ptr<View> weakSelf = sharedView();
-        m_request = ImageRequestQueue::mainQueue().send(url, kThumbnailPixels, false, [weakSelf, url](const QImage& image, const std::string&) {
+        m_request = ImageRequestQueue::mainQueue().sendPreview(url, kThumbnailPixels, false, [weakSelf, url](const QImage& image, const std::string&) {
             auto self = std::static_pointer_cast<ThumbCell>(weakSelf.lock());
             if (!self || image.isNull())
                 return;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The photo browser's thumbnail grid: every picture of a photo source as a small square tile,
-// four to a portrait row, titled with the source's title. Tiles show the picture's thumbnail
-// version (its small one when there is none), loaded in the background and kept in the shared
-// image cache. A tap on a tile reports the picture to the delegate.
+// four to a portrait row, titled with the source's title. Tiles show the smallest version the
+// picture offers, reduced as it is decoded in the background and kept in the shared image
+// cache. A tap on a tile reports the picture to the delegate.
 
 #include "platform/media/ThumbsViewControllerDelegate.h"
 #include "platform/ui/GridViewDataSource.h"

@@ -21,6 +21,7 @@
 #include "platform/media/ThumbsViewController.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/GridViewCell.h"
+#include "platform/ui/ImageView.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -434,7 +435,16 @@ TEST_F(PhotoViewControllerTest, aPictureChosenInTheThumbnailGridBecomesTheCentre
     auto grid = thumbs->gridView();
     ASSERT_EQ(grid->numberOfItems(), 5);
     EXPECT_EQ(grid->numberOfColumns(), 4);
-    EXPECT_TRUE(RunLoop::runUntil([] { return ImageRequestQueue::mainQueue().outstandingCount() == 0; }));
+    auto thumbnailShown = [&](int index) {
+        auto picture = std::dynamic_pointer_cast<ImageView>(grid->cellForItemAtIndex(index)->contentView()->subviews().front());
+        return picture && !picture->image().isNull();
+    };
+    EXPECT_TRUE(RunLoop::runUntil([&] {
+        for (int index = 0; index < 5; ++index)
+            if (!thumbnailShown(index))
+                return false;
+        return true;
+    })) << "every tile shows its picture";
     driver().runPending();
     saveSnapshotForViewing(driver(), "photo-thumbnails");
 

@@ -28,3 +28,10 @@ std::vector<std::shared_ptr<QBShowEpisode>> QBShow::episodes() const
 {
     return objectsOfClassForKey<QBShowEpisode>("episodes");
 }
+
+std::vector<std::shared_ptr<QBShowEpisode>> QBShow::unreadEpisodes() const
+{
+    auto all = episodes();
+    std::erase_if(all, [](auto& episode) { return !episode->unread(); });
+    return all;
+}

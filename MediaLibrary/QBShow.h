@@ -22,4 +22,8 @@ public:
     int64_t lastSyncDate() const { return integerForKey("lastSyncDate"); }
     void setLastSyncDate(int64_t date) { setValueForKey("lastSyncDate", date); }
     std::vector<std::shared_ptr<QBShowEpisode>> episodes() const;
+    // The episodes whose `unread` is set, in the order of `episodes()`. Derived on each call
+    // from the episodes themselves, so it never disagrees with them; observers of the show's
+    // "unreadEpisodes" hear when an episode's flag changes.
+    std::vector<std::shared_ptr<QBShowEpisode>> unreadEpisodes() const;
 };

@@ -67,6 +67,13 @@ void QBShowEpisode::setArtworkURL(const std::optional<std::string>& url)
     }
 }
 
+void QBShowEpisode::setUnread(bool unread)
+{
+    setValueForKey("unread", unread);
+    if (auto owner = show())
+        owner->didChangeValueForKey("unreadEpisodes");
+}
+
 std::shared_ptr<QBShow> QBShowEpisode::show() const
 {
     return std::dynamic_pointer_cast<QBShow>(objectForKey("show"));

@@ -32,7 +32,8 @@ public:
     // "showEpisode.artworkURL".
     void setArtworkURL(const std::optional<std::string>& url);
     bool unread() const { return boolForKey("unread"); }
-    void setUnread(bool unread) { setValueForKey("unread", unread); }
+    // Also tells the observers of the show's "unreadEpisodes".
+    void setUnread(bool unread);
     std::shared_ptr<QBShow> show() const;
     std::vector<std::shared_ptr<QBFile>> files() const;
 };

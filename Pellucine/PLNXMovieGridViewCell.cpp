@@ -74,42 +74,43 @@ std::string describe(const std::map<std::string, Image>& images)
 }
 
 PLNXMovieGridViewCell::PLNXMovieGridViewCell()
-    : View(kCellFrame)
+    : GridViewCell(kCellFrame, std::string())
 {
-    setBackgroundColor(kCellBackground);
+    auto content = contentView();
+    content->setBackgroundColor(kCellBackground);
 
     m_content.posterImageView = std::make_shared<ImageView>(kPosterFrame);
     m_content.posterImageView->setContentMode(ContentMode::ScaleAspectFill);
     m_content.posterImageView->setBackgroundColor(Qt::black);
-    addSubview(m_content.posterImageView);
+    content->addSubview(m_content.posterImageView);
 
     m_overlayImageView = std::make_shared<ImageView>(bounds());
-    addSubview(m_overlayImageView);
+    content->addSubview(m_overlayImageView);
 
     m_content.activityIndicator = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
     m_content.activityIndicator->setCenter(kPosterFrame.center());
-    addSubview(m_content.activityIndicator);
+    content->addSubview(m_content.activityIndicator);
 
     m_hdBannerImageView = std::make_shared<ImageView>(kHDBannerFrame);
     m_hdBannerImageView->setImage(Image::named("PLNXMovieGridViewCellHDBanner.png"));
-    addSubview(m_hdBannerImageView);
+    content->addSubview(m_hdBannerImageView);
 
     m_content.progressView = std::make_shared<PLNXCircularProgressView>(kProgressFrame);
-    addSubview(m_content.progressView);
+    content->addSubview(m_content.progressView);
 
     m_content.titleLabel = std::make_shared<Label>(kTitleFrame);
     m_content.titleLabel->setFont(Font::boldSystemFont(14));
     m_content.titleLabel->setTextColor(Qt::white);
-    addSubview(m_content.titleLabel);
+    content->addSubview(m_content.titleLabel);
 
     m_content.subtitleLabel = std::make_shared<Label>(kSubtitleFrame);
     m_content.subtitleLabel->setFont(Font::systemFont(11));
     m_content.subtitleLabel->setTextColor(QColor(190, 190, 195));
-    addSubview(m_content.subtitleLabel);
+    content->addSubview(m_content.subtitleLabel);
 
     m_deleteButton = std::make_shared<Button>(kDeleteButtonFrame, ButtonType::Custom);
     m_deleteButton->setImage(Image::named("closebox.png"), ControlStateNormal);
-    addSubview(m_deleteButton);
+    content->addSubview(m_deleteButton);
 }
 
 std::shared_ptr<PLNXMovieGridViewCell> PLNXMovieGridViewCell::cellFromNib()
@@ -126,6 +127,10 @@ std::shared_ptr<PLNXMovieGridViewCell> PLNXMovieGridViewCell::cellFromNib()
 
 void PLNXMovieGridViewCell::awakeFromNib()
 {
+    // The set-up below leaves the content's background as the interface gave it.
+    setSelectionGlowColor(selectionGlowColorValue);
+    setSelectionGlowShadowRadius(selectionGlowRadius);
+    setSelectionStyle(GridViewCellSelectionStyle::Glow);
     m_content.posterImageView->setClipsToBounds(true);
     setStyle(None);
     m_deleteButton->setHidden(true);
@@ -142,7 +147,7 @@ QSizeF PLNXMovieGridViewCell::cellSize()
 std::shared_ptr<PLNXMovieGridViewCell> PLNXMovieGridViewCell::cellWithReuseIdentifier(const std::string& identifier)
 {
     auto cell = cellFromNib();
-    cell->m_reuseIdentifier = identifier;
+    cell->setReuseIdentifier(identifier);
     return cell;
 }
 

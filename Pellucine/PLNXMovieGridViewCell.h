@@ -7,13 +7,14 @@
 // takes its posters from a process-wide cache of the 16 most recently shown thumbnails.
 //
 // The list screen has no grid view, so nothing on screen makes these tiles; the tile is kept
-// whole so the layout can come back.
+// whole, with the list's grid answers, so the layout can come back. Everything the tile shows
+// lies in its content view, whose background the list's selection zoom turns black.
 
 #include "Pellucine/PLNXMovieCellContent.h"
 #include "Pellucine/PLNXObservedFile.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/GridViewCell.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/View.h"
 
 #include <memory>
 #include <string>
@@ -27,11 +28,14 @@ class PLNXCircularProgressView;
 class PLNXMovieListViewController;
 class QBFile;
 
-class PLNXMovieGridViewCell : public View, public AlertViewDelegate {
+class PLNXMovieGridViewCell : public GridViewCell, public AlertViewDelegate {
 public:
     static constexpr const char* editModeOutAnimation = "PLNXMovieGridViewCellEditModeOutAnimation";
     // Thumbnails kept by imageFromFile.
     static constexpr size_t imageCacheCapacity = 16;
+    // The halo of a selected tile.
+    static constexpr QColor selectionGlowColorValue { 255, 255, 255, 51 };
+    static constexpr double selectionGlowRadius = 40;
 
     // Where the tile sits in its row; None draws no overlay.
     enum Style { Left = 0, Center = 1, Right = 2, None = 3 };
@@ -48,8 +52,6 @@ public:
     static void clearImageCache();
 
     PLNXMovieGridViewCell();
-
-    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
 
     const std::shared_ptr<QBFile>& file() const { return m_file.file(); }
     void setFile(const std::shared_ptr<QBFile>& file);
@@ -82,7 +84,6 @@ private:
     void awakeFromNib();
     void refresh();
 
-    std::string m_reuseIdentifier;
     PLNXObservedFile m_file;
     int m_style { -1 };
     bool m_editMode { false };

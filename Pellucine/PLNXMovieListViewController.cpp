@@ -11,10 +11,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewAnimation.h"
+#include "Pellucine/PLNXCircularProgressView.h"
 
 #include <algorithm>
 
@@ -44,6 +48,11 @@ int PLNXMovieListViewController::styleForCellAtIndex(int index, int columns)
     default:
         return PLNXMovieGridViewCell::None;
     }
+}
+
+int PLNXMovieListViewController::styleForCellAtIndex(int index, const GridView& gridView)
+{
+    return styleForCellAtIndex(index, gridView.numberOfColumns());
 }
 
 PLNXMovieListViewController::PLNXMovieListViewController() { setTitle("Pellucine"); }
@@ -108,6 +117,8 @@ void PLNXMovieListViewController::reloadMedia()
     m_allMedia = QBFile::allFiles().value_or(std::vector<std::shared_ptr<QBFile>> {});
     if (m_tableView)
         m_tableView->reloadData();
+    if (m_gridView)
+        m_gridView->reloadData();
     presentNoMediaViewControllerIfNeeded();
 }
 
@@ -124,6 +135,8 @@ void PLNXMovieListViewController::deleteFile(const std::shared_ptr<QBFile>& file
     FileSystem::removeItem(file->path());
     m_allMedia.erase(found);
     m_tableView->deleteRowsAtIndexPaths({ IndexPath::forRow(position, 0) }, TableViewRowAnimation::Fade);
+    if (m_gridView)
+        m_gridView->reloadData();
     for (int row = position; row < int(m_allMedia.size()); ++row) {
         if (auto cell = std::dynamic_pointer_cast<PLNXMovieTableViewCell>(m_tableView->cellForRowAtIndexPath(IndexPath::forRow(row, 0))))
             cell->setEven(row % 2 == 0);
@@ -143,6 +156,11 @@ void PLNXMovieListViewController::setEditMode(bool editMode)
 {
     if (m_tableView)
         m_tableView->setEditing(editMode, true);
+    if (m_gridView) {
+        for (auto& cell : m_gridView->visibleCells())
+            if (auto tile = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(cell))
+                tile->setEditMode(editMode);
+    }
     if (!m_editBarButtonItem)
         return;
     m_editBarButtonItem->setStyle(editMode ? kEditModeOnStyle : kEditModeOffStyle);
@@ -192,6 +210,7 @@ void PLNXMovieListViewController::dismissNoMediaViewController()
 
 void PLNXMovieListViewController::viewWillAppear(bool animated)
 {
+    setBackgroundForOrientation(Application::shared().statusBarOrientation());
     if (!m_tableView)
         return;
     if (auto selected = m_tableView->indexPathForSelectedRow())
@@ -204,6 +223,10 @@ void PLNXMovieListViewController::viewDidAppear(bool animated)
     if (!animated) {
         if (auto animated = animatedView())
             animated->setTransform(m_lastTransform);
+    }
+    if (m_gridView) {
+        if (auto selected = m_gridView->indexOfSelectedItem())
+            m_gridView->deselectItemAtIndex(*selected);
     }
     // An empty list that a player or another screen covered gets its empty-library screen
     // back, once whatever made the list show again (a screen that had to go in front of the
@@ -267,4 +290,114 @@ void PLNXMovieListViewController::playFile(const std::shared_ptr<QBFile>& file, 
     auto player = std::make_shared<PLNXMovieViewController>();
     player->setUrl(file->url());
     navigation->pushViewController(player, animated);
+}
+
+// The grid layout.
+
+void PLNXMovieListViewController::setGridView(std::shared_ptr<GridView> gridView)
+{
+    m_gridView = std::move(gridView);
+    if (!m_gridView)
+        return;
+    auto self = std::static_pointer_cast<PLNXMovieListViewController>(sharedController());
+    m_gridView->setDataSource(std::weak_ptr<GridViewDataSource>(self));
+    m_gridView->setGridDelegate(std::weak_ptr<GridViewDelegate>(self));
+    m_gridView->reloadData();
+}
+
+void PLNXMovieListViewController::setBackgroundForOrientation(InterfaceOrientation orientation)
+{
+    if (!m_gridView)
+        return;
+    switch (orientation) {
+    case InterfaceOrientation::LandscapeLeft:
+    case InterfaceOrientation::LandscapeRight:
+        m_gridView->backgroundView()->setBackgroundPattern(Image::named(gridBackgroundLandscape).qimage());
+        break;
+    case InterfaceOrientation::Portrait:
+    case InterfaceOrientation::PortraitUpsideDown:
+        m_gridView->backgroundView()->setBackgroundPattern(Image::named(gridBackgroundPortrait).qimage());
+        break;
+    }
+}
+
+void PLNXMovieListViewController::restyleVisibleGridCells()
+{
+    if (!m_gridView)
+        return;
+    for (auto& cell : m_gridView->visibleCells()) {
+        auto tile = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(cell);
+        if (auto index = m_gridView->indexForCell(*cell); tile && index)
+            tile->setStyle(styleForCellAtIndex(*index, *m_gridView));
+    }
+}
+
+std::shared_ptr<GridViewCell> PLNXMovieListViewController::gridViewCellForItemAtIndex(GridView& gridView, int index)
+{
+    auto cell = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(gridView.dequeueReusableCellWithIdentifier(gridCellIdentifier));
+    if (!cell)
+        cell = PLNXMovieGridViewCell::cellWithReuseIdentifier(gridCellIdentifier);
+    cell->setStyle(styleForCellAtIndex(index, gridView));
+    cell->setFile(index >= 0 && index < int(m_allMedia.size()) ? m_allMedia[size_t(index)] : nullptr);
+    cell->setEditMode(isInEditMode());
+    cell->setMovieList(std::static_pointer_cast<PLNXMovieListViewController>(sharedController()));
+    return cell;
+}
+
+QSizeF PLNXMovieListViewController::portraitGridCellSizeForGridView(GridView&)
+{
+    return PLNXMovieGridViewCell::cellSize();
+}
+
+void PLNXMovieListViewController::gridViewDidSelectItemAtIndex(GridView& gridView, int index)
+{
+    auto cell = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(gridView.cellForItemAtIndex(index));
+    if (!cell || cell->editMode())
+        return;
+    std::weak_ptr<ViewController> weakSelf = sharedController();
+    std::weak_ptr<QBFile> weakFile = cell->file();
+    ViewAnimation::beginAnimations(movieSelectionAnimation, Value(index));
+    ViewAnimation::setBeginsFromCurrentState(true);
+    ViewAnimation::setCurve(AnimationCurve::EaseIn);
+    ViewAnimation::setDuration(gridSelectionDuration);
+    ViewAnimation::setDidStop([weakSelf, weakFile](const std::string& animationID, bool finished, const Value&) {
+        if (auto self = std::static_pointer_cast<PLNXMovieListViewController>(weakSelf.lock()))
+            self->animationDidStop(animationID, finished, weakFile.lock());
+    });
+    cell->contentView()->setBackgroundColor(Qt::black);
+    cell->overlayImageView()->setAlpha(0);
+    cell->posterImageView()->setAlpha(0);
+    cell->progressView()->setAlpha(0);
+    if (auto animated = animatedView()) {
+        // The poster's centre comes to the middle of the animated view, four times larger.
+        const auto& poster = *cell->posterImageView();
+        const QPointF centre = animated->convertPointFromView(poster.center(), poster.superview().get());
+        const QRectF area = animated->bounds();
+        animated->setTransform(QTransform().scale(gridSelectionZoom, gridSelectionZoom)
+                .translate(area.width() / 2 - centre.x(), area.height() / 2 - centre.y()));
+    }
+    ViewAnimation::commitAnimations();
+}
+
+void PLNXMovieListViewController::animationDidStop(const std::string& animationID, bool finished, const std::shared_ptr<QBFile>& file)
+{
+    if (animationID == movieSelectionAnimation && finished && file)
+        playFile(file, false);
+}
+
+void PLNXMovieListViewController::gridViewDidDeselectItemAtIndex(GridView& gridView, int index)
+{
+    auto cell = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(gridView.cellForItemAtIndex(index));
+    ViewAnimation::beginAnimations(std::string(), Value());
+    ViewAnimation::setCurve(AnimationCurve::EaseOut);
+    ViewAnimation::setDuration(gridSelectionDuration);
+    if (cell) {
+        cell->contentView()->setBackgroundColor(Qt::transparent);
+        cell->overlayImageView()->setAlpha(1);
+        cell->posterImageView()->setAlpha(1);
+        cell->progressView()->setAlpha(1);
+    }
+    if (auto animated = animatedView())
+        animated->setTransform(QTransform());
+    ViewAnimation::commitAnimations();
 }

@@ -9,6 +9,9 @@
 // The media library's work queue (thumbnails, parsing) runs only while the list is on screen.
 // Main thread only.
 
+#include "platform/ui/Application.h"
+#include "platform/ui/GridViewDataSource.h"
+#include "platform/ui/GridViewDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -19,25 +22,43 @@
 #include <vector>
 
 class BarButtonItem;
+class GridView;
 class PLNXNoMediaViewController;
 class QBFile;
 class TableView;
 class View;
 
-class PLNXMovieListViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
+class PLNXMovieListViewController : public ViewController,
+                                    public TableViewDataSource,
+                                    public TableViewDelegate,
+                                    public GridViewDataSource,
+                                    public GridViewDelegate {
 public:
     static constexpr const char* tableCellIdentifier = "PLNXMovieListTableCellIdentifier";
     static constexpr const char* gridCellIdentifier = "PLNXMovieListGridCellIdentifier";
+    static constexpr const char* movieSelectionAnimation = "PLNXMovieListViewControllerMovieSelectionAnimation";
+    static constexpr const char* gridBackgroundLandscape = "PLNXMovieListBackgroundLandscape.png";
+    static constexpr const char* gridBackgroundPortrait = "PLNXMovieListBackgroundPortrait.png";
+    static constexpr double gridSelectionDuration = 0.3;
+    // How far the selection zoom enlarges the poster.
+    static constexpr double gridSelectionZoom = 4;
 
     // The overlay style of the grid tile at `index` in rows of `columns` (see
     // PLNXMovieGridViewCell::Style): left, centre, right in threes, left and right in twos,
     // none otherwise.
     static int styleForCellAtIndex(int index, int columns);
+    // The same for a tile of `gridView`, by its number of columns.
+    static int styleForCellAtIndex(int index, const GridView& gridView);
 
     PLNXMovieListViewController();
     ~PLNXMovieListViewController() override;
 
     const std::shared_ptr<TableView>& tableView() const { return m_tableView; }
+    // The grid layout of the list. The view loads without one and nothing in the program sets
+    // one; with a grid the list fills it, keeps its tiles' styles and edit mode, and plays a
+    // chosen tile after the selection zoom.
+    const std::shared_ptr<GridView>& gridView() const { return m_gridView; }
+    void setGridView(std::shared_ptr<GridView> gridView);
     const std::vector<std::shared_ptr<QBFile>>& allMedia() const { return m_allMedia; }
     const std::shared_ptr<PLNXNoMediaViewController>& noMediaViewController() const { return m_noMediaViewController; }
     const std::shared_ptr<BarButtonItem>& editBarButtonItem() const { return m_editBarButtonItem; }
@@ -61,6 +82,10 @@ public:
     void showAboutScreen();
     void setEditMode(bool editMode);
     bool isInEditMode() const;
+    // The grid's background for an orientation: a tiled pattern for portrait and for landscape.
+    void setBackgroundForOrientation(InterfaceOrientation orientation);
+    // After a turn every tile takes the style of its place in the new rows.
+    void restyleVisibleGridCells();
     // Shows the empty-library screen over an empty list, or takes it away from a full one.
     void presentNoMediaViewControllerIfNeeded();
     // Takes the empty-library screen away (for a screen that must go in front); it comes back
@@ -82,15 +107,31 @@ public:
         return TableViewCellEditingStyle::Delete;
     }
 
-private:
+    // GridViewDataSource
+    int numberOfItemsInGridView(GridView&) override { return int(m_allMedia.size()); }
+    std::shared_ptr<GridViewCell> gridViewCellForItemAtIndex(GridView& gridView, int index) override;
+    QSizeF portraitGridCellSizeForGridView(GridView&) override;
+
+    // GridViewDelegate: a chosen tile zooms its poster and then plays; deselection undoes the
+    // zoom's look.
+    void gridViewDidSelectItemAtIndex(GridView& gridView, int index) override;
+    void gridViewDidDeselectItemAtIndex(GridView& gridView, int index) override;
+    void animationDidStop(const std::string& animationID, bool finished, const std::shared_ptr<QBFile>& file);
+
     // The view the grid's selection zoom moves; the list has none.
-    std::shared_ptr<View> animatedView() const { return nullptr; }
+    std::shared_ptr<View> animatedView() const { return m_animatedView; }
+    // Tests: a view to zoom.
+    void setAnimatedView(std::shared_ptr<View> view) { m_animatedView = std::move(view); }
+
+private:
     // Who presents the list's modal screens: its navigation controller, else the list.
     std::shared_ptr<ViewController> modalPresenter();
     void buildTable();
     void playFile(const std::shared_ptr<QBFile>& file, bool animated);
 
     std::shared_ptr<TableView> m_tableView;
+    std::shared_ptr<GridView> m_gridView;
+    std::shared_ptr<View> m_animatedView;
     std::vector<std::shared_ptr<QBFile>> m_allMedia;
     QTransform m_lastTransform;
     std::shared_ptr<PLNXNoMediaViewController> m_noMediaViewController;

@@ -23,6 +23,8 @@ public:
     static constexpr double kWidth = 320;
     static constexpr double kHeight = 230;
 
+    SheetViewController() { setContentSizeForViewInPopover(QSizeF(kWidth, kHeight)); }
+
     // Null while the view is not loaded.
     const std::shared_ptr<TableView>& myTableView() const { return m_myTableView; }
 

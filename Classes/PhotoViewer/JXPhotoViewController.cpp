@@ -4,6 +4,8 @@
 #include "platform/core/StringFormat.h"
 #include "platform/core/Timer.h"
 #include "platform/media/ImageRequestQueue.h"
+#include "platform/media/ThumbsViewController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -24,6 +26,8 @@ JXPhotoViewController::JXPhotoViewController()
 
 JXPhotoViewController::~JXPhotoViewController()
 {
+    if (m_thumbsController)
+        m_thumbsController->setDelegate({});
     if (m_slideshowTimer)
         m_slideshowTimer->invalidate();
     if (m_loadTimer)
@@ -126,6 +130,50 @@ void JXPhotoViewController::updateChrome()
         m_previousButton->setEnabled(m_centerPhotoIndex > 0);
     if (m_nextButton)
         m_nextButton->setEnabled(m_centerPhotoIndex >= 0 && m_centerPhotoIndex < count - 1);
+}
+
+// The thumbnail grid.
+
+std::optional<std::string> JXPhotoViewController::URLForThumbnails() const
+{
+    return m_photoSource ? m_photoSource->URLValueForThumbnails() : std::nullopt;
+}
+
+std::shared_ptr<ThumbsViewController> JXPhotoViewController::createThumbsViewController()
+{
+    return std::make_shared<ThumbsViewController>(std::weak_ptr<ThumbsViewControllerDelegate>(weakSelf()));
+}
+
+void JXPhotoViewController::showThumbnails()
+{
+    const auto url = URLForThumbnails();
+    if (url) {
+        Application::shared().openURL(*url);
+        return;
+    }
+    if (!m_thumbsController)
+        m_thumbsController = createThumbsViewController();
+    m_thumbsController->setPhotoSource(m_photoSource);
+    if (auto navigation = navigationController())
+        navigation->pushViewController(m_thumbsController, true);
+}
+
+std::shared_ptr<BarButtonItem> JXPhotoViewController::thumbnailsButtonItem()
+{
+    auto weak = weakSelf();
+    return std::make_shared<BarButtonItem>(localizedString("See All"), BarButtonItemStyle::Bordered, [weak](BarButtonItem&) {
+        if (auto self = weak.lock())
+            self->showThumbnails();
+    });
+}
+
+void JXPhotoViewController::thumbsViewControllerDidSelectPhoto(ThumbsViewController&, const std::shared_ptr<PhotoItem>& photo)
+{
+    auto protector = sharedController();
+    setCenterPhoto(photo);
+    auto navigation = navigationController();
+    if (navigation && navigation->topViewController() == m_thumbsController)
+        navigation->popViewControllerAnimated(true);
 }
 
 void JXPhotoViewController::updateAfterDelete()

@@ -7,9 +7,14 @@
 // deletion are hooks for a subclass.
 //
 // The photo source is also the screen's model (ModelViewController).
+//
+// A thumbnail grid of the source (showThumbnails) puts the chosen picture in the centre and
+// goes. Its "See All" button is made on request but never placed: updateChrome keeps the
+// navigation bar's right side empty, so only a caller of its own opens the grid.
 
 #include "Classes/PhotoViewer/JXScrollView.h"
 #include "platform/media/PhotoView.h"
+#include "platform/media/ThumbsViewControllerDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarView.h"
 #include "platform/ui/ModelViewController.h"
@@ -17,10 +22,14 @@
 #include <optional>
 
 class BarButtonItem;
+class ThumbsViewController;
 class Toolbar;
 class Timer;
 
-class JXPhotoViewController : public ModelViewController, public JXScrollViewDelegate, public JXScrollViewDataSource {
+class JXPhotoViewController : public ModelViewController,
+                              public JXScrollViewDelegate,
+                              public JXScrollViewDataSource,
+                              public ThumbsViewControllerDelegate {
 public:
     static constexpr double kLongLoadDelay = 0.5;
     static constexpr double kShortLoadDelay = 0.25;
@@ -82,6 +91,16 @@ public:
     void setCaptionStyle(const std::optional<PhotoCaptionStyle>& style) { m_captionStyle = style; }
     const Image& defaultImage() const { return m_defaultImage; }
     void setDefaultImage(const Image& image) { m_defaultImage = image; }
+
+    // The thumbnail grid: pushed over the browser, or opened through the source's own address.
+    void showThumbnails();
+    std::optional<std::string> URLForThumbnails() const;
+    virtual std::shared_ptr<ThumbsViewController> createThumbsViewController();
+    const std::shared_ptr<ThumbsViewController>& thumbsController() const { return m_thumbsController; }
+    // The "See All" button that would open the grid.
+    std::shared_ptr<BarButtonItem> thumbnailsButtonItem();
+    // ThumbsViewControllerDelegate: the chosen picture becomes the centre one and the grid goes.
+    void thumbsViewControllerDidSelectPhoto(ThumbsViewController& controller, const std::shared_ptr<PhotoItem>& photo) override;
 
     std::shared_ptr<JXScrollView> scrollView() const { return m_scrollView; }
     std::shared_ptr<Toolbar> toolbar() const { return m_toolbar; }
@@ -151,6 +170,7 @@ private:
     std::shared_ptr<Timer> m_loadTimer;
     bool m_delayLoad { false };
     std::shared_ptr<PhotoSource> m_photoSource;
+    std::shared_ptr<ThumbsViewController> m_thumbsController;
 
     // The screen's own bar styles, and those found before it first appeared.
     StatusBarStyle m_statusBarStyle { StatusBarStyle::BlackTranslucent };

@@ -20,6 +20,10 @@ public:
     static constexpr double kPickerHeight = 180;
     static constexpr int kMinimumSeconds = 1;
     static constexpr int kMaximumSeconds = 60;
+    // The bar and the wheel without the view's spare bottom strip.
+    static constexpr QSizeF kPopoverContentSize { kWidth, 224 };
+
+    TimeoutViewController() { setContentSizeForViewInPopover(kPopoverContentSize); }
 
     int timeSpan() const { return m_timeSpan; }
     void setTimeSpan(int seconds) { m_timeSpan = seconds; }

@@ -249,21 +249,33 @@ void TouchSequenceHelper::setCurrentTouchSequence(const std::shared_ptr<TouchSeq
     store().currentSequence = sequence;
 }
 
-void TouchSequenceHelper::addTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
+bool TouchSequenceHelper::addTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
 {
     auto& sequences = getTouchSequences();
-    if (sequence && std::find(sequences.begin(), sequences.end(), sequence) == sequences.end())
+    const bool append = sequence && std::find(sequences.begin(), sequences.end(), sequence) == sequences.end();
+    if (append)
         sequences.push_back(sequence);
-    saveTouchSequences();
+    if (saveTouchSequences())
+        return true;
+    if (append)
+        std::erase(sequences, sequence);
+    return false;
 }
 
-void TouchSequenceHelper::removeTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
+bool TouchSequenceHelper::removeTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
 {
     if (!sequence || sequence == getDefaultTouchSequence())
-        return;
+        return true;
     auto& sequences = getTouchSequences();
-    std::erase(sequences, sequence);
-    saveTouchSequences();
+    auto listed = std::find(sequences.begin(), sequences.end(), sequence);
+    if (listed == sequences.end())
+        return saveTouchSequences();
+    const auto position = listed - sequences.begin();
+    sequences.erase(listed);
+    if (saveTouchSequences())
+        return true;
+    sequences.insert(sequences.begin() + position, sequence);
+    return false;
 }
 
 bool TouchSequenceHelper::canDeleteTouchSequence(const std::shared_ptr<TouchSequence>& sequence)

@@ -42,10 +42,12 @@ public:
     static std::shared_ptr<TouchSequence> getCurrentTouchSequence();
     static void setCurrentTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
 
-    // Appends unless already listed; saves in either case.
-    static void addTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
-    // Null or the default sequence: nothing happens. Otherwise removes it when listed and saves.
-    static void removeTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
+    // Appends unless already listed; saves in either case. False when the archive was not
+    // written: the list is then as it was.
+    static bool addTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
+    // Null or the default sequence: nothing happens (true). Otherwise removes it when listed
+    // and saves; false when the archive was not written, and the sequence stays listed.
+    static bool removeTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
     // YES when every associated folder is also associated with another sequence.
     static bool canDeleteTouchSequence(const std::shared_ptr<TouchSequence>& sequence);
     static std::string generateNameForTouchSequence();

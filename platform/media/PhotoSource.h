@@ -9,6 +9,7 @@
 #include <QSizeF>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 enum class PhotoVersion { None = 0, Large = 1, Medium = 2, Small = 3, Thumbnail = 4 };
@@ -32,4 +33,7 @@ public:
     virtual int maxPhotoIndex() const = 0;
     // Null outside 0 ... numberOfPhotos() - 1.
     virtual std::shared_ptr<PhotoItem> photoAtIndex(int index) const = 0;
+    // An address that opens this source's thumbnail grid, for a source that has one; most
+    // have none and the browser makes the grid itself.
+    virtual std::optional<std::string> URLValueForThumbnails() const { return std::nullopt; }
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/Responder.h"
 
 #include <QRectF>
+#include <QSizeF>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +86,13 @@ public:
     // A bar button that switches editing mode ("Edit" / "Done").
     std::shared_ptr<BarButtonItem> editButtonItem();
 
+    // The size the screen asks for when it is shown in a popover. The phone shows no popovers;
+    // the value is kept so that a screen sized for a larger device says what it needs.
+    const QSizeF& contentSizeForViewInPopover() const { return m_contentSizeForViewInPopover; }
+    void setContentSizeForViewInPopover(const QSizeF& size) { m_contentSizeForViewInPopover = size; }
+    // The platform's size for a screen that names none.
+    static constexpr QSizeF defaultContentSizeForViewInPopover { 320, 1100 };
+
     // Modal presentation: the presented screen covers the application frame, sliding up from
     // the bottom when animated.
     void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated, std::function<void()> completion = {});
@@ -119,6 +127,7 @@ private:
     std::shared_ptr<NavigationItem> m_navigationItem;
     std::vector<std::shared_ptr<BarButtonItem>> m_toolbarItems;
     std::shared_ptr<BarButtonItem> m_editButtonItem;
+    QSizeF m_contentSizeForViewInPopover { defaultContentSizeForViewInPopover };
     std::shared_ptr<ViewController> m_presented;
     std::weak_ptr<ViewController> m_presenting;
     AppearanceState m_appearanceState { AppearanceState::Disappeared };

@@ -89,6 +89,28 @@ TEST_F(QBMediaLibraryTest, episodeTitlesLinkFilesToShowsAndEpisodes)
     EXPECT_EQ(seventh->artworkURL(), "http://banners.test/7.jpg");
 }
 
+TEST_F(QBMediaLibraryTest, aShowsUnreadEpisodesFollowTheEpisodesFlags)
+{
+    library()->addFilePaths({ documentWithSize("Show.Name.S01E01.avi"), documentWithSize("Show.Name.S01E02.avi"),
+        documentWithSize("Show.Name.S01E03.avi") });
+    auto show = QBShow::showWithName("Show Name");
+    ASSERT_TRUE(show);
+    auto episodes = show->episodes();
+    ASSERT_EQ(episodes.size(), 3u);
+    EXPECT_EQ(show->unreadEpisodes(), episodes) << "a new episode is unread";
+
+    int heard = 0;
+    auto observation = show->observeKey("unreadEpisodes", [&](ManagedObject&, const std::string&) { ++heard; });
+    episodes[1]->setUnread(false);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(show->unreadEpisodes(), (std::vector { episodes[0], episodes[2] }));
+    for (auto& episode : episodes)
+        episode->setUnread(false);
+    EXPECT_TRUE(show->unreadEpisodes().empty());
+    episodes[2]->setUnread(true);
+    EXPECT_EQ(show->unreadEpisodes(), std::vector { episodes[2] });
+}
+
 TEST_F(QBMediaLibraryTest, theUpdatePassTracksWhatIsOnDiskAndQueuesWhatIsMissing)
 {
     std::string kept = documentWithSize("Kept.avi");

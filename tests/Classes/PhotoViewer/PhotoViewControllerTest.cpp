@@ -18,6 +18,10 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "platform/media/ThumbsViewController.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/GridViewCell.h"
+#include "platform/ui/ImageView.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -408,6 +412,48 @@ TEST_F(PhotoViewControllerTest, doubleTapZoomsTheShownPictureAndBack)
     EXPECT_EQ(scroll.zoomScale(), 1);
     EXPECT_FALSE(page->hidesExtras());
     EXPECT_EQ(viewer->title(), "2 of 2");
+}
+
+TEST_F(PhotoViewControllerTest, aPictureChosenInTheThumbnailGridBecomesTheCentreOne)
+{
+    auto viewer = tapPicture(*browse(trip(5)), 1);
+    ASSERT_TRUE(viewer);
+    waitForPictures(*viewer);
+    EXPECT_FALSE(viewer->navigationItem()->rightBarButtonItem()) << "nothing offers the grid on screen";
+
+    // Its own button opens the grid over the browser.
+    viewer->navigationItem()->setRightBarButtonItem(viewer->thumbnailsButtonItem());
+    driver().runPending();
+    auto seeAll = navigation->navigationBar()->rightView();
+    ASSERT_TRUE(seeAll);
+    driver().tap(*seeAll);
+    driver().advance(1.0);
+    auto thumbs = std::dynamic_pointer_cast<ThumbsViewController>(navigation->topViewController());
+    ASSERT_TRUE(thumbs);
+    EXPECT_EQ(thumbs, viewer->thumbsController());
+    EXPECT_EQ(thumbs->title(), viewer->photoSource()->title());
+    auto grid = thumbs->gridView();
+    ASSERT_EQ(grid->numberOfItems(), 5);
+    EXPECT_EQ(grid->numberOfColumns(), 4);
+    auto thumbnailShown = [&](int index) {
+        auto picture = std::dynamic_pointer_cast<ImageView>(grid->cellForItemAtIndex(index)->contentView()->subviews().front());
+        return picture && !picture->image().isNull();
+    };
+    EXPECT_TRUE(RunLoop::runUntil([&] {
+        for (int index = 0; index < 5; ++index)
+            if (!thumbnailShown(index))
+                return false;
+        return true;
+    })) << "every tile shows its picture";
+    driver().runPending();
+    saveSnapshotForViewing(driver(), "photo-thumbnails");
+
+    driver().tap(*grid->cellForItemAtIndex(3));
+    driver().advance(1.0);
+    EXPECT_EQ(navigation->topViewController(), viewer) << "the grid goes";
+    EXPECT_EQ(viewer->centerPhotoIndex(), 3);
+    EXPECT_EQ(viewer->centerPhoto(), viewer->photoSource()->photoAtIndex(3));
+    EXPECT_EQ(viewer->title(), "4 of 5");
 }
 
 }

@@ -477,6 +477,21 @@ TEST_F(TouchSequenceHelperTest, defaultSequenceIsNeverRemovedAndNothingIsWritten
     EXPECT_EQ(readArchive()["TouchSequences"].asArray()->size(), 1u);
 }
 
+TEST_F(TouchSequenceHelperTest, aRefusedWriteLeavesTheListAsTheDiskHasIt)
+{
+    auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence();
+    auto other = std::make_shared<TouchSequence>();
+    FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
+    EXPECT_FALSE(TouchSequenceHelper::addTouchSequence(other));
+    EXPECT_EQ(TouchSequenceHelper::getTouchSequences(), TouchSequenceHelper::TouchSequenceList { defaultSequence });
+
+    ASSERT_TRUE(TouchSequenceHelper::addTouchSequence(other));
+    FileSystem::failNext(FileSystem::Operation::Write, EIO);
+    EXPECT_FALSE(TouchSequenceHelper::removeTouchSequence(other));
+    EXPECT_EQ(TouchSequenceHelper::getTouchSequences(), (TouchSequenceHelper::TouchSequenceList { defaultSequence, other }));
+    EXPECT_EQ(readArchive()["TouchSequences"].asArray()->size(), 2u);
+}
+
 TEST_F(TouchSequenceHelperTest, sequenceMayBeDeletedOnlyWhenOthersKeepEachOfItsFolders)
 {
     auto make = [](std::vector<std::string> paths) {

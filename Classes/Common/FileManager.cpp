@@ -967,9 +967,10 @@ bool FileManager::renameEntity(const std::shared_ptr<BaseEntity>& entity, const 
         return false;
     return onMainThread([&] {
         const std::string oldName = entity->name();
-        if (FileSystem::deletingPathExtension(oldName) == newName)
-            return true;
         auto file = std::dynamic_pointer_cast<File>(entity);
+        // Only a file has an extension: a folder "v1.2" renamed to "v1" is a new name.
+        if ((file ? FileSystem::deletingPathExtension(oldName) : oldName) == newName)
+            return true;
         std::string extension = FileSystem::pathExtension(oldName);
         std::string newFullName = file && !extension.empty() ? newName + "." + extension : newName;
         if (!isValidEntityName(newFullName))

@@ -399,6 +399,11 @@ TEST_F(BrowserMenuTest, renameKeepsTheExtensionAndChecksTheName)
     renameTo(folder, "RenameFolder", "v1.3");
     EXPECT_EQ(folder->name(), "v1.3");
     EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(mine->path(), "v1.3")));
+    renameTo(folder, "RenameFolder", "v1");
+    EXPECT_FALSE(AlertView::visibleAlert()) << AlertView::visibleAlert()->message();
+    EXPECT_EQ(navigation->topViewController(), browser);
+    EXPECT_EQ(folder->name(), "v1");
+    EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(mine->path(), "v1")));
 }
 
 TEST_F(BrowserMenuTest, mailAttachesTheFilesAndTheOutboxKeepsTheMessage)

@@ -239,6 +239,18 @@ TEST_F(BrowserMenuTest, theCameraEntriesFollowTheCameraStandIn)
     driver().advance(1.0);
     RunLoop::runUntil([&] { return browser->filteredItems().size() == 1; }, 10);
     EXPECT_EQ(browser->filteredItems().size(), 1u) << "the browser lists the photo taken";
+
+    // A picture records no video: the Videos folder offers no camera.
+    navigation->popViewControllerAnimated(false);
+    driver().advance(0.5);
+    auto videos = open(FileManager::getDefaultDirectoryForFileType(FileTypeVideo));
+    tapManageButton(*videos);
+    sheet = driver().visibleActionSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(shownEntries(*sheet, ManageMenu::entryForTitle),
+        (Keys { "DeleteAll", "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" }));
+    driver().pressActionSheetButton(localizedString("Cancel"));
+    driver().advance(1.0);
 }
 
 TEST_F(BrowserMenuTest, addFromCameraRollOpensThePicker)

@@ -456,8 +456,24 @@ TEST_F(BrowserMenuTest, mailAttachesTheFilesAndTheOutboxKeepsTheMessage)
     EXPECT_EQ(composer->attachments()[1].mimeType, "image");
     EXPECT_EQ(composer->navigationBar()->barStyle(), BarStyle::Black);
     EXPECT_EQ(browser->currentDMControl()->selectedItems().size(), 3u) << "the selection stays";
+    saveSnapshotForViewing(driver(), "mail-composer-attachments");
+    const auto attachmentList = composer->attachmentsLabel()->text();
+    EXPECT_NE(attachmentList.find("a.txt (5 bytes)"), std::string::npos) << attachmentList;
+    EXPECT_NE(attachmentList.find("b.jpg (6 bytes)"), std::string::npos) << attachmentList;
+    const QRectF listFrame = composer->attachmentsLabel()->frame();
+    EXPECT_GE(listFrame.height(), 2 * composer->attachmentsLabel()->font().lineHeight()) << "both lines show";
+    EXPECT_GE(composer->bodyView()->frame().top(), listFrame.bottom()) << "the body starts under the list";
+
+    // No recipient, no message.
+    EXPECT_FALSE(composer->sendItem()->isEnabled());
+    driver().tap(*composer->navigationBar()->rightView());
+    driver().advance(1.0);
+    EXPECT_EQ(browser->presentedViewController(), composer);
+    EXPECT_TRUE(composer->lastMessagePath().empty());
+    EXPECT_FALSE(FileSystem::exists(MailComposeViewController::outboxDirectory()));
     driver().tap(*composer->toField());
     typeIntoFirstResponder("friend@example.org");
+    EXPECT_TRUE(composer->sendItem()->isEnabled());
     driver().tap(*composer->navigationBar()->rightView());
     driver().advance(1.0);
     EXPECT_FALSE(browser->presentedViewController());

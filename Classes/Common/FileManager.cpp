@@ -111,6 +111,24 @@ void removeFromParent(const std::shared_ptr<BaseEntity>& entity)
     list.erase(std::remove(list.begin(), list.end(), entity), list.end());
 }
 
+// After a folder was removed only in part: what left the disk leaves the tree too, so no
+// entry is listed that cannot be opened. A folder whose list changed gets its preferences
+// rewritten when it is still there.
+void dropEntriesGoneFromDisk(const std::shared_ptr<Directory>& folder)
+{
+    bool changed = false;
+    for (const auto& child : std::vector(folder->subelements())) {
+        if (!existsWithoutFollowing(child->path())) {
+            removeFromParent(child);
+            changed = true;
+        } else if (auto subfolder = std::dynamic_pointer_cast<Directory>(child)) {
+            dropEntriesGoneFromDisk(subfolder);
+        }
+    }
+    if (changed && FileSystem::isDirectory(folder->path()))
+        FileManager::saveDirectoryPreferecesForDirectory(folder);
+}
+
 // A derived file (thumbnail, duration file) moves with its entity. One left at the
 // destination by an entity that no longer exists is stale and gives way.
 void moveDerivedFile(const std::string& from, const std::string& to)
@@ -970,9 +988,10 @@ bool FileManager::renameEntity(const std::shared_ptr<BaseEntity>& entity, const 
         return false;
     return onMainThread([&] {
         const std::string oldName = entity->name();
-        if (FileSystem::deletingPathExtension(oldName) == newName)
-            return true;
         auto file = std::dynamic_pointer_cast<File>(entity);
+        // Only a file has an extension: a folder "v1.2" renamed to "v1" is a new name.
+        if ((file ? FileSystem::deletingPathExtension(oldName) : oldName) == newName)
+            return true;
         std::string extension = FileSystem::pathExtension(oldName);
         std::string newFullName = file && !extension.empty() ? newName + "." + extension : newName;
         if (!isValidEntityName(newFullName))
@@ -1008,10 +1027,13 @@ bool FileManager::deleteEntity(const std::shared_ptr<BaseEntity>& entity)
         Value userInfo;
         userInfo.set("path", path);
         NotificationCenter::defaultCenter().post(entityWillBeDeletedNotification, entity, userInfo);
-        // A removal that fails half way leaves the item partly on disk: it stays listed. One
-        // that is no longer on disk is gone already.
-        if (existsWithoutFollowing(path) && !FileSystem::removeItem(path))
+        // A removal that fails half way leaves the item partly on disk: it stays listed, less
+        // what is gone from inside it. One that is no longer on disk is gone already.
+        if (existsWithoutFollowing(path) && !FileSystem::removeItem(path)) {
+            if (auto folder = std::dynamic_pointer_cast<Directory>(entity))
+                dropEntriesGoneFromDisk(folder);
             return false;
+        }
         deleteThumbnailsForEntity(entity);
         if (auto file = std::dynamic_pointer_cast<File>(entity); file && file->type() == FileTypeVideo)
             deleteDurationPropertyForFile(file);

@@ -23,6 +23,9 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Row texts and footers by row; the texts are keys of the string table.
@@ -44,6 +47,9 @@ constexpr RowTexts kRowTexts[] = {
 
 constexpr QRectF kResetCodeFieldFrame { 150, 12, 140, 25 };
 constexpr QSizeF kHideBehindLabelSize { 155, 25 };
+// What a grouped row keeps beside its title and accessory: the group's side insets (10 each),
+// the accessory's margin (10), the text's margins (10 each) and a little air between them.
+constexpr double kGroupedRowMargins = 2 * 10 + 10 + 2 * 10 + 6;
 // Footers are laid out like the table's own: 15-point type, 280 points wide, a small margin.
 constexpr double kFooterFontSize = 15;
 constexpr double kFooterWidth = 280;
@@ -185,6 +191,7 @@ std::shared_ptr<TableViewCell> ProtectionViewController::cellForRowAtIndexPath(T
         cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, std::string());
         cell->setSelectionStyle(TableViewCellSelectionStyle::Gray);
         m_hideBehindLabel->setText(hideBehindText());
+        fitHideBehindLabel(tableView, *cell);
         cell->setAccessoryView(m_hideBehindLabel);
         break;
     case RowCopyright:
@@ -192,6 +199,19 @@ std::shared_ptr<TableViewCell> ProtectionViewController::cellForRowAtIndexPath(T
     }
     cell->textLabel()->setText(localizedString(kRowTexts[row].titleKey));
     return cell;
+}
+
+void ProtectionViewController::fitHideBehindLabel(TableView& tableView, TableViewCell& cell)
+{
+    // The row's title keeps its whole width; the application's name takes what is left beside
+    // it, at most the label's usual width, and is cut only when longer than that.
+    Label title;
+    title.setFont(cell.textLabel()->font());
+    title.setText(localizedString(kRowTexts[RowHideBehind].titleKey));
+    const double room = tableView.bounds().width() - kGroupedRowMargins - std::ceil(title.sizeThatFits(QSizeF()).width());
+    const double name = std::ceil(m_hideBehindLabel->sizeThatFits(QSizeF()).width());
+    const double width = std::max(0.0, std::min({ name, kHideBehindLabelSize.width(), room }));
+    m_hideBehindLabel->setBounds(QRectF(0, 0, width, kHideBehindLabelSize.height()));
 }
 
 std::string ProtectionViewController::titleForFooterInSection(TableView&, int section)
@@ -318,11 +338,10 @@ void ProtectionViewController::alertViewDidDismissWithButtonIndex(AlertView&, in
 void ProtectionViewController::passwordWasSettedForTouchSequence(const std::shared_ptr<TouchSequence>&)
 {
     auto protector = sharedController();
-    if (!TouchSequenceHelper::saveTouchSequences()) {
-        // The recorder stays, so Done can be pressed again once the disk takes the write.
-        showNotSaved();
-        return;
-    }
+    // The recorder goes either way, so a disk that refuses the write never traps the user in
+    // it; a refused code is put back by the store and the alert says so.
+    if (!TouchSequenceHelper::saveTouchSequences())
+        showAlertMessage(localizedString("TapCodeNotSavedMsg"), localizedString("TSWarning"));
     if (auto navigation = navigationController())
         navigation->popViewControllerAnimated(true);
 }
@@ -404,7 +423,8 @@ void ProtectionViewController::btnSave_Pressed()
     // Ends the editing of the reset code, which takes its text.
     view()->endEditing(true);
 
-    bool saved = true;
+    TouchSequenceHelper::ProtectionSettings settings { m_isProtected, m_timeoutInterval, m_strResetPassword,
+        TouchSequenceHelper::isEncrypted() };
     if (m_isProtected) {
         auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence();
         if (!defaultSequence || !defaultSequence->password() || defaultSequence->password()->empty()) {
@@ -415,27 +435,28 @@ void ProtectionViewController::btnSave_Pressed()
             showAlertMessage(localizedString("SetResetPassMsg"), localizedString("TSWarning"));
             return;
         }
-        // Each setter rewrites the whole archive; all of them must have reached the disk.
-        saved = TouchSequenceHelper::setIsProtected(true) && saved;
-        saved = TouchSequenceHelper::setTimeSpanForEntering(m_timeoutInterval) && saved;
-        saved = TouchSequenceHelper::setResetPassword(m_strResetPassword) && saved;
-        saved = TouchSequenceHelper::setIsEncrypted(m_isEncrypted) && saved;
+        settings.isEncrypted = m_isEncrypted;
     } else {
-        saved = TouchSequenceHelper::setIsProtected(false) && saved;
+        // Off forgets both codes; the entry time and file protection stay as stored. A refused
+        // write puts the tap code back with everything else.
+        settings.timeSpanForEntering = TouchSequenceHelper::getTimeSpanForEntering();
+        settings.resetPassword.reset();
         if (auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence())
             defaultSequence->setPassword(std::nullopt);
-        saved = TouchSequenceHelper::setResetPassword(std::nullopt) && saved;
-        m_currentHideAppData.clear();
     }
-    if (!saved) {
-        showNotSaved();
+    // One write: either all of it is on disk or none of it is.
+    if (!TouchSequenceHelper::setProtectionSettings(settings)) {
+        showAlertMessage(localizedString("SettingsNotSavedMsg"), localizedString("TSWarning"));
         return;
     }
 
-    if (!PropertyList::writeFile(cstrHideAsPath(), Value(m_currentHideAppData))) {
-        showNotSaved();
+    const Value::Dictionary record = m_isProtected ? m_currentHideAppData : Value::Dictionary {};
+    if (!PropertyList::writeFile(cstrHideAsPath(), Value(record))) {
+        // The settings are on disk already; Save again writes them unchanged with the record.
+        showAlertMessage(localizedString("HideBehindNotSavedMsg"), localizedString("TSWarning"));
         return;
     }
+    m_currentHideAppData = record;
     helperClient()->messagingCenter()->sendMessageAndReceiveReplyName("refreshIconModel");
     pop();
 }
@@ -443,12 +464,14 @@ void ProtectionViewController::btnSave_Pressed()
 void ProtectionViewController::btnCancel_Pressed()
 {
     auto protector = sharedController();
-    if (!TouchSequenceHelper::isProtected()) {
+    auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence();
+    const bool hasCodes = (defaultSequence && defaultSequence->password()) || TouchSequenceHelper::getResetPassword();
+    if (!TouchSequenceHelper::isProtected() && hasCodes) {
         // Nothing recorded while protection is off may stay behind as a code.
-        if (auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence())
+        if (defaultSequence)
             defaultSequence->setPassword(std::nullopt);
         if (!TouchSequenceHelper::setResetPassword(std::nullopt))
-            showNotSaved();
+            showAlertMessage(localizedString("CodesNotClearedMsg"), localizedString("TSWarning"));
     }
     pop();
 }
@@ -459,7 +482,3 @@ void ProtectionViewController::pop()
         navigation->popViewControllerAnimated(true);
 }
 
-void ProtectionViewController::showNotSaved()
-{
-    showAlertMessage(localizedString("SettingsNotSavedMsg"), localizedString("TSWarning"));
-}

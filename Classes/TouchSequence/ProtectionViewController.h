@@ -8,8 +8,9 @@
 // exceptions: the recorder and the sheet store them as soon as they are confirmed.
 //
 // Eight one-row sections while the screen's protection switch is on, three while it is off
-// (the switch, the tutorial row and the copyright line). A write that fails is said in an
-// alert and the screen stays, so nothing is reported as saved that is not on disk.
+// (the switch, the tutorial row and the copyright line). Save commits the settings in one
+// write and then the hide-behind record; a write that fails is said in an alert that tells
+// what did and did not reach the disk, and the screen stays.
 
 #include "Classes/HideAsViewControllerDelegate.h"
 #include "Classes/Settings/TimeoutSheetPresenter.h"
@@ -109,10 +110,10 @@ public:
 
 private:
     std::shared_ptr<TableViewCell> switchCell(TableView& tableView, Row row);
+    void fitHideBehindLabel(TableView& tableView, TableViewCell& cell);
     std::weak_ptr<TimeoutViewControllerDelegate> weakTimeoutDelegate();
     void moveTable(double by);
     void pop();
-    static void showNotSaved();
 
     std::shared_ptr<TableView> m_tblContent;
     std::shared_ptr<TextField> m_txtResetPassword;

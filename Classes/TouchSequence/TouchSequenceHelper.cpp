@@ -38,21 +38,13 @@ struct FirstStartFlag {
 
 enum FirstStart { Settings, Protection, MainMenu, TouchSequenceHelp, HideBehind, AppVault, FirstStartCount };
 
-struct Store {
-    // Null until the first load.
-    std::unique_ptr<TouchSequenceHelper::TouchSequenceList> sequences;
-    std::weak_ptr<TouchSequence> defaultSequence;
-    std::weak_ptr<TouchSequence> currentSequence;
+// The settings the archive holds besides the sequences.
+struct SettingValues {
     std::optional<std::string> resetPassword;
     int timeSpanForSlideShow { TouchSequenceHelper::DefaultTimeSpan };
     int timeSpanForEntering { TouchSequenceHelper::DefaultTimeSpan };
     bool isProtected { false };
     bool isEncrypted { false };
-    // True while loadTouchSequences runs: its own save must not load again.
-    bool isLoading { false };
-    // The archive was there but could not be read: it holds the user's settings all the same,
-    // so for the rest of the process nothing is written over it and the lock stays shut.
-    bool isArchiveUnreadable { false };
     FirstStartFlag firstStart[FirstStartCount] {
         { "isFirstStartSettings" },
         { "isFirstStartProtection" },
@@ -63,10 +55,62 @@ struct Store {
     };
 };
 
+// Everything as the archive on disk holds it (or as the load settled it). The sequences are
+// kept by identity with a copy of their contents, because screens change them in place.
+struct StoredState {
+    SettingValues settings;
+    std::vector<std::pair<std::shared_ptr<TouchSequence>, TouchSequence>> sequences;
+    std::weak_ptr<TouchSequence> defaultSequence;
+};
+
+struct Store {
+    // Null until the first load.
+    std::unique_ptr<TouchSequenceHelper::TouchSequenceList> sequences;
+    std::weak_ptr<TouchSequence> defaultSequence;
+    std::weak_ptr<TouchSequence> currentSequence;
+    SettingValues settings;
+    // What memory goes back to when a write fails; empty until the first load.
+    std::optional<StoredState> stored;
+    // True while loadTouchSequences runs: its own save must not load again.
+    bool isLoading { false };
+    // The archive was there but could not be read: it holds the user's settings all the same,
+    // so for the rest of the process nothing is written over it and the lock stays shut.
+    bool isArchiveUnreadable { false };
+};
+
 Store& store()
 {
     static Store instance;
     return instance;
+}
+
+// Takes what memory holds now as what the archive holds: after a write, or when a load has
+// settled the store.
+void keepAsStored()
+{
+    auto& s = store();
+    StoredState state { s.settings, {}, s.defaultSequence };
+    if (s.sequences) {
+        for (auto& sequence : *s.sequences)
+            state.sequences.emplace_back(sequence, *sequence);
+    }
+    s.stored = std::move(state);
+}
+
+// A write that did not reach the disk: memory goes back to what the archive holds, so no
+// screen shows, and no later write stores, a value the user was told was not saved.
+void putBackStored()
+{
+    auto& s = store();
+    if (!s.stored || !s.sequences)
+        return;
+    s.settings = s.stored->settings;
+    s.sequences->clear();
+    for (auto& [sequence, contents] : s.stored->sequences) {
+        *sequence = contents;
+        s.sequences->push_back(sequence);
+    }
+    s.defaultSequence = s.stored->defaultSequence;
 }
 
 bool isDefaultKnown()
@@ -167,24 +211,24 @@ Value dictionaryFromSequence(const TouchSequence& sequence)
 void readArchive(const Value::Dictionary& archive, TouchSequenceHelper::TouchSequenceList& sequences)
 {
     auto& s = store();
-    s.timeSpanForSlideShow = timeSpanInRange(integerValue(archive, TimeSpanForSlideShowKey));
-    s.timeSpanForEntering = timeSpanInRange(integerValue(archive, TimeSpanForEnteringKey));
+    s.settings.timeSpanForSlideShow = timeSpanInRange(integerValue(archive, TimeSpanForSlideShowKey));
+    s.settings.timeSpanForEntering = timeSpanInRange(integerValue(archive, TimeSpanForEnteringKey));
     if (auto it = archive.find(ResetPasswordKey); it != archive.end()) {
         auto text = it->second.asString();
-        s.resetPassword = text && !text->empty() ? std::optional(*text) : std::nullopt;
+        s.settings.resetPassword = text && !text->empty() ? std::optional(*text) : std::nullopt;
     }
-    for (auto& flag : s.firstStart) {
+    for (auto& flag : s.settings.firstStart) {
         if (auto value = boolValue(archive, flag.key))
             flag.value = *value;
     }
-    s.isProtected = boolValue(archive, IsProtectedKey).value_or(false);
-    s.isEncrypted = boolValue(archive, IsEncryptedKey).value_or(false);
+    s.settings.isProtected = boolValue(archive, IsProtectedKey).value_or(false);
+    s.settings.isEncrypted = boolValue(archive, IsEncryptedKey).value_or(false);
 
     auto list = archive.find(TouchSequencesKey);
     if (list == archive.end() || !list->second.asArray())
         return;
     for (auto& entry : *list->second.asArray()) {
-        if (auto sequence = sequenceFromDictionary(entry, s.timeSpanForEntering))
+        if (auto sequence = sequenceFromDictionary(entry, s.settings.timeSpanForEntering))
             sequences.push_back(std::move(sequence));
         else
             logLine("A touch sequence in the settings archive is no dictionary; it was skipped");
@@ -216,12 +260,12 @@ bool changeAndSave(Change change)
 
 bool firstStart(FirstStart which)
 {
-    return loadedValue([which](Store& s) { return s.firstStart[which].value; });
+    return loadedValue([which](Store& s) { return s.settings.firstStart[which].value; });
 }
 
 bool setFirstStart(FirstStart which, bool value)
 {
-    return changeAndSave([which, value](Store& s) { s.firstStart[which].value = value; });
+    return changeAndSave([which, value](Store& s) { s.settings.firstStart[which].value = value; });
 }
 
 }
@@ -252,14 +296,9 @@ void TouchSequenceHelper::setCurrentTouchSequence(const std::shared_ptr<TouchSeq
 bool TouchSequenceHelper::addTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
 {
     auto& sequences = getTouchSequences();
-    const bool append = sequence && std::find(sequences.begin(), sequences.end(), sequence) == sequences.end();
-    if (append)
+    if (sequence && std::find(sequences.begin(), sequences.end(), sequence) == sequences.end())
         sequences.push_back(sequence);
-    if (saveTouchSequences())
-        return true;
-    if (append)
-        std::erase(sequences, sequence);
-    return false;
+    return saveTouchSequences();
 }
 
 bool TouchSequenceHelper::removeTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
@@ -267,15 +306,8 @@ bool TouchSequenceHelper::removeTouchSequence(const std::shared_ptr<TouchSequenc
     if (!sequence || sequence == getDefaultTouchSequence())
         return true;
     auto& sequences = getTouchSequences();
-    auto listed = std::find(sequences.begin(), sequences.end(), sequence);
-    if (listed == sequences.end())
-        return saveTouchSequences();
-    const auto position = listed - sequences.begin();
-    sequences.erase(listed);
-    if (saveTouchSequences())
-        return true;
-    sequences.insert(sequences.begin() + position, sequence);
-    return false;
+    std::erase(sequences, sequence);
+    return saveTouchSequences();
 }
 
 bool TouchSequenceHelper::canDeleteTouchSequence(const std::shared_ptr<TouchSequence>& sequence)
@@ -318,60 +350,70 @@ std::shared_ptr<TouchSequence> TouchSequenceHelper::createDefaultTouchSequence()
 
 std::optional<std::string> TouchSequenceHelper::getResetPassword()
 {
-    return loadedValue([](Store& s) { return s.resetPassword; });
+    return loadedValue([](Store& s) { return s.settings.resetPassword; });
 }
 
 bool TouchSequenceHelper::setResetPassword(const std::optional<std::string>& resetPassword)
 {
-    return changeAndSave([&](Store& s) { s.resetPassword = resetPassword && !resetPassword->empty() ? resetPassword : std::nullopt; });
+    return changeAndSave([&](Store& s) { s.settings.resetPassword = resetPassword && !resetPassword->empty() ? resetPassword : std::nullopt; });
 }
 
 int TouchSequenceHelper::getTimeSpanForEntering()
 {
-    return loadedValue([](Store& s) { return s.timeSpanForEntering; });
+    return loadedValue([](Store& s) { return s.settings.timeSpanForEntering; });
 }
 
 bool TouchSequenceHelper::setTimeSpanForEntering(int seconds)
 {
-    return changeAndSave([seconds](Store& s) { s.timeSpanForEntering = timeSpanInRange(seconds); });
+    return changeAndSave([seconds](Store& s) { s.settings.timeSpanForEntering = timeSpanInRange(seconds); });
 }
 
 int TouchSequenceHelper::getTimeSpanForSlideShow()
 {
-    return loadedValue([](Store& s) { return s.timeSpanForSlideShow; });
+    return loadedValue([](Store& s) { return s.settings.timeSpanForSlideShow; });
 }
 
 bool TouchSequenceHelper::setTimeSpanForSlideShow(int seconds)
 {
-    return changeAndSave([seconds](Store& s) { s.timeSpanForSlideShow = timeSpanInRange(seconds); });
+    return changeAndSave([seconds](Store& s) { s.settings.timeSpanForSlideShow = timeSpanInRange(seconds); });
+}
+
+bool TouchSequenceHelper::setProtectionSettings(const ProtectionSettings& settings)
+{
+    return changeAndSave([&](Store& s) {
+        s.settings.isProtected = settings.isProtected;
+        s.settings.timeSpanForEntering = timeSpanInRange(settings.timeSpanForEntering);
+        s.settings.resetPassword = settings.resetPassword && !settings.resetPassword->empty() ? settings.resetPassword : std::nullopt;
+        s.settings.isEncrypted = settings.isEncrypted;
+    });
 }
 
 bool TouchSequenceHelper::isProtected()
 {
-    return loadedValue([](Store& s) { return s.isProtected; });
+    return loadedValue([](Store& s) { return s.settings.isProtected; });
 }
 
 bool TouchSequenceHelper::setIsProtected(bool isProtected)
 {
-    return changeAndSave([isProtected](Store& s) { s.isProtected = isProtected; });
+    return changeAndSave([isProtected](Store& s) { s.settings.isProtected = isProtected; });
 }
 
 bool TouchSequenceHelper::isEncrypted()
 {
     // Never loads: the first load's own save asks this while no default is known yet.
-    return isDefaultKnown() && store().isEncrypted;
+    return isDefaultKnown() && store().settings.isEncrypted;
 }
 
 bool TouchSequenceHelper::isEncryptedForWriting()
 {
     if (!store().isLoading)
         loadIfNeeded();
-    return store().isEncrypted;
+    return store().settings.isEncrypted;
 }
 
 bool TouchSequenceHelper::setIsEncrypted(bool isEncrypted)
 {
-    return changeAndSave([isEncrypted](Store& s) { s.isEncrypted = isEncrypted; });
+    return changeAndSave([isEncrypted](Store& s) { s.settings.isEncrypted = isEncrypted; });
 }
 
 bool TouchSequenceHelper::isFirstStartSettings() { return firstStart(Settings); }
@@ -404,12 +446,13 @@ void TouchSequenceHelper::loadTouchSequences()
         // vault on this launch.
         logLine("The settings archive could not be read; it is left untouched and the vault stays locked");
         s.isArchiveUnreadable = true;
-        s.isProtected = true;
+        s.settings.isProtected = true;
         // The user's file-protection choice is unknown: the stronger one is taken.
-        s.isEncrypted = true;
+        s.settings.isEncrypted = true;
         auto locked = createDefaultTouchSequence();
         *s.sequences = { locked };
         s.defaultSequence = locked;
+        keepAsStored();
         return;
     }
     std::optional<Value::Dictionary> archive;
@@ -441,6 +484,8 @@ void TouchSequenceHelper::loadTouchSequences()
 
     *s.sequences = std::move(loaded);
     s.defaultSequence = defaultSequence;
+    // A new archive that cannot be written still leaves this loaded state in memory.
+    keepAsStored();
     if (createArchive) {
         s.isLoading = true;
         saveTouchSequences();
@@ -456,6 +501,7 @@ bool TouchSequenceHelper::saveTouchSequences()
     logLine("saveTouchSequences");
     if (s.isArchiveUnreadable) {
         logLine("The settings archive is not written: it could not be read at launch");
+        putBackStored();
         return false;
     }
 
@@ -464,28 +510,33 @@ bool TouchSequenceHelper::saveTouchSequences()
         sequences.push_back(dictionaryFromSequence(*sequence));
 
     KeyedArchiver archiver;
-    if (s.resetPassword)
-        archiver.encode(ResetPasswordKey, *s.resetPassword);
+    if (s.settings.resetPassword)
+        archiver.encode(ResetPasswordKey, *s.settings.resetPassword);
     archiver.encode(TouchSequencesKey, std::move(sequences));
-    archiver.encode(TimeSpanForSlideShowKey, s.timeSpanForSlideShow);
-    archiver.encode(TimeSpanForEnteringKey, s.timeSpanForEntering);
-    archiver.encode(IsProtectedKey, s.isProtected);
-    archiver.encode(IsEncryptedKey, s.isEncrypted);
-    for (auto& flag : s.firstStart)
+    archiver.encode(TimeSpanForSlideShowKey, s.settings.timeSpanForSlideShow);
+    archiver.encode(TimeSpanForEnteringKey, s.settings.timeSpanForEntering);
+    archiver.encode(IsProtectedKey, s.settings.isProtected);
+    archiver.encode(IsEncryptedKey, s.settings.isEncrypted);
+    for (auto& flag : s.settings.firstStart)
         archiver.encode(flag.key, flag.value);
-    // A failed write has been logged; the values stay in memory for the next save.
-    return FileManager::writeEncodedData(archiver.finish(), archivePath());
+    // A failed write has been logged by the vault store.
+    if (!FileManager::writeEncodedData(archiver.finish(), archivePath())) {
+        putBackStored();
+        return false;
+    }
+    keepAsStored();
+    return true;
 }
 
-void TouchSequenceHelper::resetSettings()
+bool TouchSequenceHelper::resetSettings()
 {
-    changeAndSave([](Store& s) {
+    return changeAndSave([](Store& s) {
         if (auto defaultSequence = s.defaultSequence.lock())
             defaultSequence->setPassword(std::nullopt);
-        s.timeSpanForEntering = DefaultTimeSpan;
-        s.timeSpanForSlideShow = DefaultTimeSpan;
-        s.isProtected = false;
-        s.resetPassword.reset();
+        s.settings.timeSpanForEntering = DefaultTimeSpan;
+        s.settings.timeSpanForSlideShow = DefaultTimeSpan;
+        s.settings.isProtected = false;
+        s.settings.resetPassword.reset();
     });
 }
 

@@ -9,6 +9,11 @@
 // setter and list change loads first, so a change made before anything was read can never
 // write an archive that lacks the stored sequences.
 //
+// Memory changes only with a write that reached the disk: a write that fails puts every
+// setting and sequence back to what the archive holds (in place, so shared sequences keep
+// their identity), and the caller hears false. Nothing a screen was told is unsaved can show
+// later or ride along with the next, unrelated save.
+//
 // An archive that cannot be decoded is set aside and replaced by first-start defaults; one
 // that exists but cannot be read (permission, I/O error) is kept as it is and the lock fails
 // closed for that launch.
@@ -65,6 +70,16 @@ public:
 
     static bool isProtected();
     static bool setIsProtected(bool isProtected);
+
+    // What the protection screen's Save commits, in one write: all of it reaches the disk or
+    // none of it does.
+    struct ProtectionSettings {
+        bool isProtected { false };
+        int timeSpanForEntering { DefaultTimeSpan };
+        std::optional<std::string> resetPassword;
+        bool isEncrypted { false };
+    };
+    static bool setProtectionSettings(const ProtectionSettings& settings);
     static bool isEncrypted();
     static bool setIsEncrypted(bool isEncrypted);
     // The file-protection switch as the stored settings hold it, for the vault store's writes:
@@ -90,12 +105,13 @@ public:
     // Reads the archive; a repeated load replaces the list instead of adding to it.
     static void loadTouchSequences();
     // Writes the whole archive; screens call it after changing a sequence in place. False when
-    // it was not written (a failed write, or an archive that could not be read at launch); the
-    // values stay in memory for the next save. Every setter answers the same way.
+    // it was not written (a failed write, or an archive that could not be read at launch); then
+    // memory, the changed sequence included, is what the archive holds again. Every setter
+    // answers the same way.
     static bool saveTouchSequences();
     // The decoy notes' reset: the default tap code, both time spans, protection and the reset
     // code go back to their first-start values; everything else stays.
-    static void resetSettings();
+    static bool resetSettings();
     // Forgets everything in memory: the store is unloaded again with its initial values.
     static void remove();
 };

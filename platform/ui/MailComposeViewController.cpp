@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -43,6 +44,20 @@ std::shared_ptr<Label> caption(const std::string& text, double top)
     label->setTextColor(Qt::gray);
     label->setFont(Font::systemFont(kFontSize));
     return label;
+}
+
+// The attachments list lies under the fields, one line per file up to a few, and the body
+// under it; both follow the list's length, also for files attached once the screen is built.
+constexpr double kAttachmentLineHeight = 18;
+constexpr double kAttachmentListMaximum = 120;
+constexpr double kAttachmentListGap = 4;
+
+void placeAttachmentList(Label& list, View& body, size_t count, double screenHeight)
+{
+    const double height = std::min(kAttachmentListMaximum, kAttachmentLineHeight * double(count));
+    list.setFrame(QRectF(list.frame().left(), list.frame().top(), list.frame().width(), height));
+    const double bodyTop = list.frame().top() + height + (height > 0 ? kAttachmentListGap : -kAttachmentListGap);
+    body.setFrame(QRectF(body.frame().left(), bodyTop, body.frame().width(), std::max(0.0, screenHeight - bodyTop)));
 }
 
 std::shared_ptr<View> separator(double top, double width)
@@ -122,8 +137,10 @@ void MailComposeViewController::setMessageBody(const std::string& body)
 void MailComposeViewController::addAttachmentData(const Value::Data& data, const std::string& mimeType, const std::string& fileName)
 {
     m_message.addAttachment({ data, mimeType, fileName });
-    if (m_attachmentsLabel)
+    if (m_attachmentsLabel) {
         m_attachmentsLabel->setText(attachmentsSummary());
+        placeAttachmentList(*m_attachmentsLabel, *m_bodyView, m_message.attachments().size(), view()->bounds().height());
+    }
 }
 
 std::string MailComposeViewController::attachmentsSummary() const
@@ -199,17 +216,16 @@ void MailComposeViewController::viewDidLoad()
     m_attachmentsLabel->setTextColor(QColor(40, 90, 180));
     m_attachmentsLabel->setNumberOfLines(0);
     m_attachmentsLabel->setText(attachmentsSummary());
-    const double listHeight = std::min(120.0, 18.0 * double(m_message.attachments().size()));
-    m_attachmentsLabel->setFrame(QRectF(kMargin, top + 4, width - 2 * kMargin, listHeight));
+    m_attachmentsLabel->setFrame(QRectF(kMargin, top + kAttachmentListGap, width - 2 * kMargin, 0));
     m_attachmentsLabel->setAutoresizingMask(AutoresizingFlexibleWidth);
     view()->addSubview(m_attachmentsLabel);
-    top += listHeight + (listHeight > 0 ? 8 : 0);
 
     m_bodyView = std::make_shared<TextView>(QRectF(0, top, width, std::max(0.0, height - top)));
     m_bodyView->setFont(Font::systemFont(kFontSize));
     m_bodyView->setText(m_message.body());
     m_bodyView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     view()->addSubview(m_bodyView);
+    placeAttachmentList(*m_attachmentsLabel, *m_bodyView, m_message.attachments().size(), height);
 }
 
 void MailComposeViewController::send()

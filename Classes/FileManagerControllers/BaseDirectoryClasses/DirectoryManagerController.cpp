@@ -569,9 +569,8 @@ void DirectoryManagerController::btnManage_Pressed()
     hideTip();
     hideBottomTip();
     hideSearchBarIfShown();
-    const bool cameraAvailable = ImagePickerController::isCameraDeviceAvailable(ImagePickerController::CameraDevice::Rear);
     auto self = std::static_pointer_cast<DirectoryManagerController>(sharedController());
-    auto sheet = ManageMenu::actionSheet(ManageMenu::entriesForDirectory(m_currentDirectory, cameraAvailable),
+    auto sheet = ManageMenu::actionSheet(ManageMenu::entriesForDirectory(m_currentDirectory, ManageMenu::rearCameraAbilities()),
         std::weak_ptr<ActionSheetDelegate>(self));
     auto navigation = navigationController();
     if (navigation && navigation->toolbar())
@@ -1072,12 +1071,27 @@ void DirectoryManagerController::refreshAfterChange()
     saveDirectoryPrefereces();
 }
 
+bool DirectoryManagerController::deleteItems(const std::vector<std::shared_ptr<BaseEntity>>& items)
+{
+    // Items that cannot be deleted by design (the fixed folders) are not failures.
+    std::vector<std::string> kept;
+    for (const auto& item : items) {
+        if (item->canDelete() && !FileManager::deleteEntity(item))
+            kept.push_back(item->name());
+    }
+    if (kept.empty())
+        return true;
+    std::string names;
+    for (const auto& name : kept)
+        names += (names.empty() ? "" : ", ") + name;
+    showAlertMessage(formatString(localizedString("CouldNotDeleteMsg"), names), localizedString("Error"));
+    return false;
+}
+
 void DirectoryManagerController::deleteSelection()
 {
-    for (const auto& item : selection()) {
-        if (item->canDelete())
-            FileManager::deleteEntity(item);
-    }
+    // A copy: the selection is emptied below, whatever the outcome.
+    deleteItems(std::vector(selection()));
     if (m_currentDMControl)
         m_currentDMControl->selectedItems().clear();
     refreshAfterChange();
@@ -1087,16 +1101,14 @@ void DirectoryManagerController::deleteAll()
 {
     stopAudioFile();
     // A copy: deleting changes the folder's list. The fixed folders stay.
-    const auto children = m_currentDirectory->subelements();
-    for (const auto& child : children)
-        FileManager::deleteEntity(child);
+    deleteItems(std::vector(m_currentDirectory->subelements()));
     refreshAfterChange();
 }
 
 void DirectoryManagerController::deleteSelectedItem()
 {
     if (auto item = selectedItem())
-        FileManager::deleteEntity(item);
+        deleteItems({ item });
     refreshAfterChange();
 }
 
@@ -1189,12 +1201,14 @@ void DirectoryManagerController::deleteItemAtIndex(int index, bool needReload)
     if (!item)
         return;
     // Only an item that really left the vault leaves the list.
-    if (FileManager::deleteEntity(item))
+    if (item->canDelete() && deleteItems({ item })) {
         m_filteredItems.erase(m_filteredItems.begin() + index);
-    else
-        logFormat("Can't delete %@", item->name());
-    if (needReload)
+        if (needReload)
+            reloadContent();
+    } else {
+        // The row the list animated away is back.
         reloadContent();
+    }
     saveDirectoryPrefereces();
 }
 

@@ -254,6 +254,9 @@ private:
     void startMediaLibraryImport();
     // A delete alert (No, Yes) with the browser as delegate.
     std::shared_ptr<AlertView> showDeleteAlert(int tag, const std::string& messageKey);
+    // Deletes each deletable item; those that stay on disk (in whole or in part) are named in
+    // one alert. True when every deletable item is gone.
+    bool deleteItems(const std::vector<std::shared_ptr<BaseEntity>>& items);
     void deleteSelection();
     void deleteAll();
     void deleteSelectedItem();

@@ -5,9 +5,11 @@
 #include "Classes/Common/FileManager.h"
 #include "Classes/FileManagerControllers/HTTPFileManager/FileManagerController.h"
 #include "platform/core/LocalizedStrings.h"
+#include "platform/media/ImagePickerController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,7 +28,16 @@ const std::vector<std::string> dispatchOrder {
 
 }
 
-ManageMenuEntries ManageMenu::entriesForDirectory(const std::shared_ptr<Directory>& currentDirectory, bool cameraAvailable)
+CameraAbilities ManageMenu::rearCameraAbilities()
+{
+    if (!ImagePickerController::isCameraDeviceAvailable(ImagePickerController::CameraDevice::Rear))
+        return {};
+    const auto types = ImagePickerController::availableMediaTypesForSourceType(ImagePickerController::SourceType::Camera);
+    auto offers = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+    return { offers(ImagePickerMediaInfo::mediaTypeImage), offers(ImagePickerMediaInfo::mediaTypeMovie) };
+}
+
+ManageMenuEntries ManageMenu::entriesForDirectory(const std::shared_ptr<Directory>& currentDirectory, CameraAbilities camera)
 {
     auto top = FileManager::findRootParentForDirectory(currentDirectory);
     auto isFixedFolderOf = [&](int type) { return top && top == FileManager::getDefaultDirectoryForFileType(type); };
@@ -39,13 +50,13 @@ ManageMenuEntries ManageMenu::entriesForDirectory(const std::shared_ptr<Director
         return { "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromMediaLibrary" } };
     if (isFixedFolderOf(FileTypeVideo)) {
         ManageMenuEntries entries { "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" } };
-        if (cameraAvailable)
+        if (camera.videos)
             entries.others.push_back("TakeVideo");
         return entries;
     }
     if (isFixedFolderOf(FileTypePicture)) {
         ManageMenuEntries entries { "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromCameraRoll" } };
-        if (cameraAvailable)
+        if (camera.photos)
             entries.others.push_back("TakePhoto");
         return entries;
     }

@@ -21,13 +21,21 @@ class NavigationController;
 
 using ManageMenuEntries = MenuEntries;
 
+// What the rear camera can take. A camera whose source is a still picture records no video.
+struct CameraAbilities {
+    bool photos { false };
+    bool videos { false };
+};
+
 class ManageMenu {
 public:
     // The tag of the manage menu's action sheet (the item menu has 3).
     static constexpr int kTag = 0;
 
-    // `cameraAvailable`: whether the rear camera can take pictures and videos.
-    static ManageMenuEntries entriesForDirectory(const std::shared_ptr<Directory>& currentDirectory, bool cameraAvailable);
+    // "TakePhoto" and "TakeVideo" are offered only where `camera` can take that kind.
+    static ManageMenuEntries entriesForDirectory(const std::shared_ptr<Directory>& currentDirectory, CameraAbilities camera);
+    // The rear camera as the platform reports it.
+    static CameraAbilities rearCameraAbilities();
 
     // An action sheet of those entries with the manage menu's tag.
     static std::shared_ptr<ActionSheet> actionSheet(const ManageMenuEntries& entries,

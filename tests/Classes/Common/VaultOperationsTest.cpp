@@ -193,11 +193,14 @@ TEST_F(VaultOperations, renameKeepsTheExtensionAndMovesDerivedFiles)
     ASSERT_TRUE(FileManager::renameEntity(notes, "notes.txt"));
     EXPECT_EQ(notes->type(), FileTypeText);
 
-    // A folder's text after a dot counts as an extension for the "same name" test only.
-    auto release = FileManager::createSubdirectoryForDirectory(trip, "release.2");
-    ASSERT_TRUE(FileManager::renameEntity(release, "release"));
-    EXPECT_EQ(release->name(), "release.2");
-    writeFile(thumbnailIn(release->path(), "release.2"), "cover");
+    // A folder's name has no extension: the text after a dot is part of the name.
+    auto release = FileManager::createSubdirectoryForDirectory(trip, "v1.2");
+    ASSERT_TRUE(FileManager::renameEntity(release, "v1"));
+    EXPECT_EQ(release->name(), "v1");
+    EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(trip->path(), "v1")));
+    ASSERT_TRUE(FileManager::renameEntity(release, "v1"));
+    EXPECT_EQ(release->name(), "v1");
+    writeFile(thumbnailIn(release->path(), "v1"), "cover");
     auto inner = fileIn(release, "inner.txt");
     ASSERT_TRUE(FileManager::renameEntity(release, "final"));
     EXPECT_EQ(release->name(), "final");

@@ -6,6 +6,8 @@
 #include "Classes/TouchSequence/SetTouchSequenceViewController.h"
 #include "platform/ui/TextField.h"
 
+#include <functional>
+
 namespace {
 
 class ProtectionViewControllerTest : public SettingsTest {
@@ -66,6 +68,12 @@ TEST_F(ProtectionViewControllerTest, theSwitchShowsOrHidesEverythingTheLockNeeds
         << "no record and no helper";
     EXPECT_EQ(table.dataSource()->titleForFooterInSection(table, Row::RowResetCode), localizedString("ResetCodeDescription"));
     EXPECT_EQ(screen->txtResetPassword()->placeholder(), localizedString("ResetCodePassword"));
+    for (int section = 0; section < table.numberOfSections(); ++section) {
+        auto cell = cellOf(table, section);
+        cell->layoutIfNeeded();
+        EXPECT_GE(cell->textLabel()->frame().width() + 0.5, cell->textLabel()->sizeThatFits(QSizeF()).width())
+            << "the title of row " << screen->rowForSection(section) << " shows whole";
+    }
     cellOf(table, 0);
     saveSnapshotForViewing(driver(), "protection-on");
 
@@ -133,26 +141,103 @@ TEST_F(ProtectionViewControllerTest, saveWithProtectionOffClearsTheCodesAndTheRe
     EXPECT_EQ(hideBehindRecord(), Value(Value::Dictionary {}));
 }
 
-TEST_F(ProtectionViewControllerTest, aSaveThatCannotBeWrittenIsSaidAndTheScreenStays)
+TEST_F(ProtectionViewControllerTest, aSaveThatCannotBeWrittenSaysWhatReachedTheDiskAndTheScreenStays)
 {
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+        std::function<void()> allow;
+        const char* message;
+        bool settingsSaved;
+    };
+    const Case cases[] = {
+        { "the settings archive", [] { FileSystem::failNext(FileSystem::Operation::Write, EIO, 10); },
+            [] { FileSystem::failNext(FileSystem::Operation::Write, 0, 0); }, "SettingsNotSavedMsg", false },
+        { "the hide-behind record", [] { ASSERT_TRUE(FileSystem::createDirectory(cstrHideAsPath() + "/in-the-way")); },
+            [] { ASSERT_TRUE(FileSystem::removeItem(cstrHideAsPath())); }, "HideBehindNotSavedMsg", true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = openProtection();
+        ASSERT_TRUE(screen);
+        flipSwitch(*screen->tblContent(), Row::RowProtection);
+        recordTapCode(*screen, "AB");
+        typeResetCode(*screen, "reset");
+        c.refuse();
+        tapBarButton(true);
+        c.allow();
+        EXPECT_EQ(alertMessage(), localizedString(c.message));
+        EXPECT_EQ(top<ProtectionViewController>(), screen) << "nothing is reported saved";
+        ASSERT_TRUE(driver().pressAlertButton(0));
+        EXPECT_EQ(TouchSequenceHelper::isProtected(), c.settingsSaved) << "memory holds what the disk holds";
+        rereadSettings();
+        EXPECT_EQ(TouchSequenceHelper::isProtected(), c.settingsSaved);
+        EXPECT_FALSE(FileSystem::exists(cstrHideAsPath()));
+
+        tapBarButton(true); // the disk takes it now
+        EXPECT_TRUE(top<SettingsViewController>());
+        rereadSettings();
+        EXPECT_TRUE(TouchSequenceHelper::isProtected());
+        EXPECT_EQ(TouchSequenceHelper::getResetPassword(), "reset");
+        EXPECT_EQ(hideBehindRecord(), Value(Value::Dictionary {}));
+
+        ASSERT_TRUE(TouchSequenceHelper::setProtectionSettings({}));
+        FileSystem::removeItem(cstrHideAsPath());
+    }
+}
+
+TEST_F(ProtectionViewControllerTest, aRefusedProtectionOffLeavesTheStoredProtectionLiveAfterCancel)
+{
+    TouchSequenceHelper::getDefaultTouchSequence()->setPassword("BEG");
+    ASSERT_TRUE(TouchSequenceHelper::setProtectionSettings({ true, 5, std::string("open"), false }));
     auto screen = openProtection();
     ASSERT_TRUE(screen);
     flipSwitch(*screen->tblContent(), Row::RowProtection);
-    recordTapCode(*screen, "AB");
-    typeResetCode(*screen, "reset");
-    FileSystem::failNext(FileSystem::Operation::Write, EIO, 10);
+    FileSystem::failNext(FileSystem::Operation::Write, ENOSPC, 10);
     tapBarButton(true);
     FileSystem::failNext(FileSystem::Operation::Write, 0, 0);
     EXPECT_EQ(alertMessage(), localizedString("SettingsNotSavedMsg"));
-    EXPECT_EQ(top<ProtectionViewController>(), screen) << "nothing is reported saved";
     ASSERT_TRUE(driver().pressAlertButton(0));
-    EXPECT_FALSE(FileSystem::exists(cstrHideAsPath()));
+    tapBarButton(false); // Cancel
 
-    tapBarButton(true); // the disk takes it now
-    EXPECT_TRUE(top<SettingsViewController>());
+    auto settings = top<SettingsViewController>();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(cellOf(*settings->tblContent(), SettingsViewController::SectionProtection)->detailTextLabel()->text(),
+        localizedString("On"));
+    // An unrelated save afterwards writes the protection the archive held.
+    ASSERT_TRUE(TouchSequenceHelper::setTimeSpanForSlideShow(8));
     rereadSettings();
     EXPECT_TRUE(TouchSequenceHelper::isProtected());
-    EXPECT_EQ(TouchSequenceHelper::getResetPassword(), "reset");
+    EXPECT_EQ(TouchSequenceHelper::getDefaultTouchSequence()->password(), "BEG");
+    EXPECT_EQ(TouchSequenceHelper::getResetPassword(), "open");
+}
+
+TEST_F(ProtectionViewControllerTest, aTapCodeTheDiskRefusesIsSaidAndTheRecorderStillCloses)
+{
+    TouchSequenceHelper::getDefaultTouchSequence()->setPassword("A");
+    ASSERT_TRUE(TouchSequenceHelper::setProtectionSettings({ true, 5, std::string("r"), false }));
+    auto screen = openProtection();
+    ASSERT_TRUE(screen);
+    FileSystem::failNext(FileSystem::Operation::Write, EIO, 10);
+    recordTapCode(*screen, "CD");
+    FileSystem::failNext(FileSystem::Operation::Write, 0, 0);
+    EXPECT_EQ(alertMessage(), localizedString("TapCodeNotSavedMsg"));
+    ASSERT_TRUE(driver().pressAlertButton(0));
+    driver().advance(1.0);
+    EXPECT_EQ(top<ProtectionViewController>(), screen) << "the recorder can be left";
+    EXPECT_EQ(TouchSequenceHelper::getDefaultTouchSequence()->password(), "A") << "the stored code stays live";
+
+    // The entry time sheet: a refused choice is said and the row keeps the stored time.
+    tapSection(*screen->tblContent(), Row::RowTimeout);
+    driver().advance(SemiModalSheet::kSlideDuration + 0.1);
+    FileSystem::failNext(FileSystem::Operation::Write, EIO, 10);
+    chooseInSheet(*screen->timeoutViewController(), 12);
+    FileSystem::failNext(FileSystem::Operation::Write, 0, 0);
+    EXPECT_EQ(alertMessage(), localizedString("SettingsNotSavedMsg"));
+    ASSERT_TRUE(driver().pressAlertButton(0));
+    driver().advance(SemiModalSheet::kSlideDuration + 0.1);
+    EXPECT_EQ(TouchSequenceHelper::getTimeSpanForEntering(), 5);
+    EXPECT_EQ(cellOf(*screen->tblContent(), Row::RowTimeout)->detailTextLabel()->text(), "5 " + localizedString("SecText"));
 }
 
 TEST_F(ProtectionViewControllerTest, cancelKeepsWhatTheRecorderAndTheSheetStoredOnlyWhileProtected)

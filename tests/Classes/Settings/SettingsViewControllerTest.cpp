@@ -113,6 +113,9 @@ TEST_F(SettingsViewControllerTest, aSlideshowIntervalThatCannotBeWrittenIsSaid)
     FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
     chooseInSheet(*settings->timeoutViewController(), 7);
     EXPECT_EQ(alertMessage(), localizedString("SettingsNotSavedMsg"));
+    EXPECT_EQ(TouchSequenceHelper::getTimeSpanForSlideShow(), 5) << "the refused interval is not live";
+    EXPECT_EQ(cellOf(*settings->tblContent(), SettingsViewController::SectionSlideshowTimer)->detailTextLabel()->text(),
+        "5 " + localizedString("SecText"));
     rereadSettings();
     EXPECT_EQ(TouchSequenceHelper::getTimeSpanForSlideShow(), 5) << "the archive on disk is whole";
 }

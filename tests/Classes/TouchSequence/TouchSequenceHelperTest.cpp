@@ -243,6 +243,65 @@ TEST_F(TouchSequenceHelperTest, everySetterRewritesTheWholeArchive)
     EXPECT_EQ(archive["IsProtected"], Value(true));
 }
 
+TEST_F(TouchSequenceHelperTest, aRefusedWriteLeavesMemoryAsTheDiskHoldsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        { "protection off", [] { return TouchSequenceHelper::setIsProtected(false); } },
+        { "reset code cleared", [] { return TouchSequenceHelper::setResetPassword(std::nullopt); } },
+        { "entry span", [] { return TouchSequenceHelper::setTimeSpanForEntering(30); } },
+        { "first-start flag", [] { return TouchSequenceHelper::setIsFirstStartAppVault(true); } },
+        { "tap code changed in place", [] {
+             TouchSequenceHelper::getDefaultTouchSequence()->setPassword("HHH");
+             TouchSequenceHelper::getDefaultTouchSequence()->assotiatedEntitiesPath().push_back("/vault/Text");
+             return TouchSequenceHelper::saveTouchSequences();
+         } },
+        { "sequence added", [] {
+             auto sequence = std::make_shared<TouchSequence>();
+             sequence->setName("extra");
+             return TouchSequenceHelper::addTouchSequence(sequence);
+         } },
+        { "several settings at once", [] {
+             return TouchSequenceHelper::setProtectionSettings({ false, 40, std::nullopt, false });
+         } },
+        { "reset", [] { return TouchSequenceHelper::resetSettings(); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchSequenceHelper::remove();
+        FileSystem::removeItem(archivePath());
+        auto defaultSequence = TouchSequenceHelper::getDefaultTouchSequence();
+        defaultSequence->setPassword("AB");
+        ASSERT_TRUE(TouchSequenceHelper::setProtectionSettings({ true, 12, std::string("reset"), true }));
+        ASSERT_TRUE(TouchSequenceHelper::setIsFirstStartAppVault(false));
+
+        FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
+        EXPECT_FALSE(c.change()) << "the caller hears that the disk refused it";
+        EXPECT_TRUE(TouchSequenceHelper::isProtected());
+        EXPECT_EQ(TouchSequenceHelper::getResetPassword(), "reset");
+        EXPECT_EQ(TouchSequenceHelper::getTimeSpanForEntering(), 12);
+        EXPECT_TRUE(TouchSequenceHelper::isEncrypted());
+        EXPECT_FALSE(TouchSequenceHelper::isFirstStartAppVault());
+        EXPECT_EQ(TouchSequenceHelper::getDefaultTouchSequence(), defaultSequence) << "the same sequence, put back in place";
+        EXPECT_EQ(defaultSequence->password(), "AB");
+        EXPECT_TRUE(defaultSequence->assotiatedEntitiesPath().empty());
+        EXPECT_EQ(TouchSequenceHelper::getTouchSequences().size(), 1u);
+
+        // The next, unrelated change writes what was stored, nothing of the refused one.
+        ASSERT_TRUE(TouchSequenceHelper::setTimeSpanForSlideShow(9));
+        auto archive = readArchive();
+        EXPECT_EQ(archive["IsProtected"], Value(true));
+        EXPECT_EQ(archive["resetPassword"], Value("reset"));
+        EXPECT_EQ(archive["timeSpanForEntering"], Value(12));
+        EXPECT_EQ(archive["isFirstStartAppVault"], Value(false));
+        ASSERT_EQ(archive["TouchSequences"].asArray()->size(), 1u);
+        EXPECT_EQ(archive["TouchSequences"].asArray()->front().stringFor("password"), "AB");
+    }
+}
+
 TEST_F(TouchSequenceHelperTest, storedSettingsReadBackAfterAProcessRestart)
 {
     TouchSequenceHelper::getDefaultTouchSequence()->setPassword("ABCD");

@@ -239,6 +239,18 @@ TEST_F(BrowserMenuTest, theCameraEntriesFollowTheCameraStandIn)
     driver().advance(1.0);
     RunLoop::runUntil([&] { return browser->filteredItems().size() == 1; }, 10);
     EXPECT_EQ(browser->filteredItems().size(), 1u) << "the browser lists the photo taken";
+
+    // A picture records no video: the Videos folder offers no camera.
+    navigation->popViewControllerAnimated(false);
+    driver().advance(0.5);
+    auto videos = open(FileManager::getDefaultDirectoryForFileType(FileTypeVideo));
+    tapManageButton(*videos);
+    sheet = driver().visibleActionSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(shownEntries(*sheet, ManageMenu::entryForTitle),
+        (Keys { "DeleteAll", "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" }));
+    driver().pressActionSheetButton(localizedString("Cancel"));
+    driver().advance(1.0);
 }
 
 TEST_F(BrowserMenuTest, addFromCameraRollOpensThePicker)
@@ -399,6 +411,11 @@ TEST_F(BrowserMenuTest, renameKeepsTheExtensionAndChecksTheName)
     renameTo(folder, "RenameFolder", "v1.3");
     EXPECT_EQ(folder->name(), "v1.3");
     EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(mine->path(), "v1.3")));
+    renameTo(folder, "RenameFolder", "v1");
+    EXPECT_FALSE(AlertView::visibleAlert()) << AlertView::visibleAlert()->message();
+    EXPECT_EQ(navigation->topViewController(), browser);
+    EXPECT_EQ(folder->name(), "v1");
+    EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(mine->path(), "v1")));
 }
 
 TEST_F(BrowserMenuTest, mailAttachesTheFilesAndTheOutboxKeepsTheMessage)
@@ -439,8 +456,24 @@ TEST_F(BrowserMenuTest, mailAttachesTheFilesAndTheOutboxKeepsTheMessage)
     EXPECT_EQ(composer->attachments()[1].mimeType, "image");
     EXPECT_EQ(composer->navigationBar()->barStyle(), BarStyle::Black);
     EXPECT_EQ(browser->currentDMControl()->selectedItems().size(), 3u) << "the selection stays";
+    saveSnapshotForViewing(driver(), "mail-composer-attachments");
+    const auto attachmentList = composer->attachmentsLabel()->text();
+    EXPECT_NE(attachmentList.find("a.txt (5 bytes)"), std::string::npos) << attachmentList;
+    EXPECT_NE(attachmentList.find("b.jpg (6 bytes)"), std::string::npos) << attachmentList;
+    const QRectF listFrame = composer->attachmentsLabel()->frame();
+    EXPECT_GE(listFrame.height(), 2 * composer->attachmentsLabel()->font().lineHeight()) << "both lines show";
+    EXPECT_GE(composer->bodyView()->frame().top(), listFrame.bottom()) << "the body starts under the list";
+
+    // No recipient, no message.
+    EXPECT_FALSE(composer->sendItem()->isEnabled());
+    driver().tap(*composer->navigationBar()->rightView());
+    driver().advance(1.0);
+    EXPECT_EQ(browser->presentedViewController(), composer);
+    EXPECT_TRUE(composer->lastMessagePath().empty());
+    EXPECT_FALSE(FileSystem::exists(MailComposeViewController::outboxDirectory()));
     driver().tap(*composer->toField());
     typeIntoFirstResponder("friend@example.org");
+    EXPECT_TRUE(composer->sendItem()->isEnabled());
     driver().tap(*composer->navigationBar()->rightView());
     driver().advance(1.0);
     EXPECT_FALSE(browser->presentedViewController());

@@ -6,6 +6,7 @@
 #include "Classes/CustomUI/TreeListViewControlDelegate.h"
 #include "Classes/CustomUI/ViewModeViewControl.h"
 #include "platform/core/RunLoop.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -263,6 +264,36 @@ TEST_F(BrowserMoveDeleteTest, theThreeDeleteAlerts)
     EXPECT_TRUE(pictures->subelements().empty());
     EXPECT_FALSE(FileSystem::exists(album->path()));
     EXPECT_TRUE(picturesBrowser->filteredItems().empty());
+}
+
+TEST_F(BrowserMoveDeleteTest, aDeleteThatFailsMidwayListsOnlyWhatIsLeftAndSaysWhat)
+{
+    auto trips = userFolder("Trips");
+    fileIn(trips, "loose.jpg");
+    auto album = FileManager::createSubdirectoryForDirectory(trips, "album");
+    fileIn(album, "a.jpg");
+    auto stuck = FileManager::createSubdirectoryForDirectory(album, "m");
+    fileIn(stuck, "kept.jpg");
+    fileIn(album, "z.jpg");
+    ReadOnlyFolder locked(stuck->path());
+    if (!locked.refusesNewFiles())
+        GTEST_SKIP() << "this file system lets every removal through";
+    auto browser = showSelecting(trips);
+
+    // Removal goes in name order: "a.jpg" goes, "m" refuses, "z.jpg" is never reached.
+    tapTile(*browser, "loose.jpg");
+    tapTile(*browser, "album");
+    tapTool(*browser, "trash");
+    ASSERT_TRUE(driver().pressAlertButton(localizedString("Yes")));
+    driver().advance(0.5);
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert) << "the user is told";
+    EXPECT_EQ(alert->message(), formatString(localizedString("CouldNotDeleteMsg"), "album"));
+    EXPECT_EQ(namesOf(trips), (Names { "album" }));
+    EXPECT_EQ(namesOf(album), (Names { "m", "z.jpg" })) << "what left the disk left the list";
+    EXPECT_EQ(namesOf(stuck), (Names { "kept.jpg" }));
+    EXPECT_FALSE(FileSystem::exists(FileSystem::join(album->path(), "a.jpg")));
+    EXPECT_TRUE(browser->currentDMControl()->selectedItems().empty());
 }
 
 TEST_F(BrowserMoveDeleteTest, viewModeSheetSwitchesTheControlOnceItHasGone)

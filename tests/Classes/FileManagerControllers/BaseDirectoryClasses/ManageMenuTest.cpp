@@ -43,26 +43,28 @@ TEST_F(ManageMenuTest, entriesByTopFolder)
     struct Case {
         const char* label;
         std::shared_ptr<Directory> folder;
-        bool camera;
+        CameraAbilities camera;
         std::optional<std::string> destructive;
         Keys others;
     };
     const Keys pictures { "CreateFolder", "StartFileManager", "AddFromCameraRoll" };
     const Keys videos { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" };
+    const CameraAbilities both { true, true }, photosOnly { true, false }, none {};
     const Case cases[] = {
-        { "the root", root, true, std::nullopt, { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" } },
-        { "Text", fixed(FileTypeText), true, "DeleteAll", { "CreateFolder", "CreateTextFile", "StartFileManager" } },
-        { "Audio", fixed(FileTypeAudio), true, "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromMediaLibrary" } },
-        { "Videos with a camera", fixed(FileTypeVideo), true, "DeleteAll",
+        { "the root", root, both, std::nullopt, { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary" } },
+        { "Text", fixed(FileTypeText), both, "DeleteAll", { "CreateFolder", "CreateTextFile", "StartFileManager" } },
+        { "Audio", fixed(FileTypeAudio), both, "DeleteAll", { "CreateFolder", "StartFileManager", "AddFromMediaLibrary" } },
+        { "Videos with a camera", fixed(FileTypeVideo), both, "DeleteAll",
             { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "AddFromMediaLibrary", "TakeVideo" } },
-        { "Videos without a camera", fixed(FileTypeVideo), false, "DeleteAll", videos },
-        { "a folder nested below Videos", nestedVideos, false, "DeleteAll", videos },
-        { "Pictures with a camera", fixed(FileTypePicture), true, "DeleteAll",
+        { "Videos without a camera", fixed(FileTypeVideo), none, "DeleteAll", videos },
+        { "Videos with a camera that takes only pictures", fixed(FileTypeVideo), photosOnly, "DeleteAll", videos },
+        { "a folder nested below Videos", nestedVideos, none, "DeleteAll", videos },
+        { "Pictures with a camera", fixed(FileTypePicture), both, "DeleteAll",
             { "CreateFolder", "StartFileManager", "AddFromCameraRoll", "TakePhoto" } },
-        { "Pictures without a camera", fixed(FileTypePicture), false, "DeleteAll", pictures },
-        { "another fixed folder", fixed(FileTypePDF), true, "DeleteAll", { "CreateFolder", "StartFileManager" } },
-        { "a user folder", mine, true, "DeleteAll", videos },
-        { "below a user folder", nestedMine, false, "DeleteAll", videos },
+        { "Pictures without a camera", fixed(FileTypePicture), none, "DeleteAll", pictures },
+        { "another fixed folder", fixed(FileTypePDF), both, "DeleteAll", { "CreateFolder", "StartFileManager" } },
+        { "a user folder", mine, both, "DeleteAll", videos },
+        { "below a user folder", nestedMine, none, "DeleteAll", videos },
     };
     for (const auto& c : cases) {
         auto entries = ManageMenu::entriesForDirectory(c.folder, c.camera);
@@ -75,7 +77,7 @@ TEST_F(ManageMenuTest, titlesOfEveryMenuAreDistinctAndNameTheirEntries)
 {
     for (int type : { FileTypePicture, FileTypeVideo, FileTypeAudio, FileTypeText, FileTypePDF }) {
         for (const auto& folder : { root, fixed(type) }) {
-            auto entries = ManageMenu::entriesForDirectory(folder, true);
+            auto entries = ManageMenu::entriesForDirectory(folder, { true, true });
             Keys keys = entries.others;
             if (entries.destructive)
                 keys.push_back(*entries.destructive);

@@ -91,8 +91,13 @@ void NotesViewController::alertViewWillDismissWithButtonIndex(AlertView&, int bu
         return;
     }
     if (buttonIndex == ResetButtonIndex) {
+        // A reset the disk refused must not be reported as done: the next launch would still
+        // ask for the old code. The notes stay as typed, so the user can try again.
+        if (!TouchSequenceHelper::resetSettings()) {
+            showAlertMessage(localizedString("SettingsNotSavedMsg"), localizedString("TSWarning"));
+            return;
+        }
         m_txtView->setText(localizedString("MyNotesDefaultMsg"));
-        TouchSequenceHelper::resetSettings();
         btnDone_Pressed();
         showAlertMessage(localizedString("ReenterMsg"), localizedString("ResetSuccessful"));
     }

@@ -12,6 +12,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <cerrno>
+
 namespace {
 
 class NotesViewControllerTest : public UiTest {
@@ -186,6 +188,27 @@ TEST_F(NotesViewControllerTest, resetClearsTheProtectionAndSavesTheDefaultText)
     EXPECT_TRUE(TouchSequenceHelper::isEncrypted());
     EXPECT_FALSE(TouchSequenceHelper::isFirstStartSettings());
     EXPECT_EQ(TouchSequenceHelper::getDefaultTouchSequence()->assotiatedEntitiesPath(), std::vector<std::string> { "/vault/Private" });
+}
+
+TEST_F(NotesViewControllerTest, aResetTheDiskRefusesIsSaidAndChangesNothing)
+{
+    TouchSequenceHelper::setIsProtected(true);
+    TouchSequenceHelper::setResetPassword("open sesame");
+    ASSERT_TRUE(FileSystem::writeAtomically(notesPath(), std::string("old notes ")));
+    showNotes();
+    type("open sesame");
+    FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
+    pressAlertButton(NotesViewController::ResetButtonIndex);
+
+    auto refused = AlertView::visibleAlert();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message(), localizedString("SettingsNotSavedMsg"));
+    EXPECT_EQ(text(), "old notes open sesame");
+    EXPECT_EQ(FileSystem::readTextFile(notesPath()), "old notes ");
+
+    TouchSequenceHelper::remove();
+    EXPECT_TRUE(TouchSequenceHelper::isProtected());
+    EXPECT_EQ(TouchSequenceHelper::getResetPassword(), "open sesame");
 }
 
 }

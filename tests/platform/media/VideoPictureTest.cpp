@@ -117,6 +117,16 @@ TEST(VideoOutputView, drawsAYUVPictureFittedAtTheDevicesPixels)
     EXPECT_TRUE(near(canvas.pixel(50, 10), Qt::black));
     EXPECT_TRUE(near(canvas.pixel(50, 90), Qt::black));
     EXPECT_EQ(view.picture().size(), QSize(240, 120)) << "the picture itself keeps its own size";
+
+    // The next picture of the same size is drawn over the last one's pixels.
+    YUVPicture blue(240, 120, [](int, int) { return 41; }, even(240, 110));
+    view.showPicture(blue.picture);
+    QPainter again(&canvas);
+    again.scale(2, 2);
+    Renderer::renderView(again, view);
+    again.end();
+    EXPECT_TRUE(near(canvas.pixel(25, 50), Qt::blue));
+    EXPECT_TRUE(near(canvas.pixel(75, 50), Qt::blue));
 }
 
 }

@@ -105,13 +105,15 @@ TEST(VideoOutputView, drawsAYUVPictureFittedAtTheDevicesPixels)
     YUVPicture picture(240, 120, [](int x, int) { return x < 120 ? 81 : 41; },
         [](int x, int) { return x < 60 ? std::pair { 90, 240 } : std::pair { 240, 110 }; });
     VideoOutputView view(QRectF(0, 0, 50, 50));
-    view.showPicture(picture.picture);
     QImage canvas(100, 100, QImage::Format_RGB32);
     canvas.fill(Qt::green);
-    QPainter painter(&canvas);
-    painter.scale(2, 2);
-    Renderer::renderView(painter, view);
-    painter.end();
+    auto draw = [&](const VideoPicture& shown) {
+        view.showPicture(shown);
+        QPainter painter(&canvas);
+        painter.scale(2, 2);
+        Renderer::renderView(painter, view);
+    };
+    draw(picture.picture);
     EXPECT_TRUE(near(canvas.pixel(25, 50), Qt::red));
     EXPECT_TRUE(near(canvas.pixel(75, 50), Qt::blue));
     EXPECT_TRUE(near(canvas.pixel(50, 10), Qt::black));
@@ -120,11 +122,7 @@ TEST(VideoOutputView, drawsAYUVPictureFittedAtTheDevicesPixels)
 
     // The next picture of the same size is drawn over the last one's pixels.
     YUVPicture blue(240, 120, [](int, int) { return 41; }, even(240, 110));
-    view.showPicture(blue.picture);
-    QPainter again(&canvas);
-    again.scale(2, 2);
-    Renderer::renderView(again, view);
-    again.end();
+    draw(blue.picture);
     EXPECT_TRUE(near(canvas.pixel(25, 50), Qt::blue));
     EXPECT_TRUE(near(canvas.pixel(75, 50), Qt::blue));
 }

@@ -1,6 +1,7 @@
 // Benchmarks of the media library:
 // - AddPathsAndSave: cataloguing 1,500 new paths and saving them, beside a bare SQLite insert
-//   of the same rows in one transaction, in the same run (goal: the library within 3x).
+//   of the same rows in one transaction, alternately in the same run; the counters give the
+//   medians and the median of the per-pair ratios (goal: the library within 2x).
 // - EngineQueueGaps: eight generated clips parsed and thumbnailed through the shared queue;
 //   the longest time the engine stands idle between two files (goal: at most 50 ms).
 //
@@ -33,6 +34,13 @@ using SteadyClock = std::chrono::steady_clock;
 double millisecondsSince(SteadyClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::vector<std::string> makeEmptyFiles(const std::string& folder, int count)
@@ -96,24 +104,29 @@ void AddPathsAndSave(benchmark::State& state)
     QTemporaryDir home;
     Paths::setHomeDirectory(home.path().toStdString());
     auto paths = makeEmptyFiles(Paths::documentsDirectory(), 1500);
-    double libraryTotal = 0, bareTotal = 0;
+    std::vector<double> library, bare, ratios;
     for (auto _ : state) {
+        // Which one goes first alternates, so neither always meets the other's leftovers.
+        const bool bareFirst = library.size() % 2;
+        if (bareFirst)
+            bare.push_back(bareInsertMilliseconds(home.path().toStdString(), paths));
         freshLibraryWithStore();
         auto start = SteadyClock::now();
-        auto library = QBMediaLibrary::sharedMediaLibrary();
-        library->addFilePaths(paths);
-        library->save();
-        double elapsed = millisecondsSince(start);
-        state.SetIterationTime(elapsed / 1000.0);
-        libraryTotal += elapsed;
-        bareTotal += bareInsertMilliseconds(home.path().toStdString(), paths);
+        auto mediaLibrary = QBMediaLibrary::sharedMediaLibrary();
+        mediaLibrary->addFilePaths(paths);
+        mediaLibrary->save();
+        library.push_back(millisecondsSince(start));
+        state.SetIterationTime(library.back() / 1000.0);
+        if (!bareFirst)
+            bare.push_back(bareInsertMilliseconds(home.path().toStdString(), paths));
+        ratios.push_back(library.back() / bare.back());
     }
-    state.counters["library_ms"] = libraryTotal / double(state.iterations());
-    state.counters["bare_sqlite_ms"] = bareTotal / double(state.iterations());
-    state.counters["ratio"] = libraryTotal / bareTotal;
+    state.counters["library_ms"] = median(library);
+    state.counters["bare_sqlite_ms"] = median(bare);
+    state.counters["ratio"] = median(ratios);
     QBMediaLibrary::resetSharedMediaLibrary();
 }
-BENCHMARK(AddPathsAndSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(AddPathsAndSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void EngineQueueGaps(benchmark::State& state)
 {

@@ -15,8 +15,10 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -116,6 +118,27 @@ int loadOnce()
     return root ? 0 : 1;
 }
 
+// The time of one load of the vault under QUELVARIN_HOME in this process, after a first load
+// that warms what a running program has warm (code, the file system's caches).
+int timeLoad()
+{
+    FileManager::getRootDirectory();
+    FileManager::remove();
+    auto cpu = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    const double cpuStart = cpu();
+    auto start = std::chrono::steady_clock::now();
+    auto root = FileManager::getRootDirectory();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // The CPU time as well: on a busy machine the wall time mostly tells how long the process
+    // waited for a core.
+    std::printf("ms=%.2f cpu_ms=%.2f\n", ms, cpu() - cpuStart);
+    return root ? 0 : 1;
+}
+
 // One frame at 2 s of a video as a 100 x 100 PNG, engine start included.
 int oneFrame(const std::string& video, const std::string& output)
 {
@@ -194,6 +217,8 @@ int main(int argc, char** argv)
         return thumbnailFolder(argv[2], argv[3]);
     if (mode == "load-once")
         return loadOnce();
+    if (mode == "time-load")
+        return timeLoad();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

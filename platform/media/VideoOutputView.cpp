@@ -38,7 +38,7 @@ void VideoOutputView::drawRect(QPainter& painter, const QRectF&)
     if (upright && !covered.isEmpty() && covered.width() <= pixels.width() && covered.height() <= pixels.height())
         pixels = covered;
     if (m_drawnPicture != m_picturesShown || m_drawn.size() != pixels) {
-        m_drawn = m_picture.toImage(pixels);
+        m_picture.toImage(pixels, m_drawn);
         m_drawnPicture = m_picturesShown;
     }
     if (pixels == covered && upright) {

@@ -48,24 +48,37 @@ VideoPicture::VideoPicture(Layout layout, int width, int height, const uint8_t* 
 
 QImage VideoPicture::toImage(QSize size) const
 {
-    if (isNull())
-        return {};
-    if (size.isEmpty())
-        size = this->size();
-    if (m_layout != Layout::RGB32)
-        return yuvToImage(size);
-    // The image holds a copy of the owner, so the buffer outlives this picture if need be.
-    auto* keeper = new std::shared_ptr<const void>(m_owner);
-    QImage image(m_planes[0], m_width, m_height, m_pitches[0], QImage::Format_RGB32,
-        [](void* info) { delete static_cast<std::shared_ptr<const void>*>(info); }, keeper);
-    return size == this->size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image;
+    toImage(size, image);
+    return image;
 }
 
-QImage VideoPicture::yuvToImage(QSize size) const
+void VideoPicture::toImage(QSize size, QImage& image) const
 {
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
+    if (isNull()) {
+        image = QImage();
+        return;
+    }
+    if (size.isEmpty())
+        size = this->size();
+    if (m_layout != Layout::RGB32) {
+        // Writing into a shared image would detach it, which copies it first for nothing.
+        if (image.size() != size || image.format() != QImage::Format_RGB32 || !image.isDetached())
+            image = QImage(size, QImage::Format_RGB32);
+        if (!image.isNull())
+            yuvToImage(image);
+        return;
+    }
+    // The image holds a copy of the owner, so the buffer outlives this picture if need be.
+    auto* keeper = new std::shared_ptr<const void>(m_owner);
+    QImage shared(m_planes[0], m_width, m_height, m_pitches[0], QImage::Format_RGB32,
+        [](void* info) { delete static_cast<std::shared_ptr<const void>*>(info); }, keeper);
+    image = size == this->size() ? shared : shared.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void VideoPicture::yuvToImage(QImage& image) const
+{
+    const QSize size = image.size();
     const Samples columns(m_width, size.width());
     const Samples rows(m_height, size.height());
     // Video levels (16 to 235, 601 colours) or full levels, in 8.8 fixed point.
@@ -87,5 +100,4 @@ QImage VideoPicture::yuvToImage(QSize size) const
             out[x] = rgb((c + vToR * e) >> 8, (c - uToG * d - vToG * e) >> 8, (c + uToB * d) >> 8);
         }
     }
-    return image;
 }

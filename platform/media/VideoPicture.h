@@ -29,9 +29,12 @@ public:
     // drops, so lines of one pixel do not flicker in and out; an RGB picture at its own size
     // shares the buffer instead of copying it.
     QImage toImage(QSize size = {}) const;
+    // The same into `image`, whose pixels are written over when it already has the size and
+    // layout and is shared with no one, so a picture after picture costs no new memory.
+    void toImage(QSize size, QImage& image) const;
 
 private:
-    QImage yuvToImage(QSize size) const;
+    void yuvToImage(QImage& image) const;
 
     Layout m_layout { Layout::None };
     int m_width { 0 };

@@ -105,18 +105,26 @@ TEST(VideoOutputView, drawsAYUVPictureFittedAtTheDevicesPixels)
     YUVPicture picture(240, 120, [](int x, int) { return x < 120 ? 81 : 41; },
         [](int x, int) { return x < 60 ? std::pair { 90, 240 } : std::pair { 240, 110 }; });
     VideoOutputView view(QRectF(0, 0, 50, 50));
-    view.showPicture(picture.picture);
     QImage canvas(100, 100, QImage::Format_RGB32);
     canvas.fill(Qt::green);
-    QPainter painter(&canvas);
-    painter.scale(2, 2);
-    Renderer::renderView(painter, view);
-    painter.end();
+    auto draw = [&](const VideoPicture& shown) {
+        view.showPicture(shown);
+        QPainter painter(&canvas);
+        painter.scale(2, 2);
+        Renderer::renderView(painter, view);
+    };
+    draw(picture.picture);
     EXPECT_TRUE(near(canvas.pixel(25, 50), Qt::red));
     EXPECT_TRUE(near(canvas.pixel(75, 50), Qt::blue));
     EXPECT_TRUE(near(canvas.pixel(50, 10), Qt::black));
     EXPECT_TRUE(near(canvas.pixel(50, 90), Qt::black));
     EXPECT_EQ(view.picture().size(), QSize(240, 120)) << "the picture itself keeps its own size";
+
+    // The next picture of the same size is drawn over the last one's pixels.
+    YUVPicture blue(240, 120, [](int, int) { return 41; }, even(240, 110));
+    draw(blue.picture);
+    EXPECT_TRUE(near(canvas.pixel(25, 50), Qt::blue));
+    EXPECT_TRUE(near(canvas.pixel(75, 50), Qt::blue));
 }
 
 }

@@ -1,5 +1,6 @@
 #include "platform/media/MediaPlayer.h"
 
+#include "platform/core/FileURL.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/MediaEngine.h"
 #include "platform/media/VideoOutputView.h"
@@ -298,6 +299,8 @@ void MediaPlayer::setMedia(const std::string& url)
     if (url == m_mediaURL && !url.empty())
         return;
     m_mediaURL = url;
+    m_pauseAsked = false;
+    m_ended = false;
     if (!m_engine)
         return;
     libvlc_instance_t* instance = MediaEngine::sharedInstance();
@@ -305,8 +308,8 @@ void MediaPlayer::setMedia(const std::string& url)
     libvlc_media_t* media = nullptr;
     if (!url.empty() && url.front() == '/')
         media = libvlc_media_new_path(instance, url.c_str());
-    else if (parsed.isLocalFile())
-        media = libvlc_media_new_path(instance, parsed.toLocalFile().toStdString().c_str());
+    else if (auto path = parsed.isLocalFile() ? FileURL::toPath(url) : std::nullopt)
+        media = libvlc_media_new_path(instance, path->c_str());
     else if (!url.empty())
         media = libvlc_media_new_location(instance, url.c_str());
     if (media && m_output == Output::AudioOnly)
@@ -329,10 +332,22 @@ void MediaPlayer::setMedia(const std::string& url)
     m_remainingTime = MediaTime::none();
 }
 
+void MediaPlayer::startAgainIfEnded()
+{
+    if (!m_ended || !m_engine)
+        return;
+    m_ended = false;
+    std::lock_guard lock(m_engine->commandMutex);
+    ++m_engine->commands;
+    libvlc_media_player_stop(m_engine->player);
+}
+
 void MediaPlayer::play()
 {
     if (!m_engine)
         return;
+    m_pauseAsked = false;
+    startAgainIfEnded();
     std::lock_guard lock(m_engine->commandMutex);
     ++m_engine->commands;
     libvlc_media_player_play(m_engine->player);
@@ -343,6 +358,7 @@ void MediaPlayer::pause()
     if (!m_engine)
         return;
     uint64_t command = 0;
+    m_pauseAsked = true;
     {
         std::lock_guard lock(m_engine->commandMutex);
         command = ++m_engine->commands;
@@ -363,6 +379,8 @@ void MediaPlayer::stop()
 {
     if (!m_engine)
         return;
+    m_pauseAsked = false;
+    m_ended = false;
     std::lock_guard lock(m_engine->commandMutex);
     ++m_engine->commands;
     libvlc_media_player_stop(m_engine->player);
@@ -376,8 +394,11 @@ bool MediaPlayer::isPlaying() const
 
 void MediaPlayer::setPosition(float position)
 {
-    if (m_engine && std::isfinite(position))
-        libvlc_media_player_set_position(m_engine->player, std::clamp(position, 0.0f, 1.0f));
+    if (!m_engine || !std::isfinite(position))
+        return;
+    if (m_ended)
+        play();
+    libvlc_media_player_set_position(m_engine->player, std::clamp(position, 0.0f, 1.0f));
 }
 
 MediaTime MediaPlayer::remainingTimeFor(int64_t elapsedMilliseconds, float position)
@@ -454,6 +475,11 @@ void MediaPlayer::engineStateChanged(MediaPlayerState state, bool endOfMedia)
     // whoever watches, that file could not be played.
     if ((endOfMedia || state == MediaPlayerState::Paused) && !m_time.hasValue() && !mediaHasTracks())
         state = MediaPlayerState::Error;
+    // The end of the media: reported as such, or a pause nobody asked for.
+    if (endOfMedia || (state == MediaPlayerState::Paused && !m_pauseAsked))
+        m_ended = true;
+    else if (state == MediaPlayerState::Opening || state == MediaPlayerState::Playing)
+        m_ended = false;
     m_state = state;
     // The engine makes its audio output when playback starts and may not have taken a volume
     // set before.

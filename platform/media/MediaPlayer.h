@@ -64,6 +64,7 @@ public:
     void setMedia(const std::string& url);
     const std::string& mediaURL() const { return m_mediaURL; }
 
+    // After the end of the media, play starts again from the beginning.
     void play();
     void pause();
     void stop();
@@ -73,6 +74,7 @@ public:
     bool isPlaying() const;
     // 0 to 1 of the length, as last reported.
     float position() const { return m_position; }
+    // After the end of the media, playback starts again from `position`.
     void setPosition(float position);
     // Elapsed time as last reported; no value before the first report.
     MediaTime time() const { return m_time; }
@@ -104,6 +106,9 @@ private:
     void engineTimeChanged(int64_t milliseconds, float position);
     void enginePicture();
     void jumpBy(int64_t milliseconds);
+    // An engine that has reached the end of its media takes no more play or seek: its input is
+    // over. Stopping it lets play start a new one.
+    void startAgainIfEnded();
 
     Output m_output;
     std::shared_ptr<Engine> m_engine;
@@ -115,4 +120,8 @@ private:
     MediaTime m_time;
     MediaTime m_remainingTime;
     unsigned m_audioVolume { 100 };
+    // A pause asked for and not yet overtaken by play or stop: a pause the engine reports
+    // without one is its own, at the end of the media ("--play-and-pause").
+    bool m_pauseAsked { false };
+    bool m_ended { false };
 };

@@ -3,16 +3,19 @@
 #include "platform/core/Digest.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
-#include "platform/media/MediaInfoParser.h"
 
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +57,13 @@ std::string assetURLForPath(const std::string& path)
         + "?id=" + identifierForPath(path);
 }
 
+// Reading tags has no deadline, so only regular files are read: a named pipe would never answer.
+bool isRegularFile(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 template<typename Visitor>
 void forEachMediaFile(Visitor&& visit)
 {
@@ -61,7 +71,7 @@ void forEachMediaFile(Visitor&& visit)
     if (!FileSystem::isDirectory(root))
         return;
     FileSystem::walk(root, [&](const FileSystem::WalkEntry& entry) {
-        if (entry.isDirectory || entry.isSymbolicLink)
+        if (entry.isDirectory || entry.isSymbolicLink || !isRegularFile(entry.path))
             return true;
         if (auto type = typeOfFile(entry.path))
             return visit(entry.path, *type);
@@ -92,12 +102,15 @@ void MusicLibrary::setRootDirectory(const std::string& path)
 std::string MusicLibrary::titleOfFile(const std::string& path)
 {
     const std::string fileTitle = FileSystem::deletingPathExtension(FileSystem::lastPathComponent(path));
-    auto info = MediaInfoParser::parseFile(path, tagDeadlineSeconds);
-    const std::string title = info ? info->title : std::string();
-    // Without a title tag the engine answers with the file's name.
-    if (title.empty() || title == FileSystem::lastPathComponent(path))
+    if (!isRegularFile(path))
         return fileTitle;
-    return title;
+    // The tags are read straight from the file, however long a busy machine takes: a title
+    // that fell back to the name under load would name the imported file differently.
+    TagLib::FileRef file(path.c_str(), false);
+    if (file.isNull() || !file.tag())
+        return fileTitle;
+    const QString title = QString::fromStdString(file.tag()->title().to8Bit(true)).trimmed();
+    return title.isEmpty() ? fileTitle : title.toStdString();
 }
 
 std::vector<MediaItem> MusicLibrary::items()

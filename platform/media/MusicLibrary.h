@@ -3,8 +3,9 @@
 // The device's music library, which here is a folder of audio and video files (subfolders
 // included): Media/MusicLibrary in the app home, or where QUELVARIN_MUSIC_LIBRARY points.
 // Songs are the audio files, music videos the video files; an item's title comes from the
-// file's tags through the media engine, else from the file's name. Items are reached through
-// library asset URLs, which only this class turns back into files.
+// file's tags (read in process, with no deadline), else from the file's name; only regular
+// files count. Items are reached through library asset URLs, which only this class turns back
+// into files.
 
 #include "platform/media/MediaItem.h"
 
@@ -14,8 +15,6 @@
 class MusicLibrary {
 public:
     static constexpr const char* assetURLScheme = "ipod-library";
-    // How long reading one file's tags may take.
-    static constexpr double tagDeadlineSeconds = 2.0;
 
     static std::string rootDirectory();
     // Empty: QUELVARIN_MUSIC_LIBRARY or the default decides again.

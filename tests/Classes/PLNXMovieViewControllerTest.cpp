@@ -2,6 +2,7 @@
 
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/platform/ui/UiTestFixture.h"
+#include "tests/platform/media/ReplayChecks.h"
 #include "tests/support/MediaFixtures.h"
 
 #include "platform/core/RunLoop.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewAnimation.h"
 
@@ -236,9 +238,29 @@ TEST_F(PLNXMovieViewControllerTest, playsAGeneratedClipWithTheRemainingTimeAndIt
     ASSERT_TRUE(RunLoop::runUntil([&] {
         auto state = player->mediaPlayer()->state();
         return state == MediaPlayerState::Paused || state == MediaPlayerState::Stopped;
-    }, 10));
+    }, kReplayDeadlineSeconds));
     tapBarItem(*player, *player->doneButtonItem());
     EXPECT_FALSE(browser->presentedViewController());
+}
+
+TEST_F(PLNXMovieViewControllerTest, aClipPlayedToItsEndPlaysAgainFromPlayOrFromTheSlider)
+{
+    auto player = present(clip("clip.avi", { "red", "blue" }, 1.0));
+    const MediaPlayer& media = *player->mediaPlayer();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return endedOnBlue(media); }, kReplayDeadlineSeconds));
+
+    driver().tap(*player->playOrPauseButton());
+    ASSERT_TRUE(RunLoop::runUntil([&] { return playsTheRedSecond(media); }, kReplayDeadlineSeconds)) << "Play starts again";
+    ASSERT_TRUE(RunLoop::runUntil([&] { return endedOnBlue(media); }, kReplayDeadlineSeconds));
+
+    Slider& slider = *player->positionSlider();
+    const QRectF track = slider.trackRectForBounds(slider.bounds());
+    const QPointF from = slider.thumbRectForBounds(slider.bounds(), track, slider.value()).center();
+    const QPointF to = slider.thumbRectForBounds(slider.bounds(), track, 0.3).center();
+    driver().drag(TestDriver::screenPoint(slider, from), TestDriver::screenPoint(slider, to));
+    ASSERT_TRUE(RunLoop::runUntil([&] { return playsTheRedSecond(media); }, kReplayDeadlineSeconds)) << "a seek plays";
+    EXPECT_GE(media.time().milliseconds(), 300) << "from the slider's place, not from the start";
+    ASSERT_TRUE(RunLoop::runUntil([&] { return endedOnBlue(media); }, kReplayDeadlineSeconds));
 }
 
 TEST_F(PLNXMovieViewControllerTest, aFileTheEngineCannotPlayEndsInTheErrorStateWithTheScreenUsable)

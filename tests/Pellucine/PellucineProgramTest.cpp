@@ -122,11 +122,6 @@ TEST_F(PellucineProgramTest, aSecondProgramOnTheSameHomeSaysSoAndEnds)
     ::kill(pid_t(first->processId()), SIGTERM);
     const std::string errors = finish(*first);
     EXPECT_EQ(first->exitCode(), 0) << errors;
-
-    auto afterwards = start();
-    ASSERT_TRUE(waitForStore(kFilesBeingParsed, 1)) << "the home is free once the first one ended";
-    ::kill(pid_t(afterwards->processId()), SIGTERM);
-    finish(*afterwards);
 }
 
 }

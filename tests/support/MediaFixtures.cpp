@@ -8,11 +8,15 @@
 
 namespace {
 
+// Making a clip takes well under a second of work, but on a machine busy with ten processes a
+// core that second stretches far: this only catches an ffmpeg that hangs.
+constexpr int kFfmpegDeadlineMs = 600'000;
+
 bool runFfmpeg(const QStringList& arguments)
 {
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", arguments);
-    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    if (!ffmpeg.waitForFinished(kFfmpegDeadlineMs) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
         return false;
     }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class MusicLibraryTest : public ::testing::Test {
@@ -69,6 +71,28 @@ TEST_F(MusicLibraryTest, listsSongsAndVideosByTitleFromTagsOrNames)
 
     FileSystem::removeItem(inLibrary("Breeze.m4a"));
     EXPECT_EQ(MusicLibrary::pathForAssetURL(items[0].assetURL), "") << "a file that is gone";
+}
+
+TEST_F(MusicLibraryTest, titlesAreReadFromTheTagsAloneAndOnlyFromRegularFiles)
+{
+    // A song cut down to its tag: the engine makes nothing of it, the tag still names it.
+    ASSERT_TRUE(makeTestSong(inLibrary("whole.mp3"), 0.3, "Only the tag"));
+    const std::string song = readAll(inLibrary("whole.mp3"));
+    ASSERT_TRUE(song.starts_with("ID3"));
+    const auto byte = [&](size_t at) { return size_t(uint8_t(song[at])) & 0x7f; };
+    const size_t tagSize = 10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9));
+    ASSERT_TRUE(FileSystem::writeAtomically(inLibrary("cut.mp3"), song.substr(0, tagSize)));
+    FileSystem::removeItem(inLibrary("whole.mp3"));
+    // A named pipe is never read: nothing would ever answer.
+    ASSERT_EQ(::mkfifo(inLibrary("pipe.mp3").c_str(), 0600), 0);
+    ASSERT_TRUE(makeTestSong(inLibrary("blank.wav"), 0.2, "   "));
+
+    auto items = MusicLibrary::items();
+    std::vector<std::string> titles;
+    for (const auto& item : items)
+        titles.push_back(item.title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string> { "Only the tag", "blank" }));
 }
 
 TEST_F(MusicLibraryTest, exportsLibraryItemsAndWrapsAnMp3InAMovie)

@@ -31,9 +31,11 @@ function(qv_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qv_options ${ARG_LIBS} qv_testsupport GTest::gtest GTest::gmock)
+  # The limit is a stuck test's, not a speed goal: tests that start programs or make media
+  # clips take minutes when every core is busy, and they must still pass there.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*LibreOffice*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 120)
+               TIMEOUT 300)
   # Tests named *LibreOffice* convert a document with the real office suite, whose cold start
   # on a busy machine can take a minute.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*LibreOffice*"

@@ -153,6 +153,13 @@ void PLNXMovieViewController::viewWillAppear(bool animated)
     m_mediaPlayer->play();
 }
 
+void PLNXMovieViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (!navigationController() && presentingViewController())
+        keepPictureOnScreen();
+}
+
 void PLNXMovieViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
@@ -164,6 +171,32 @@ void PLNXMovieViewController::viewWillDisappear(bool animated)
         m_navigationController->setNavigationBarHidden(false, animated);
     m_navigationController.reset();
     application.setStatusBarStyle(StatusBarStyle(m_oldStatusBarSyle), animated);
+}
+
+void PLNXMovieViewController::willRotateToInterfaceOrientation(InterfaceOrientation, double)
+{
+    if (!m_topView)
+        return;
+    const double top = Application::shared().isStatusBarHidden() ? Screen::statusBarHeight : 0;
+    QRectF frame = m_topView->frame();
+    frame.moveTopLeft(QPointF(0, top));
+    m_topView->setFrame(frame);
+}
+
+void PLNXMovieViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double)
+{
+    if (!navigationController() && presentingViewController())
+        keepPictureOnScreen();
+}
+
+// The screen gives the status bar its place back when the bar shows, but the picture stays
+// where it is: it covers the whole screen, under the bar, whatever the screen's frame.
+void PLNXMovieViewController::keepPictureOnScreen()
+{
+    if (!m_movieView || !isViewLoaded())
+        return;
+    const QPointF origin = view()->convertPointToView(QPointF(), nullptr);
+    m_movieView->setFrame(QRectF(-origin, Screen::bounds().size()));
 }
 
 void PLNXMovieViewController::togglePlayOrPause()
@@ -238,8 +271,13 @@ void PLNXMovieViewController::setHudVisibility(bool visible)
     Application::shared().setStatusBarHidden(!visible, true);
     // Shown on its own, the screen takes the status bar's place while the bar is hidden, so
     // the picture fills the whole screen.
-    if (!navigationController() && presentingViewController())
-        view()->setFrame(Screen::applicationFrame());
+    if (!navigationController() && presentingViewController()) {
+        // At once, not faded: the picture must not slide while the screen's frame changes.
+        View::performWithoutAnimation([this] {
+            view()->setFrame(Screen::applicationFrame());
+            keepPictureOnScreen();
+        });
+    }
     m_hudVisibility = visible;
     if (animates)
         View::commitAnimations();

@@ -66,8 +66,13 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(int) const override { return true; }
+    // The top bar goes below where the status bar will be: (0, 20) while the bar is hidden,
+    // (0, 0) while it is shown.
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
 
     // What the screen shows for the player's reports: the slider's position and the remaining
     // time; the play or pause image and whether the device may sleep.
@@ -81,6 +86,7 @@ public:
     void alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) override;
 
 private:
+    void keepPictureOnScreen();
     std::shared_ptr<Button> makeButton(const QRectF& frame, const std::string& imageName,
         void (PLNXMovieViewController::*action)());
 

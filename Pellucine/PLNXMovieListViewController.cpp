@@ -25,6 +25,8 @@
 namespace {
 
 constexpr const char* kBackgroundPattern = "PLNXBackgroundPattern.png";
+constexpr const char* kLandscapeBackground = "PLNXMovieListBackgroundLandscape.png";
+constexpr const char* kPortraitBackground = "PLNXMovieListBackgroundPortrait.png";
 constexpr BarButtonItemStyle kEditModeOnStyle = BarButtonItemStyle::Done;
 constexpr BarButtonItemStyle kEditModeOffStyle = BarButtonItemStyle::Plain;
 
@@ -208,11 +210,29 @@ void PLNXMovieListViewController::dismissNoMediaViewController()
         modalPresenter()->dismissModalViewControllerAnimated(false);
 }
 
+void PLNXMovieListViewController::setBackgroundForOrientation(InterfaceOrientation orientation)
+{
+    if (!m_tableView)
+        return;
+    const QImage pattern = Image::named(isLandscape(orientation) ? kLandscapeBackground : kPortraitBackground).qimage();
+    m_tableView->setBackgroundPattern(pattern);
+    // The pattern beyond either end of the list moves with the rows, so it changes too.
+    for (const auto& beyond : { m_tableView->tableHeaderView(), m_tableView->tableFooterView() })
+        if (beyond)
+            beyond->setBackgroundPattern(pattern);
+}
+
+void PLNXMovieListViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double)
+{
+    setBackgroundForOrientation(orientation);
+}
+
 void PLNXMovieListViewController::viewWillAppear(bool animated)
 {
     setBackgroundForOrientation(Application::shared().statusBarOrientation());
     if (!m_tableView)
         return;
+    setBackgroundForOrientation(interfaceOrientation());
     if (auto selected = m_tableView->indexPathForSelectedRow())
         m_tableView->deselectRowAtIndexPath(*selected, animated);
 }

@@ -71,6 +71,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(int) const override { return true; }
+    // The list's background follows the way the device is held, chosen before the turn.
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
 
     // Brings the catalogue up to date with the disk and shows its files.
     void reloadMedia();
@@ -127,6 +129,7 @@ private:
     // Who presents the list's modal screens: its navigation controller, else the list.
     std::shared_ptr<ViewController> modalPresenter();
     void buildTable();
+    void setBackgroundForOrientation(InterfaceOrientation orientation);
     void playFile(const std::shared_ptr<QBFile>& file, bool animated);
 
     std::shared_ptr<TableView> m_tableView;

@@ -21,6 +21,8 @@ JXPhotoViewController::JXPhotoViewController()
     navigationItem()->setBackBarButtonItem(
         std::make_shared<BarButtonItem>(localizedString("Photo"), BarButtonItemStyle::Plain));
     setHidesBottomBarWhenPushed(true);
+    // The pictures lie under the status bar and the translucent bars, which come and go.
+    setWantsFullScreenLayout(true);
     m_defaultImage = Image::named("photoDefault.png");
 }
 
@@ -574,12 +576,31 @@ void JXPhotoViewController::viewDidUnload()
     m_previousButton.reset();
 }
 
+bool JXPhotoViewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    if (Application::shared().userInterfaceIdiom() == UserInterfaceIdiom::Pad)
+        return isValidInterfaceOrientation(orientation);
+    switch (InterfaceOrientation(orientation)) {
+    case InterfaceOrientation::Portrait:
+    case InterfaceOrientation::LandscapeLeft:
+    case InterfaceOrientation::LandscapeRight:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void JXPhotoViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration)
+{
+    ModelViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    updateToolbarWithOrientation(orientation);
+}
+
 void JXPhotoViewController::updateToolbarWithOrientation(InterfaceOrientation orientation)
 {
     if (!m_toolbar || !isViewLoaded())
         return;
-    const bool portrait = orientation == InterfaceOrientation::Portrait || orientation == InterfaceOrientation::PortraitUpsideDown;
-    const double height = portrait ? kToolbarHeightPortrait : kToolbarHeightLandscape;
+    const double height = isPortrait(orientation) ? kToolbarHeightPortrait : kToolbarHeightLandscape;
     const QRectF area = view()->bounds();
     m_toolbar->setFrame(QRectF(0, area.height() - height, area.width(), height));
 }

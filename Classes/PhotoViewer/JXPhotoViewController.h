@@ -115,6 +115,10 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidUnload() override;
+    // Phones turn to portrait and both landscapes, tablets to every orientation; the toolbar
+    // is laid out again inside the turn.
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
 
     // Scroll view.
     int numberOfPagesInScrollView(JXScrollView& scrollView) override;

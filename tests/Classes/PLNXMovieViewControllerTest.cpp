@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
@@ -283,4 +284,45 @@ TEST_F(PLNXMovieViewControllerTest, aFileTheEngineCannotPlayEndsInTheErrorStateW
     EXPECT_FALSE(browser->presentedViewController());
 }
 
+}
+
+TEST_F(PLNXMovieViewControllerTest, aPlayingVideoKeepsPlayingThroughTurnsAndItsTopBarGoesBelowTheStatusBar)
+{
+    auto player = present(clip("long.avi", { "red", "blue", "green" }, 6));
+    auto output = player->mediaPlayer()->videoOutputView();
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(RunLoop::runUntil([&] { return output->picturesShown() > 2 && player->mediaPlayer()->state() == MediaPlayerState::Playing; }, 20));
+    struct Case {
+        const char* name;
+        DeviceOrientation device;
+        bool hud;
+        QSizeF screen;
+        double topBarY;
+    };
+    const Case cases[] = {
+        { "landscape, controls shown", DeviceOrientation::LandscapeLeft, true, { 480, 320 }, 0 },
+        { "other landscape, controls hidden", DeviceOrientation::LandscapeRight, false, { 480, 320 }, 20 },
+        { "upside down, controls hidden", DeviceOrientation::PortraitUpsideDown, false, { 320, 480 }, 20 },
+        { "portrait, controls shown", DeviceOrientation::Portrait, true, { 320, 480 }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setHudVisibility(c.hud);
+        driver().advance(1.0);
+        const auto picturesBefore = output->picturesShown();
+        driver().turnDevice(c.device);
+        EXPECT_EQ(int(Application::shared().statusBarOrientation()), int(c.device));
+        EXPECT_EQ(player->view()->frame(), Screen::applicationFrame());
+        EXPECT_EQ(Screen::bounds().size(), c.screen);
+        EXPECT_EQ(player->topView()->frame(), QRectF(0, c.topBarY, c.screen.width(), Toolbar::barHeight));
+        auto picture = player->movieView();
+        EXPECT_EQ(picture->convertRectToView(picture->bounds(), nullptr), QRectF(QPointF(), c.screen))
+            << "the picture lies under the bars, shown or hidden, and does not move when they go";
+        EXPECT_TRUE(RunLoop::runUntil([&] { return output->picturesShown() > picturesBefore + 2; }, 20)) << "still playing";
+        EXPECT_EQ(player->mediaPlayer()->state(), MediaPlayerState::Playing);
+        if (c.device == DeviceOrientation::LandscapeLeft) {
+            driver().runPending();
+            saveSnapshotForViewing(driver(), "video-player-landscape");
+        }
+    }
 }

@@ -219,3 +219,41 @@ TEST_F(PLNXMovieListViewControllerTest, aboutButtonShowsTheAboutPage)
 }
 
 }
+
+TEST_F(PLNXMovieListViewControllerTest, theListTurnsWithTheDeviceAndTakesTheBackgroundOfEachWay)
+{
+    clip("City Walk.mp4", "blue");
+    launch();
+    finishCataloguing();
+    const QImage portrait = Image::named("PLNXMovieListBackgroundPortrait.png").qimage();
+    const QImage landscape = Image::named("PLNXMovieListBackgroundLandscape.png").qimage();
+    ASSERT_FALSE(portrait.isNull());
+    ASSERT_FALSE(landscape.isNull());
+    EXPECT_EQ(list()->tableView()->backgroundPattern(), portrait) << "from the first appearance";
+    struct Case {
+        const char* name;
+        DeviceOrientation device;
+        QSizeF screen;
+        const QImage& background;
+    };
+    const Case cases[] = {
+        { "landscape 3", DeviceOrientation::LandscapeLeft, { 480, 320 }, landscape },
+        { "upside down", DeviceOrientation::PortraitUpsideDown, { 320, 480 }, portrait },
+        { "landscape 4", DeviceOrientation::LandscapeRight, { 480, 320 }, landscape },
+        { "portrait", DeviceOrientation::Portrait, { 320, 480 }, portrait },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver().turnDevice(c.device);
+        EXPECT_EQ(int(Application::shared().statusBarOrientation()), int(c.device));
+        auto table = list()->tableView();
+        EXPECT_EQ(table->backgroundPattern(), c.background);
+        EXPECT_EQ(table->tableHeaderView()->backgroundPattern(), c.background) << "beyond the first row too";
+        EXPECT_EQ(table->convertRectToView(table->bounds(), nullptr).width(), c.screen.width());
+        EXPECT_EQ(cellAt(0)->frame().width(), c.screen.width());
+        if (c.device == DeviceOrientation::LandscapeLeft) {
+            driver().runPending();
+            saveSnapshotForViewing(driver(), "pellucine-list-landscape");
+        }
+    }
+}

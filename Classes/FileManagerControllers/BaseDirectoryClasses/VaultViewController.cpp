@@ -17,6 +17,11 @@ constexpr int kTutorialLastPage = 1;
 VaultViewController::VaultViewController() = default;
 VaultViewController::~VaultViewController() = default;
 
+bool VaultViewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    return orientation == int(InterfaceOrientation::Portrait);
+}
+
 void VaultViewController::viewDidLoad()
 {
     TiloraViewController::viewDidLoad();

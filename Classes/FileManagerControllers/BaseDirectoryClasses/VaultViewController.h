@@ -21,6 +21,8 @@ public:
     int tutorialIndex() const { return m_tutorialindex; }
 
     void viewDidLoad() override;
+    // The App Vault stays in portrait.
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
     void closeButtonPressed();
     void btnAdd_Pressed();
     void playTutorial();

@@ -352,3 +352,40 @@ TEST_F(DocumentViewerLibreOfficeTest, aZipBombDocumentEndsWithTheErrorAlertWithi
 }
 
 } // namespace
+
+TEST_F(DocumentViewerTest, aPdfTurnsToBothLandscapesButNotUpsideDown)
+{
+    auto folder = FileManager::createDefaultDirectoryForFileType(FileTypePDF);
+    auto file = documentIn(folder, "Wide.pdf", [](const std::string& path) { return writeNumberedPdf(path, 2); });
+    openFromRoot(folder, file);
+    auto viewer = top<DocumentViewerViewController>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntilShown(*viewer, 20));
+    struct Case {
+        const char* name;
+        DeviceOrientation device;
+        InterfaceOrientation interface;
+        double width;
+    };
+    const Case cases[] = {
+        { "landscape 3", DeviceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight, 480 },
+        { "upside down is refused", DeviceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeRight, 480 },
+        { "landscape 4", DeviceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft, 480 },
+        { "back to portrait", DeviceOrientation::Portrait, InterfaceOrientation::Portrait, 320 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver().turnDevice(c.device);
+        EXPECT_EQ(Application::shared().statusBarOrientation(), c.interface);
+        auto web = viewer->webView();
+        const QRectF shown = web->convertRectToView(web->bounds(), nullptr);
+        EXPECT_EQ(shown.topLeft(), QPointF(0, 64)) << "below the status bar and the navigation bar";
+        EXPECT_EQ(shown.width(), c.width);
+        ASSERT_TRUE(web->pdfContent());
+        EXPECT_DOUBLE_EQ(web->pdfContent()->pageFrame(0).width(), c.width - 2 * PdfContent::pageSpacing) << "the pages fill the new width";
+        if (c.device == DeviceOrientation::LandscapeLeft) {
+            driver().runPending();
+            saveSnapshotForViewing(driver(), "document-viewer-pdf-landscape");
+        }
+    }
+}

@@ -39,6 +39,8 @@ public:
     void scrollViewDidBeginZooming(JXScrollView&) override { heard.push_back("zoom"); }
     void scrollViewDidEndZooming(JXScrollView&) override { heard.push_back("unzoom"); }
     void scrollViewTapped(JXScrollView&, Touch&) override { heard.push_back("tap"); }
+    void scrollViewWillRotate(JXScrollView&, int orientation) override { heard.push_back("will rotate " + std::to_string(orientation)); }
+    void scrollViewDidRotate(JXScrollView&) override { heard.push_back("did rotate"); }
 
     bool heardAny(const std::string& what) const { return std::find(heard.begin(), heard.end(), what) != heard.end(); }
 };
@@ -448,4 +450,51 @@ TEST_F(JXScrollViewTest, cancellingTouchesPutsThePageBackAtOnce)
     EXPECT_EQ(scrollView->touchCount(), 0u);
 }
 
+}
+
+TEST_F(JXScrollViewTest, itsOwnTurningSwapsThePageSizesTurnsThePageAndFlipsTheEnds)
+{
+    show({ { 400, 300 }, { 400, 300 }, { 400, 300 } }, 0);
+    const double wide = 320.0 * 400 / 300; // fitted to a 480 x 320 page
+    struct Case {
+        const char* name;
+        int orientation;
+        QSizeF fitted;
+        double degrees;
+        bool flickedTowardsTheStart; // on the first page, the left edge pulled 70 points
+    };
+    const Case cases[] = {
+        { "landscape 3", 3, { wide, 320 }, 90, false },
+        { "upside down", 2, { 320, 240 }, 180, true },
+        { "landscape 4", 4, { wide, 320 }, 270, true },
+        { "face up", 5, { 320, 240 }, 0, false },
+        { "portrait", 1, { 320, 240 }, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages->heard.clear();
+        scrollView->setOrientation(c.orientation);
+        EXPECT_EQ(pages->heard, (std::vector<std::string> { "will rotate " + std::to_string(c.orientation) }));
+        driver.advance(JXScrollView::kBounceDuration / 2);
+        EXPECT_FALSE(pages->heardAny("did rotate")) << "inside the animation";
+        driver.advance(JXScrollView::kBounceDuration);
+        EXPECT_TRUE(pages->heardAny("did rotate"));
+        EXPECT_EQ(scrollView->orientation(), c.orientation);
+        EXPECT_TRUE(std::abs(scrollView->frameOfPageAtIndex(0).width() - c.fitted.width()) < 0.01);
+        EXPECT_TRUE(std::abs(scrollView->frameOfPageAtIndex(0).height() - c.fitted.height()) < 0.01);
+        const QTransform turn = scrollView->centerPage()->transform();
+        const double degrees = std::fmod(std::atan2(turn.m12(), turn.m11()) * 180 / M_PI + 360, 360);
+        EXPECT_NEAR(degrees, c.degrees, 0.01);
+        scrollView->setPageEdges({ 0, 70, 0, 70 });
+        EXPECT_EQ(scrollView->isFlicked(), c.flickedTowardsTheStart);
+        scrollView->setPageEdges({});
+    }
+
+    for (int refused : { 0, 7, 1 }) {
+        pages->heard.clear();
+        scrollView->setOrientation(refused);
+        driver.advance(1.0);
+        EXPECT_TRUE(pages->heard.empty()) << refused;
+        EXPECT_EQ(scrollView->orientation(), 1);
+    }
 }

@@ -457,3 +457,67 @@ TEST_F(PhotoViewControllerTest, aPictureChosenInTheThumbnailGridBecomesTheCentre
 }
 
 }
+
+TEST_F(PhotoViewControllerTest, thePictureLiesUnderTheBarsSoHidingThemLeavesNoBand)
+{
+    auto viewer = tapPicture(*browse(trip(2)), 1);
+    ASSERT_TRUE(viewer);
+    waitForPictures(*viewer);
+    auto& scroll = *viewer->scrollView();
+    const double fitted = 320.0 * 300 / 440;
+    for (bool chrome : { true, false }) {
+        SCOPED_TRACE(chrome ? "bars shown" : "bars hidden");
+        if (viewer->isShowingChrome() != chrome) {
+            driver().tap(scroll);
+            driver().advance(0.5);
+        }
+        ASSERT_EQ(Application::shared().isStatusBarHidden(), !chrome);
+        EXPECT_EQ(scroll.convertRectToView(scroll.bounds(), nullptr), QRectF(0, 0, 320, 480)) << "the whole screen, in both";
+        EXPECT_TRUE(fuzzyEqual(scroll.centerPage()->frame(), QRectF(0, (480 - fitted) / 2, 320, fitted))) << "the picture stays put";
+        auto bar = navigation->navigationBar();
+        EXPECT_EQ(bar->convertRectToView(bar->bounds(), nullptr).top(), chrome ? 20 : 0) << "below the status bar";
+    }
+    saveSnapshotForViewing(driver(), "photo-viewer-bars-hidden");
+
+    navigation->popViewControllerAnimated(false);
+    driver().advance(0.5);
+    EXPECT_EQ(navigation->view()->frame(), QRectF(0, 20, 320, 460)) << "the browser gives the status bar its place back";
+}
+
+TEST_F(PhotoViewControllerTest, theViewerTurnsWithTheDeviceItsToolbarAndPictureFollow)
+{
+    auto viewer = tapPicture(*browse(trip(3)), 2);
+    ASSERT_TRUE(viewer);
+    waitForPictures(*viewer);
+    struct Case {
+        const char* name;
+        DeviceOrientation device;
+        InterfaceOrientation interface;
+        QSizeF screen;
+        double toolbarHeight;
+        QRectF picture; // photo2.jpg is 480 x 300
+    };
+    const Case cases[] = {
+        { "landscape 3", DeviceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight, { 480, 320 }, 34, { 0, 10, 480, 300 } },
+        { "upside down is refused", DeviceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeRight, { 480, 320 }, 34,
+            { 0, 10, 480, 300 } },
+        { "landscape 4", DeviceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft, { 480, 320 }, 34, { 0, 10, 480, 300 } },
+        { "portrait", DeviceOrientation::Portrait, InterfaceOrientation::Portrait, { 320, 480 }, 44, { 0, 140, 320, 200 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver().turnDevice(c.device);
+        driver().runPending();
+        EXPECT_EQ(Application::shared().statusBarOrientation(), c.interface);
+        EXPECT_EQ(viewer->view()->frame().size(), c.screen);
+        EXPECT_EQ(viewer->toolbar()->frame(), QRectF(0, c.screen.height() - c.toolbarHeight, c.screen.width(), c.toolbarHeight));
+        EXPECT_TRUE(fuzzyEqual(viewer->scrollView()->centerPage()->frame(), c.picture));
+        if (c.device == DeviceOrientation::LandscapeLeft)
+            saveSnapshotForViewing(driver(), "photo-viewer-landscape");
+    }
+
+    driver().turnDevice(DeviceOrientation::LandscapeLeft);
+    swipeLeft(*viewer);
+    EXPECT_EQ(viewer->title(), "3 of 3") << "paging still works turned";
+    EXPECT_EQ(viewer->centerFile()->name(), "photo3.jpg");
+}

@@ -106,6 +106,18 @@ void TiloraView::updateContentSize()
 
 // Layout.
 
+void TiloraView::layoutLauncher()
+{
+    if (!m_pagesScrollView)
+        return;
+    const QRectF area = bounds();
+    m_pagesScrollView->setFrame(area);
+    m_pageControl->setFrame(QRectF(0, area.height() - pageDotsHeight, area.width(), pageDotsHeight));
+    m_pageControl->setNeedsDisplay();
+    layoutItems();
+    m_pagesScrollView->setContentOffset(QPointF(m_pagesScrollView->frame().width() * m_pageControl->currentPage(), 0));
+}
+
 void TiloraView::layoutItems()
 {
     m_columnCount = 4;

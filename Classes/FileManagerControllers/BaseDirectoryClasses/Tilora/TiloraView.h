@@ -80,6 +80,9 @@ public:
     QRectF slotFrame(int page, int slot) const;
 
     void layoutItems();
+    // After a turn: the scroll view fills the grid, the dots take its bottom 30 points and are
+    // drawn again, the items are laid out and the dots' current page is scrolled to.
+    void layoutLauncher();
     void beginEditing();
     void endEditing();
     // Writes the hidden-vault list and tells the helper; false when the list was not written.

@@ -8,6 +8,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <set>
@@ -46,6 +47,24 @@ void TiloraViewController::viewDidAppear(bool animated)
     m_launcherView->setPages(savedLauncherItems());
     auto grid = m_launcherView;
     View::animateWithDuration(fadeInDuration, 0, AnimationOptionCurveEaseIn, [grid] { grid->setAlpha(1.0); });
+}
+
+bool TiloraViewController::shouldAutorotateToInterfaceOrientation(int) const { return true; }
+
+void TiloraViewController::willRotateToInterfaceOrientation(InterfaceOrientation, double)
+{
+    if (m_launcherNavigationController)
+        m_launcherNavigationController->setNavigationBarHidden(true, false);
+}
+
+void TiloraViewController::didRotateFromInterfaceOrientation(InterfaceOrientation)
+{
+    if (m_launcherNavigationController)
+        m_launcherNavigationController->setNavigationBarHidden(false, false);
+    if (m_overlayView && m_launcherView)
+        m_overlayView->setFrame(m_launcherView->frame());
+    if (m_launcherView)
+        m_launcherView->layoutLauncher();
 }
 
 TiloraView::Pages TiloraViewController::savedLauncherItems()

@@ -1,13 +1,16 @@
 #include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppVaultTestFixture.h"
+#include "tests/Classes/SnapshotForViewing.h"
 
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/VaultSelectViewController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/VaultViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
 namespace {
@@ -233,4 +236,71 @@ TEST_F(VaultViewControllerTest, tutorialPlaysUntilItsSecondPageHasBeenSeen)
 
     openAppVault();
     EXPECT_FALSE(driver().visibleAlert());
+}
+
+TEST_F(VaultViewControllerTest, theAppVaultRefusesEveryTurnAndNothingMoves)
+{
+    install({ "Alpha", "Cherry" });
+    startHomeScreen();
+    writeHiddenVaultList({ { identifier("Alpha"), identifier("Cherry") } });
+    openAppVault();
+    const QRectF gridFrame = grid().frame();
+    const QRectF dotsFrame = grid().pageControl()->frame();
+    for (auto device : { DeviceOrientation::LandscapeLeft, DeviceOrientation::LandscapeRight, DeviceOrientation::PortraitUpsideDown }) {
+        SCOPED_TRACE(int(device));
+        driver().turnDevice(device);
+        EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::Portrait);
+        EXPECT_EQ(Screen::bounds(), QRectF(0, 0, 320, 480));
+        EXPECT_EQ(grid().frame(), gridFrame);
+        EXPECT_EQ(grid().pageControl()->frame(), dotsFrame);
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+        if (device == DeviceOrientation::LandscapeLeft)
+            saveSnapshotForViewing(driver(), "app-vault-refuses-to-turn");
+    }
+}
+
+TEST_F(VaultViewControllerTest, theGeneralLauncherHidesItsBarWhileTurningAndLaysTheGridOutAfter)
+{
+    install({ "Alpha" });
+    startHomeScreen();
+    writeHiddenVaultList({ { identifier("Alpha") }, { identifier("Alpha") } });
+    presenter = std::make_shared<ViewController>();
+    window->setRootViewController(presenter);
+    auto launcher = std::make_shared<TiloraViewController>();
+    navigation = std::make_shared<NavigationController>(launcher);
+    presenter->presentViewController(navigation, false);
+    driver().advance(TiloraViewController::fadeInDuration);
+    auto launcherGrid = launcher->launcherView();
+    ASSERT_TRUE(launcherGrid);
+    launcherGrid->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    launcher->setLauncherNavigationController(navigation);
+    auto overlay = std::make_shared<View>(QRectF(5, 5, 10, 10));
+    launcher->setOverlayView(overlay);
+    EXPECT_TRUE(launcher->launcherItems().empty());
+
+    struct Case {
+        const char* name;
+        DeviceOrientation device;
+        QSizeF screen;
+    };
+    const Case cases[] = {
+        { "landscape 3", DeviceOrientation::LandscapeLeft, { 480, 320 } },
+        { "upside down", DeviceOrientation::PortraitUpsideDown, { 320, 480 } },
+        { "landscape 4", DeviceOrientation::LandscapeRight, { 480, 320 } },
+        { "portrait", DeviceOrientation::Portrait, { 320, 480 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver().turnDevice(c.device, TestDriver::Wait::No);
+        EXPECT_TRUE(navigation->isNavigationBarHidden()) << "hidden while turning";
+        driver().turnDevice(c.device);
+        EXPECT_EQ(int(Application::shared().statusBarOrientation()), int(c.device));
+        EXPECT_FALSE(navigation->isNavigationBarHidden()) << "back after the turn";
+        const QRectF area = launcherGrid->bounds();
+        EXPECT_EQ(area.width(), c.screen.width());
+        EXPECT_EQ(overlay->frame(), launcherGrid->frame());
+        EXPECT_EQ(launcherGrid->pagesScrollView()->frame(), area);
+        EXPECT_EQ(launcherGrid->pageControl()->frame(), QRectF(0, area.height() - TiloraView::pageDotsHeight, area.width(), TiloraView::pageDotsHeight));
+        EXPECT_EQ(launcherGrid->pagesScrollView()->contentOffset().x(), area.width() * launcherGrid->pageControl()->currentPage());
+    }
 }

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr const char* kBackgroundPattern = "PLNXBackgroundPattern.png";
-constexpr const char* kLandscapeBackground = "PLNXMovieListBackgroundLandscape.png";
-constexpr const char* kPortraitBackground = "PLNXMovieListBackgroundPortrait.png";
 constexpr BarButtonItemStyle kEditModeOnStyle = BarButtonItemStyle::Done;
 constexpr BarButtonItemStyle kEditModeOffStyle = BarButtonItemStyle::Plain;
 
@@ -210,29 +208,21 @@ void PLNXMovieListViewController::dismissNoMediaViewController()
         modalPresenter()->dismissModalViewControllerAnimated(false);
 }
 
-void PLNXMovieListViewController::setBackgroundForOrientation(InterfaceOrientation orientation)
-{
-    if (!m_tableView)
-        return;
-    const QImage pattern = Image::named(isLandscape(orientation) ? kLandscapeBackground : kPortraitBackground).qimage();
-    m_tableView->setBackgroundPattern(pattern);
-    // The pattern beyond either end of the list moves with the rows, so it changes too.
-    for (const auto& beyond : { m_tableView->tableHeaderView(), m_tableView->tableFooterView() })
-        if (beyond)
-            beyond->setBackgroundPattern(pattern);
-}
-
 void PLNXMovieListViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double)
 {
     setBackgroundForOrientation(orientation);
 }
 
+void PLNXMovieListViewController::didRotateFromInterfaceOrientation(InterfaceOrientation)
+{
+    restyleVisibleGridCells();
+}
+
 void PLNXMovieListViewController::viewWillAppear(bool animated)
 {
-    setBackgroundForOrientation(Application::shared().statusBarOrientation());
+    setBackgroundForOrientation(interfaceOrientation());
     if (!m_tableView)
         return;
-    setBackgroundForOrientation(interfaceOrientation());
     if (auto selected = m_tableView->indexPathForSelectedRow())
         m_tableView->deselectRowAtIndexPath(*selected, animated);
 }
@@ -327,18 +317,17 @@ void PLNXMovieListViewController::setGridView(std::shared_ptr<GridView> gridView
 
 void PLNXMovieListViewController::setBackgroundForOrientation(InterfaceOrientation orientation)
 {
-    if (!m_gridView)
+    const QImage pattern = Image::named(isLandscape(orientation) ? gridBackgroundLandscape : gridBackgroundPortrait).qimage();
+    if (m_gridView)
+        m_gridView->backgroundView()->setBackgroundPattern(pattern);
+    // The list shows as a table, so the table takes the way-the-device-is-held background too;
+    // the pattern beyond either end of the rows moves with them, so it changes as well.
+    if (!m_tableView)
         return;
-    switch (orientation) {
-    case InterfaceOrientation::LandscapeLeft:
-    case InterfaceOrientation::LandscapeRight:
-        m_gridView->backgroundView()->setBackgroundPattern(Image::named(gridBackgroundLandscape).qimage());
-        break;
-    case InterfaceOrientation::Portrait:
-    case InterfaceOrientation::PortraitUpsideDown:
-        m_gridView->backgroundView()->setBackgroundPattern(Image::named(gridBackgroundPortrait).qimage());
-        break;
-    }
+    m_tableView->setBackgroundPattern(pattern);
+    for (const auto& beyond : { m_tableView->tableHeaderView(), m_tableView->tableFooterView() })
+        if (beyond)
+            beyond->setBackgroundPattern(pattern);
 }
 
 void PLNXMovieListViewController::restyleVisibleGridCells()

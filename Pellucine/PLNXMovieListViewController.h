@@ -73,6 +73,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int) const override { return true; }
     // The list's background follows the way the device is held, chosen before the turn.
     void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+    // After a turn the grid's tiles take the styles of their places in the new rows.
+    void didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation) override;
 
     // Brings the catalogue up to date with the disk and shows its files.
     void reloadMedia();
@@ -84,7 +86,8 @@ public:
     void showAboutScreen();
     void setEditMode(bool editMode);
     bool isInEditMode() const;
-    // The grid's background for an orientation: a tiled pattern for portrait and for landscape.
+    // The list's (and a grid's) background for an orientation: a tiled pattern for portrait
+    // and one for landscape.
     void setBackgroundForOrientation(InterfaceOrientation orientation);
     // After a turn every tile takes the style of its place in the new rows.
     void restyleVisibleGridCells();
@@ -129,7 +132,6 @@ private:
     // Who presents the list's modal screens: its navigation controller, else the list.
     std::shared_ptr<ViewController> modalPresenter();
     void buildTable();
-    void setBackgroundForOrientation(InterfaceOrientation orientation);
     void playFile(const std::shared_ptr<QBFile>& file, bool animated);
 
     std::shared_ptr<TableView> m_tableView;

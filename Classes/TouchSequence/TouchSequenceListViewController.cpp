@@ -18,7 +18,7 @@
 
 double TouchSequenceListViewController::nameEditingShrink(InterfaceOrientation orientation)
 {
-    const bool landscape = orientation == InterfaceOrientation::LandscapeLeft || orientation == InterfaceOrientation::LandscapeRight;
+    const bool landscape = isLandscape(orientation);
     return landscape ? kNameEditingShrinkLandscape : kNameEditingShrinkPortrait;
 }
 

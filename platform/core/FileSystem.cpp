@@ -49,9 +49,10 @@ std::string errorText()
     return std::strerror(errno);
 }
 
-void logFailure(const char* action, const std::string& path)
+// Paths stay out of the log: a file's or folder's name is what the user is hiding.
+void logFailure(const char* action)
 {
-    logFormat("%@ %@ failed: %@", action, path, errorText());
+    logFormat("%@ failed: %@", action, errorText());
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -101,7 +102,7 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size)
 
 // Reads an open file to its end, or until `limit` bytes have come; nullopt (logged) on a read
 // error.
-std::optional<std::string> readOpenFile(int fd, const std::string& path, size_t limit)
+std::optional<std::string> readOpenFile(int fd, size_t limit)
 {
     std::string contents;
     struct stat status {};
@@ -113,7 +114,7 @@ std::optional<std::string> readOpenFile(int fd, const std::string& path, size_t 
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
-            logFailure("Reading", path);
+            logFailure("Reading a file");
             return std::nullopt;
         }
         if (count == 0)
@@ -127,15 +128,15 @@ std::optional<std::string> readAll(const std::string& path)
 {
     if (int injected = takeInjectedFailure(FileSystem::Operation::Read)) {
         errno = injected;
-        logFailure("Reading", path);
+        logFailure("Reading a file");
         return std::nullopt;
     }
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isValid()) {
-        logFailure("Reading", path);
+        logFailure("Reading a file");
         return std::nullopt;
     }
-    return readOpenFile(fd.get(), path, std::numeric_limits<size_t>::max());
+    return readOpenFile(fd.get(), std::numeric_limits<size_t>::max());
 }
 
 // Flushes a folder so a rename inside it survives a crash.
@@ -190,7 +191,7 @@ bool removeContents(int fd, const std::string& path)
     int listing = ::dup(fd);
     auto names = listing >= 0 ? namesIn(listing) : std::nullopt;
     if (!names) {
-        logFailure("Listing", path);
+        logFailure("Listing a folder");
         return false;
     }
     for (const std::string& name : *names) {
@@ -198,18 +199,18 @@ bool removeContents(int fd, const std::string& path)
         if (::unlinkat(fd, name.c_str(), 0) == 0)
             continue;
         if (errno != EISDIR && errno != EPERM) {
-            logFailure("Removing", child);
+            logFailure("Removing an item");
             return false;
         }
         FileDescriptor childFd(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!childFd.isValid() || !removeContents(childFd.get(), child)) {
             if (!childFd.isValid())
-                logFailure("Removing", child);
+                logFailure("Removing an item");
             return false;
         }
         childFd.reset();
         if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
-            logFailure("Removing", child);
+            logFailure("Removing an item");
             return false;
         }
     }
@@ -228,12 +229,12 @@ bool copyFile(const std::string& from, const std::string& to, const struct stat&
 {
     FileDescriptor input(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!input.isValid()) {
-        logFailure("Copying", from);
+        logFailure("Copying an item");
         return false;
     }
     FileDescriptor output(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
     if (!output.isValid()) {
-        logFailure("Copying to", to);
+        logFailure("Writing a copy");
         return false;
     }
     bool copied = true;
@@ -257,7 +258,7 @@ bool copyFile(const std::string& from, const std::string& to, const struct stat&
     }
     copied = output.close() && copied;
     if (!copied) {
-        logFailure("Copying to", to);
+        logFailure("Writing a copy");
         ::unlink(to.c_str());
     }
     return copied;
@@ -267,14 +268,14 @@ bool copyTree(const std::string& from, const std::string& to)
 {
     struct stat status {};
     if (!statNoFollow(from, status)) {
-        logFailure("Copying", from);
+        logFailure("Copying an item");
         return false;
     }
     if (S_ISLNK(status.st_mode)) {
         std::string target(size_t(status.st_size) + 1, '\0');
         ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
         if (length < 0 || size_t(length) >= target.size() || ::symlink(target.substr(0, size_t(length)).c_str(), to.c_str()) != 0) {
-            logFailure("Copying", from);
+            logFailure("Copying an item");
             return false;
         }
         return true;
@@ -282,11 +283,11 @@ bool copyTree(const std::string& from, const std::string& to)
     if (S_ISREG(status.st_mode))
         return copyFile(from, to, status);
     if (!S_ISDIR(status.st_mode)) {
-        logFormat("Copying %@ failed: not a file or folder", from);
+        logLine("Copying an item failed: not a file or folder");
         return false;
     }
     if (::mkdir(to.c_str(), (status.st_mode & 07777) | S_IRWXU) != 0) {
-        logFailure("Copying to", to);
+        logFailure("Writing a copy");
         return false;
     }
     for (const std::string& name : FileSystem::listDirectory(from)) {
@@ -327,7 +328,7 @@ FileSystem::NewFileResult writeThroughTemporary(const std::string& path, const V
     // mkstemp creates the file with mode 0600, whatever the umask.
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.isValid()) {
-        logFailure("Writing", path);
+        logFailure("Writing a file");
         return FileSystem::NewFileResult::Failed;
     }
     const char* protectionName = protection == FileSystem::Protection::Complete ? kProtectionComplete : kProtectionNone;
@@ -337,7 +338,7 @@ FileSystem::NewFileResult writeThroughTemporary(const std::string& path, const V
         written = false;
     }
     if (written && ::fsetxattr(fd.get(), kProtectionAttribute, protectionName, std::strlen(protectionName), 0) != 0)
-        logFormat("Recording the protection of %@ failed: %@", path, errorText());
+        logFormat("Recording the protection of a file failed: %@", errorText());
     written = written && ::fsync(fd.get()) == 0;
     written = fd.close() && written;
     bool placed = written
@@ -345,9 +346,9 @@ FileSystem::NewFileResult writeThroughTemporary(const std::string& path, const V
     if (!placed) {
         bool taken = written && errno == EEXIST;
         if (taken)
-            logFormat("Writing %@ failed: the name is taken", path);
+            logLine("Writing a file failed: the name is taken");
         else
-            logFailure("Writing", path);
+            logFailure("Writing a file");
         ::unlink(temporary.c_str());
         return taken ? FileSystem::NewFileResult::NameTaken : FileSystem::NewFileResult::Failed;
     }
@@ -411,30 +412,30 @@ std::optional<Value::Data> FileSystem::readRegularFile(const std::string& path, 
 {
     if (int injected = takeInjectedFailure(Operation::Read)) {
         errno = injected;
-        logFailure("Reading", path);
+        logFailure("Reading a file");
         return std::nullopt;
     }
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!fd.isValid()) {
         if (errno != ENOENT)
-            logFailure("Reading", path);
+            logFailure("Reading a file");
         return std::nullopt;
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        logFormat("Reading %@ failed: not a regular file", path);
+        logLine("Reading a file failed: not a regular file");
         return std::nullopt;
     }
     if (uint64_t(status.st_size) > maximumSize) {
-        logFormat("Reading %@ failed: larger than %d bytes", path, int64_t(maximumSize));
+        logFormat("Reading a file failed: larger than %d bytes", int64_t(maximumSize));
         return std::nullopt;
     }
     // The file may grow while it is read: one byte more than allowed is enough to tell.
-    auto contents = readOpenFile(fd.get(), path, maximumSize + 1);
+    auto contents = readOpenFile(fd.get(), maximumSize + 1);
     if (!contents)
         return std::nullopt;
     if (contents->size() > maximumSize) {
-        logFormat("Reading %@ failed: larger than %d bytes", path, int64_t(maximumSize));
+        logFormat("Reading a file failed: larger than %d bytes", int64_t(maximumSize));
         return std::nullopt;
     }
     auto begin = reinterpret_cast<const uint8_t*>(contents->data());
@@ -446,7 +447,7 @@ bool FileSystem::moveItem(const std::string& from, const std::string& to)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST) {
-        logFormat("Moving %@ failed: %@ exists", from, to);
+        logLine("Moving an item failed: the target exists");
         return false;
     }
     if (errno == EINVAL && !exists(to)) {
@@ -456,7 +457,7 @@ bool FileSystem::moveItem(const std::string& from, const std::string& to)
             return true;
     }
     if (errno != EXDEV) {
-        logFailure("Moving", from);
+        logFailure("Moving an item");
         return false;
     }
     // Another file system: copy, and remove the original only once the copy is whole.
@@ -468,7 +469,7 @@ bool FileSystem::moveItem(const std::string& from, const std::string& to)
 bool FileSystem::copyItem(const std::string& from, const std::string& to)
 {
     if (exists(to)) {
-        logFormat("Copying %@ failed: %@ exists", from, to);
+        logLine("Copying an item failed: the target exists");
         return false;
     }
     if (copyTree(from, to))
@@ -484,26 +485,26 @@ bool FileSystem::removeItem(const std::string& path)
     std::string target = stripTrailingSlashes(path);
     struct stat status {};
     if (!statNoFollow(target, status)) {
-        logFailure("Removing", path);
+        logFailure("Removing an item");
         return false;
     }
     if (!S_ISDIR(status.st_mode)) {
         if (::unlink(target.c_str()) != 0) {
-            logFailure("Removing", path);
+            logFailure("Removing an item");
             return false;
         }
         return true;
     }
     FileDescriptor fd(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isValid()) {
-        logFailure("Removing", path);
+        logFailure("Removing an item");
         return false;
     }
     if (!removeContents(fd.get(), target))
         return false;
     fd.reset();
     if (::rmdir(target.c_str()) != 0) {
-        logFailure("Removing", path);
+        logFailure("Removing an item");
         return false;
     }
     return true;
@@ -519,7 +520,7 @@ bool FileSystem::createDirectory(const std::string& path, unsigned mode)
     if (!parent.empty() && parent != path && !exists(parent) && !createDirectory(parent, mode))
         return false;
     if (::mkdir(path.c_str(), mode) != 0 && !(errno == EEXIST && isDirectory(path))) {
-        logFailure("Creating the folder", path);
+        logFailure("Creating a folder");
         return false;
     }
     return true;
@@ -573,7 +574,7 @@ std::vector<std::string> FileSystem::listDirectory(const std::string& path)
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     auto names = fd >= 0 ? namesIn(fd) : std::nullopt;
     if (!names) {
-        logFailure("Listing", path);
+        logFailure("Listing a folder");
         return {};
     }
     return *names;

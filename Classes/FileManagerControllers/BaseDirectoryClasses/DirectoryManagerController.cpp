@@ -1192,7 +1192,7 @@ void DirectoryManagerController::deleteItemAtIndex(int index, bool needReload)
     if (FileManager::deleteEntity(item))
         m_filteredItems.erase(m_filteredItems.begin() + index);
     else
-        logFormat("Can't delete %@", item->name());
+        logLine("Can't delete an item");
     if (needReload)
         reloadContent();
     saveDirectoryPrefereces();

@@ -76,10 +76,22 @@ bool HTTPServer::start(std::string* error)
     size_t affordable = openFileLimit > 2 * kReservedDescriptors ? size_t(std::min<uint64_t>(openFileLimit, SIZE_MAX)) - kReservedDescriptors
                                                                  : size_t(openFileLimit / 2);
     m_maxConnections = std::max<size_t>(2, std::min(m_wantedMaxConnections, affordable));
+    std::string address = m_interfaceAddress;
+    if (address.empty()) {
+        auto wifiAddress = hostName();
+        if (!wifiAddress) {
+            logLine("Failed to start HTTP Server: the Wi-Fi interface has no IPv4 address");
+            m_startFailure = StartFailure::NoAddress;
+            if (error)
+                *error = "the Wi-Fi interface has no IPv4 address";
+            return false;
+        }
+        address = *wifiAddress;
+    }
     auto socket = StreamSocket::create(weak_from_this());
     std::string reason;
     int errorCode = 0;
-    if (!socket->listenOnPort(m_port, &reason, m_interfaceAddress, &errorCode)) {
+    if (!socket->listenOnPort(m_port, &reason, address, &errorCode)) {
         logFormat("Failed to start HTTP Server: %@", reason);
         m_startFailure = errorCode == EADDRINUSE ? StartFailure::PortInUse : StartFailure::Other;
         if (error)
@@ -88,6 +100,7 @@ bool HTTPServer::start(std::string* error)
     }
     m_startFailure = StartFailure::None;
     m_socket = socket;
+    m_listeningAddress = address;
     m_port = socket->localPort();
     logFormat("Started HTTP server on port %hu", m_port);
 
@@ -113,6 +126,7 @@ bool HTTPServer::stop()
         m_socket->close();
         m_socket.reset();
     }
+    m_listeningAddress.clear();
     auto connections = std::move(m_connections);
     m_connections.clear();
     m_connectionsPerAddress.clear();

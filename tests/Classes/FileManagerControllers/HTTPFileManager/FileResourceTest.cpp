@@ -4,6 +4,8 @@
 #include "HTTPServerFixture.h"
 #include "WebFileManagerFixture.h"
 
+#include "Classes/Common/ThumbnailQueue.h"
+
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "tests/support/LoopbackClient.h"
@@ -299,4 +301,27 @@ TEST_F(FileResourceTest, anUploadIsStoredOnlyFromThisServersOwnPage)
     ASSERT_TRUE(ownPage);
     EXPECT_EQ(ownPage->status, 302);
     EXPECT_TRUE(lists(text, "a.txt"));
+}
+
+TEST_F(FileResourceTest, theLogNamesNoVaultedItemWhileABrowserBrowses)
+{
+    auto trip = userFolder("Hidden Trip");
+    fileIn(trip, "diary-secret.txt", "words");
+    fileIn(trip, "beach-secret.jpg", "not really a picture");
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(request("GET", "/files/Hidden%20Trip")->status, 302);
+    ASSERT_EQ(request("GET", "/files/diary-secret.txt")->status, 200);
+    ASSERT_EQ(request("POST", "/files/beach-secret.jpg", "_method=save")->status, 200);
+    ASSERT_EQ(request("GET", "/files/Go%20Up%20A%20Directory")->status, 302);
+    ASSERT_EQ(request("GET", "/files/Go%20Up%20A%20Directory")->status, 404);
+    ASSERT_EQ(request("GET", "/files/Hidden%20Trip")->status, 302);
+    ASSERT_EQ(request("POST", "/files/diary-secret.txt", "_method=delete")->status, 302);
+    // The upload is no picture, so its thumbnail fails: that failure is logged without a name.
+    ASSERT_EQ(upload("upload-secret.jpg", "no picture either")->status, 302);
+    EXPECT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30));
+    auto log = testing::internal::GetCapturedStderr();
+
+    for (const char* name : { "Hidden Trip", "diary-secret", "beach-secret", "upload-secret", "Going up" })
+        EXPECT_EQ(log.find(name), std::string::npos) << name << " in the log:\n" << log;
 }

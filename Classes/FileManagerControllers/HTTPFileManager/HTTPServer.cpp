@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -48,6 +49,17 @@ void HTTPServer::setTXTRecordDictionary(std::map<std::string, std::string> dicti
     m_txtRecordDictionary = std::move(dictionary);
     if (m_netService)
         m_netService->setTXTRecordData(NetService::dataFromTXTRecordDictionary(m_txtRecordDictionary));
+}
+
+void HTTPServer::setDocumentRoot(std::string documentRoot)
+{
+    m_documentRoot = std::move(documentRoot);
+    m_normalizedDocumentRoot.clear();
+    if (m_documentRoot.empty())
+        return;
+    m_normalizedDocumentRoot = fs::path(m_documentRoot).lexically_normal().string();
+    while (m_normalizedDocumentRoot.size() > 1 && m_normalizedDocumentRoot.back() == '/')
+        m_normalizedDocumentRoot.pop_back();
 }
 
 std::string HTTPServer::uploadDirectory()
@@ -100,6 +112,8 @@ bool HTTPServer::start(std::string* error)
     }
     m_startFailure = StartFailure::None;
     m_socket = socket;
+    if (!m_normalizedDocumentRoot.empty())
+        m_documentRootHandle = ::open(m_normalizedDocumentRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     m_listeningAddress = address;
     m_port = socket->localPort();
     logFormat("Started HTTP server on port %hu", m_port);
@@ -127,6 +141,10 @@ bool HTTPServer::stop()
         m_socket.reset();
     }
     m_listeningAddress.clear();
+    if (m_documentRootHandle >= 0) {
+        ::close(m_documentRootHandle);
+        m_documentRootHandle = -1;
+    }
     auto connections = std::move(m_connections);
     m_connections.clear();
     m_connectionsPerAddress.clear();

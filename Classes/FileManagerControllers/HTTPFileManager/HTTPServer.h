@@ -56,7 +56,12 @@ public:
     const std::string& domain() const { return m_domain; }
     void setDomain(std::string domain) { m_domain = std::move(domain); }
     const std::string& documentRoot() const { return m_documentRoot; }
-    void setDocumentRoot(std::string documentRoot) { m_documentRoot = std::move(documentRoot); }
+    void setDocumentRoot(std::string documentRoot);
+    // The document root without "." and ".." steps or a trailing "/"; empty without a root.
+    const std::string& normalizedDocumentRoot() const { return m_normalizedDocumentRoot; }
+    // The document root, held open while the server runs, so that a static file is resolved
+    // beneath it without opening the root again for every request; -1 when not running.
+    int documentRootHandle() const { return m_documentRootHandle; }
     const std::map<std::string, std::string>& txtRecordDictionary() const { return m_txtRecordDictionary; }
     void setTXTRecordDictionary(std::map<std::string, std::string> dictionary);
     void setConnectionClass(ConnectionClass connectionClass) { m_connectionClass = std::move(connectionClass); }
@@ -117,6 +122,8 @@ private:
 
     std::shared_ptr<StreamSocket> m_socket;
     std::string m_documentRoot;
+    std::string m_normalizedDocumentRoot;
+    int m_documentRootHandle { -1 };
     ConnectionClass m_connectionClass;
     HTTPResourceClass m_resourceClass;
     std::shared_ptr<NetService> m_netService;

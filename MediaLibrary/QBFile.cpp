@@ -110,7 +110,7 @@ void QBFile::setComputedThumbnail(const QImage& image)
         if (!image.save(&buffer, "PNG")
             || !FileSystem::createDirectory(FileSystem::deletingLastPathComponent(path))
             || !FileSystem::writeAtomically(path, bytes.toStdString()))
-            logFormat("Can't write the thumbnail of %@", description());
+            logLine("Can't write a thumbnail");
     }
     didChangeValueForKey("computedThumbnail");
 }

@@ -126,7 +126,6 @@ void PLNXMovieListViewController::deleteFile(const std::shared_ptr<QBFile>& file
 {
     if (!file)
         return;
-    logFormat("Deleting file %@", file->description());
     auto found = std::find(m_allMedia.begin(), m_allMedia.end(), file);
     if (found == m_allMedia.end())
         return;

@@ -80,7 +80,6 @@ bool PellucineAppDelegate::applicationDidFinishLaunchingWithOptions(Application&
         m_window->makeKeyAndVisible();
     }
     if (!options.url.empty() && m_navigationController) {
-        logFormat("Opening URL %@", options.url);
         // The player goes in front of everything; an empty-library screen returns after it.
         if (m_movieListViewController)
             m_movieListViewController->dismissNoMediaViewController();

@@ -2,9 +2,11 @@
 // transfer's own server (the web file manager under "/files", static files from a folder) on
 // 127.0.0.1, over a vault in HOME whose folder "Bench" holds a copy of DOCUMENT_ROOT/small.bin
 // and is the web file manager's current folder, so "/files/small.bin" and uploads to "/files"
-// take the real path through the vault. Prints "port N" once it listens.
+// take the real path through the vault. Prints "port N" once it listens. With --wifi it listens
+// where the Wi-Fi transfer screen's server does (the Wi-Fi interface's own address, see
+// QUELVARIN_WIFI_INTERFACE) instead of on 127.0.0.1.
 //
-//   http_serve DOCUMENT_ROOT HOME
+//   http_serve DOCUMENT_ROOT HOME [--wifi]
 
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/FileManager.h"
@@ -22,8 +24,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DOCUMENT_ROOT HOME\n", argv[0]);
+    bool wifi = argc == 4 && std::string(argv[3]) == "--wifi";
+    if (argc != 3 && !wifi) {
+        std::fprintf(stderr, "usage: %s DOCUMENT_ROOT HOME [--wifi]\n", argv[0]);
         return 2;
     }
     std::string documentRoot = argv[1];
@@ -38,7 +41,8 @@ int main(int argc, char** argv)
     FileManagerController::setCurrentFileManagerDirectory(root ? root->getSubdirectoryWithName("Bench") : nullptr);
 
     auto server = HTTPServer::create();
-    server->setInterfaceAddress("127.0.0.1");
+    if (!wifi)
+        server->setInterfaceAddress("127.0.0.1");
     server->setDocumentRoot(documentRoot);
     server->setResourceClass(FileResource::resourceClass());
     std::string error;
@@ -46,7 +50,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the server: %s\n", error.c_str());
         return 1;
     }
-    std::printf("port %u\n", unsigned(server->port()));
+    std::printf("port %u\naddress %s\n", unsigned(server->port()), server->listeningAddress().c_str());
     std::fflush(stdout);
     return app.exec();
 }

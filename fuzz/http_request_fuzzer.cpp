@@ -37,11 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         (void)whole.headerField("Content-Length");
         // The server decides from the Host whom a request is for: its parts never carry
-        // brackets or a trailing dot, and an empty name is no name.
+        // brackets, a trailing dot, a blank or a control character, and an empty name is no
+        // name.
         if (auto host = whole.headerField("Host")) {
             if (auto field = parseHostField(*host)) {
-                if (field->name.empty() || field->name.ends_with('.') || field->name.find('[') != std::string::npos)
+                if (field->name.empty() || field->name.ends_with('.') || field->name.find_first_of("[]") != std::string::npos)
                     std::abort();
+                for (unsigned char c : field->name) {
+                    if (c <= ' ' || c == 0x7f || (c >= 'A' && c <= 'Z'))
+                        std::abort();
+                }
             }
         }
     }

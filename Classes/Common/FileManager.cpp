@@ -160,13 +160,13 @@ void makePictureThumbnail(const PictureThumbnailJob& job, FileSystem::Protection
 {
     QImage thumbnail = Utils::generateThumbnailForImageFile(job.picturePath, thumbnailLength, true);
     if (thumbnail.isNull()) {
-        logFormat("Can't create thumbnail for file %@", job.picturePath);
+        logLine("Can't create a thumbnail for a picture");
         return;
     }
     auto png = ImageDecoder::pngData(thumbnail);
     // An encoder that produced nothing must not replace a good thumbnail with an empty file.
     if (png.empty()) {
-        logFormat("Can't create thumbnail for file %@", job.picturePath);
+        logLine("Can't create a thumbnail for a picture");
         return;
     }
     FileSystem::writeAtomically(job.thumbnailPath, png, protection);
@@ -248,7 +248,6 @@ void applyManualOrder(Directory& directory, const Value::Array& savedOrder)
     }
     if (!exact) {
         logLine("!!! Manual Sort Problem !!!");
-        logFormat("decodedOrder %@", Value(savedOrder).description());
     }
     for (size_t i = 0; i < children.size(); ++i) {
         if (!placed[i])
@@ -296,7 +295,7 @@ std::optional<std::vector<ListedEntry>> listFolder(const std::string& path)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
     if (!folder) {
-        logFormat("Listing %@ failed: %@", path, std::strerror(errno));
+        logFormat("Listing a folder failed: %@", std::strerror(errno));
         return std::nullopt;
     }
     std::vector<ListedEntry> entries;
@@ -375,7 +374,7 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         // A link could lead out of the vault and a device or pipe could block every reader:
         // the vault holds regular files and folders only.
         if (entry.type != ListedEntry::Type::Regular) {
-            logFormat("Skipping %@: not a regular file", childPath);
+            logLine("Skipping an entry that is not a regular file");
             continue;
         }
         auto file = std::make_shared<File>();
@@ -441,18 +440,13 @@ void collectEntities(const std::shared_ptr<Directory>& directory, std::vector<st
     }
 }
 
-void collectTypes(const std::shared_ptr<Directory>& directory, std::set<int>& into, bool nested)
+void collectTypes(const std::shared_ptr<Directory>& directory, std::set<int>& into)
 {
     for (const auto& child : directory->subelements()) {
-        if (auto folder = std::dynamic_pointer_cast<Directory>(child)) {
-            if (nested)
-                logFormat("SubDir: %@", folder->name());
-            collectTypes(folder, into, true);
-        } else {
-            if (nested)
-                logFormat("File: %@", child->name());
+        if (auto folder = std::dynamic_pointer_cast<Directory>(child))
+            collectTypes(folder, into);
+        else
             into.insert(fileTypeOfName(child->name()));
-        }
     }
 }
 
@@ -684,8 +678,6 @@ bool FileManager::createThumbnailsForDirectory(const std::shared_ptr<Directory>&
         return false;
     std::string coverPath = pathForThumbnailForEntity(directory, true);
     std::string filePath = pathForThumbnailForEntity(fromFile, true);
-    logFormat("Directory path: %@", coverPath);
-    logFormat("File path: %@", filePath);
     if (coverPath.empty() || filePath.empty() || !FileSystem::exists(filePath))
         return false;
     removeIfPresent(coverPath);
@@ -697,7 +689,6 @@ bool FileManager::deleteThumbnailsForDirectory(const std::shared_ptr<Directory>&
     if (!directory)
         return false;
     std::string coverPath = pathForThumbnailForEntity(directory, false);
-    logFormat("%@", coverPath);
     return removeIfPresent(coverPath);
 }
 
@@ -818,7 +809,7 @@ bool FileManager::writeData(const Value::Data& data, const std::string& toPath)
 bool FileManager::writeEncodedData(const Value::Data& encoded, const std::string& toPath)
 {
     if (encoded.empty()) {
-        logFormat("Nothing to write to %@: the encoding failed", toPath);
+        logLine("Nothing to write: the encoding failed");
         return false;
     }
     return writeData(encoded, toPath);
@@ -1191,6 +1182,6 @@ std::set<int> FileManager::walkOfTreeWithCollectingTypesFromDirectory(const std:
 {
     std::set<int> types;
     if (directory)
-        onMainThread([&] { collectTypes(directory, types, false); });
+        onMainThread([&] { collectTypes(directory, types); });
     return types;
 }

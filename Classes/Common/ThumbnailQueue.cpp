@@ -74,7 +74,7 @@ void handBack(const std::weak_ptr<File>& weakFile, const std::string& queuedPath
         if (!thumbnailPath.empty())
             FileManager::writeEncodedData(ImageDecoder::pngData(made.thumbnail), thumbnailPath);
     } else {
-        logFormat("Can't create thumbnail for file %@", queuedPath);
+        logLine("Can't create a thumbnail for a file");
     }
     if (made.durationSeconds) {
         file->setDuration(*made.durationSeconds);

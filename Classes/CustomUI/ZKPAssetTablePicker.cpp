@@ -113,8 +113,6 @@ void ZKPAssetTablePicker::transferAction()
         if (tile->selected())
             selected.push_back(tile->asset());
     }
-    // Only how many: the picked pictures' names are what the user is hiding.
-    logFormat("selectedAssetsImages: %d", int(selected.size()));
     if (auto albums = parent())
         albums->selectedAssets(selected);
 }

@@ -50,9 +50,10 @@ std::string errorText()
     return std::strerror(errno);
 }
 
-void logFailure(const char* action, const std::string& path)
+// Paths stay out of the log: a file's or folder's name is what the user is hiding.
+void logFailure(const char* action)
 {
-    logFormat("%@ %@ failed: %@", action, path, errorText());
+    logFormat("%@ failed: %@", action, errorText());
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -87,7 +88,7 @@ private:
 
 // Reads an open file to its end, or until `limit` bytes have come; nullopt (logged) on a read
 // error.
-std::optional<std::string> readOpenFile(int fd, const std::string& path, size_t limit)
+std::optional<std::string> readOpenFile(int fd, size_t limit)
 {
     std::string contents;
     struct stat status {};
@@ -99,7 +100,7 @@ std::optional<std::string> readOpenFile(int fd, const std::string& path, size_t 
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
-            logFailure("Reading", path);
+            logFailure("Reading a file");
             return std::nullopt;
         }
         if (count == 0)
@@ -113,15 +114,15 @@ std::optional<std::string> readAll(const std::string& path)
 {
     if (int injected = takeInjectedFailure(FileSystem::Operation::Read)) {
         errno = injected;
-        logFailure("Reading", path);
+        logFailure("Reading a file");
         return std::nullopt;
     }
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isValid()) {
-        logFailure("Reading", path);
+        logFailure("Reading a file");
         return std::nullopt;
     }
-    return readOpenFile(fd.get(), path, std::numeric_limits<size_t>::max());
+    return readOpenFile(fd.get(), std::numeric_limits<size_t>::max());
 }
 
 std::string stripTrailingSlashes(const std::string& path)
@@ -162,7 +163,7 @@ bool removeContents(int fd, const std::string& path)
     int listing = ::dup(fd);
     auto names = listing >= 0 ? namesIn(listing) : std::nullopt;
     if (!names) {
-        logFailure("Listing", path);
+        logFailure("Listing a folder");
         return false;
     }
     for (const std::string& name : *names) {
@@ -170,18 +171,18 @@ bool removeContents(int fd, const std::string& path)
         if (::unlinkat(fd, name.c_str(), 0) == 0)
             continue;
         if (errno != EISDIR && errno != EPERM) {
-            logFailure("Removing", child);
+            logFailure("Removing an item");
             return false;
         }
         FileDescriptor childFd(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!childFd.isValid() || !removeContents(childFd.get(), child)) {
             if (!childFd.isValid())
-                logFailure("Removing", child);
+                logFailure("Removing an item");
             return false;
         }
         childFd.reset();
         if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
-            logFailure("Removing", child);
+            logFailure("Removing an item");
             return false;
         }
     }
@@ -200,14 +201,14 @@ bool copyFile(const std::string& from, const std::string& to, const struct stat&
 {
     FileDescriptor input(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!input.isValid()) {
-        logFailure("Copying", from);
+        logFailure("Copying an item");
         return false;
     }
     // The copy appears under its name only when whole: a copy cut short by a crash is a
     // temporary file, never a shorter file under the real name.
     AtomicFileWriter output(to);
     if (!output.isOpen()) {
-        logFailure("Copying to", to);
+        logFailure("Writing a copy");
         return false;
     }
     bool copied = true;
@@ -231,7 +232,7 @@ bool copyFile(const std::string& from, const std::string& to, const struct stat&
         copied = output.commit(AtomicFileWriter::Placement::NoReplace) == AtomicFileWriter::Result::Written;
     }
     if (!copied)
-        logFailure("Copying to", to);
+        logFailure("Writing a copy");
     return copied;
 }
 
@@ -239,14 +240,14 @@ bool copyTree(const std::string& from, const std::string& to)
 {
     struct stat status {};
     if (!statNoFollow(from, status)) {
-        logFailure("Copying", from);
+        logFailure("Copying an item");
         return false;
     }
     if (S_ISLNK(status.st_mode)) {
         std::string target(size_t(status.st_size) + 1, '\0');
         ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
         if (length < 0 || size_t(length) >= target.size() || ::symlink(target.substr(0, size_t(length)).c_str(), to.c_str()) != 0) {
-            logFailure("Copying", from);
+            logFailure("Copying an item");
             return false;
         }
         return true;
@@ -254,11 +255,11 @@ bool copyTree(const std::string& from, const std::string& to)
     if (S_ISREG(status.st_mode))
         return copyFile(from, to, status);
     if (!S_ISDIR(status.st_mode)) {
-        logFormat("Copying %@ failed: not a file or folder", from);
+        logLine("Copying an item failed: not a file or folder");
         return false;
     }
     if (::mkdir(to.c_str(), (status.st_mode & 07777) | S_IRWXU) != 0) {
-        logFailure("Copying to", to);
+        logFailure("Writing a copy");
         return false;
     }
     for (const std::string& name : FileSystem::listDirectory(from)) {
@@ -278,7 +279,7 @@ FileSystem::NewFileResult writeThroughTemporary(const std::string& path, const V
 {
     AtomicFileWriter writer(path);
     if (!writer.isOpen()) {
-        logFailure("Writing", path);
+        logFailure("Writing a file");
         return FileSystem::NewFileResult::Failed;
     }
     const char* protectionName = protection == FileSystem::Protection::Complete ? kProtectionComplete : kProtectionNone;
@@ -288,21 +289,21 @@ FileSystem::NewFileResult writeThroughTemporary(const std::string& path, const V
         written = false;
     }
     if (!written) {
-        logFailure("Writing", path);
+        logFailure("Writing a file");
         return FileSystem::NewFileResult::Failed;
     }
     if (::fsetxattr(writer.descriptor(), kProtectionAttribute, protectionName, std::strlen(protectionName), 0) != 0)
-        logFormat("Recording the protection of %@ failed: %@", path, errorText());
+        logFormat("Recording the protection of a file failed: %@", errorText());
     switch (writer.commit(placement)) {
     case AtomicFileWriter::Result::Written:
         return FileSystem::NewFileResult::Written;
     case AtomicFileWriter::Result::NameTaken:
-        logFormat("Writing %@ failed: the name is taken", path);
+        logLine("Writing a file failed: the name is taken");
         return FileSystem::NewFileResult::NameTaken;
     case AtomicFileWriter::Result::Failed:
         break;
     }
-    logFailure("Writing", path);
+    logFailure("Writing a file");
     return FileSystem::NewFileResult::Failed;
 }
 
@@ -362,30 +363,30 @@ std::optional<Value::Data> FileSystem::readRegularFile(const std::string& path, 
 {
     if (int injected = takeInjectedFailure(Operation::Read)) {
         errno = injected;
-        logFailure("Reading", path);
+        logFailure("Reading a file");
         return std::nullopt;
     }
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!fd.isValid()) {
         if (errno != ENOENT)
-            logFailure("Reading", path);
+            logFailure("Reading a file");
         return std::nullopt;
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        logFormat("Reading %@ failed: not a regular file", path);
+        logLine("Reading a file failed: not a regular file");
         return std::nullopt;
     }
     if (uint64_t(status.st_size) > maximumSize) {
-        logFormat("Reading %@ failed: larger than %d bytes", path, int64_t(maximumSize));
+        logFormat("Reading a file failed: larger than %d bytes", int64_t(maximumSize));
         return std::nullopt;
     }
     // The file may grow while it is read: one byte more than allowed is enough to tell.
-    auto contents = readOpenFile(fd.get(), path, maximumSize + 1);
+    auto contents = readOpenFile(fd.get(), maximumSize + 1);
     if (!contents)
         return std::nullopt;
     if (contents->size() > maximumSize) {
-        logFormat("Reading %@ failed: larger than %d bytes", path, int64_t(maximumSize));
+        logFormat("Reading a file failed: larger than %d bytes", int64_t(maximumSize));
         return std::nullopt;
     }
     auto begin = reinterpret_cast<const uint8_t*>(contents->data());
@@ -397,7 +398,7 @@ bool FileSystem::moveItem(const std::string& from, const std::string& to)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST) {
-        logFormat("Moving %@ failed: %@ exists", from, to);
+        logLine("Moving an item failed: the target exists");
         return false;
     }
     if (errno == EINVAL && !exists(to)) {
@@ -407,7 +408,7 @@ bool FileSystem::moveItem(const std::string& from, const std::string& to)
             return true;
     }
     if (errno != EXDEV) {
-        logFailure("Moving", from);
+        logFailure("Moving an item");
         return false;
     }
     // Another file system: copy, and remove the original only once the copy is whole.
@@ -419,7 +420,7 @@ bool FileSystem::moveItem(const std::string& from, const std::string& to)
 bool FileSystem::copyItem(const std::string& from, const std::string& to)
 {
     if (exists(to)) {
-        logFormat("Copying %@ failed: %@ exists", from, to);
+        logLine("Copying an item failed: the target exists");
         return false;
     }
     if (copyTree(from, to))
@@ -435,26 +436,26 @@ bool FileSystem::removeItem(const std::string& path)
     std::string target = stripTrailingSlashes(path);
     struct stat status {};
     if (!statNoFollow(target, status)) {
-        logFailure("Removing", path);
+        logFailure("Removing an item");
         return false;
     }
     if (!S_ISDIR(status.st_mode)) {
         if (::unlink(target.c_str()) != 0) {
-            logFailure("Removing", path);
+            logFailure("Removing an item");
             return false;
         }
         return true;
     }
     FileDescriptor fd(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isValid()) {
-        logFailure("Removing", path);
+        logFailure("Removing an item");
         return false;
     }
     if (!removeContents(fd.get(), target))
         return false;
     fd.reset();
     if (::rmdir(target.c_str()) != 0) {
-        logFailure("Removing", path);
+        logFailure("Removing an item");
         return false;
     }
     return true;
@@ -470,7 +471,7 @@ bool FileSystem::createDirectory(const std::string& path, unsigned mode)
     if (!parent.empty() && parent != path && !exists(parent) && !createDirectory(parent, mode))
         return false;
     if (::mkdir(path.c_str(), mode) != 0 && !(errno == EEXIST && isDirectory(path))) {
-        logFailure("Creating the folder", path);
+        logFailure("Creating a folder");
         return false;
     }
     return true;
@@ -524,7 +525,7 @@ std::vector<std::string> FileSystem::listDirectory(const std::string& path)
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     auto names = fd >= 0 ? namesIn(fd) : std::nullopt;
     if (!names) {
-        logFailure("Listing", path);
+        logFailure("Listing a folder");
         return {};
     }
     return *names;

@@ -21,13 +21,13 @@ Value::Data PropertyList::serialize(const Value& value, Format format)
 
 namespace {
 
-std::optional<Value> parseFileContents(const std::optional<Value::Data>& bytes, const std::string& path)
+std::optional<Value> parseFileContents(const std::optional<Value::Data>& bytes)
 {
     if (!bytes)
         return std::nullopt;
     auto value = PropertyList::parse(*bytes);
     if (!value)
-        logFormat("Cannot read the property list %@", path);
+        logLine("Cannot read a property list");
     return value;
 }
 
@@ -35,19 +35,19 @@ std::optional<Value> parseFileContents(const std::optional<Value::Data>& bytes, 
 
 std::optional<Value> PropertyList::readFile(const std::string& path)
 {
-    return parseFileContents(FileSystem::readFile(path), path);
+    return parseFileContents(FileSystem::readFile(path));
 }
 
 std::optional<Value> PropertyList::readSharedFile(const std::string& path)
 {
-    return parseFileContents(FileSystem::readRegularFile(path, maximumSharedFileSize), path);
+    return parseFileContents(FileSystem::readRegularFile(path, maximumSharedFileSize));
 }
 
 bool PropertyList::writeFile(const std::string& path, const Value& value, Format format)
 {
     auto bytes = serialize(value, format);
     if (bytes.empty()) {
-        logFormat("Cannot write the property list %@", path);
+        logLine("Cannot write a property list");
         return false;
     }
     return FileSystem::writeAtomically(path, bytes);

@@ -91,9 +91,13 @@ std::optional<HostField> parseHostField(std::string_view value)
     if (name.find_first_of("[]") != std::string_view::npos)
         return std::nullopt;
     HostField field { lowercasedASCII(name), std::nullopt };
+    // One trailing dot is the fully qualified form of the same name; a second one, a blank or
+    // a control character makes no name at all.
     if (field.name.ends_with('.'))
         field.name.pop_back();
-    if (field.name.empty())
+    if (field.name.empty() || field.name.ends_with('.'))
+        return std::nullopt;
+    if (std::any_of(field.name.begin(), field.name.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
         return std::nullopt;
     if (hasPort) {
         if (port.empty() || port.size() > 5)

@@ -26,9 +26,10 @@ std::vector<std::string> splitText(std::string_view text, char separator);
 // U+10FFFF). Outside input is checked with this before it is read as text.
 bool isValidUTF8(std::string_view text);
 
-// A Host field value split into its name (lower-cased, brackets of an IPv6 address and a
+// A Host field value split into its name (lower-cased, brackets of an IPv6 address and one
 // trailing dot removed) and its port (nullopt when none is given); nullopt when it is not of
-// the form name[:port] with a decimal port.
+// the form name[:port] with a decimal port, or when the name ends in more than one dot or holds
+// a blank or a control character.
 struct HostField {
     std::string name;
     std::optional<uint16_t> port;

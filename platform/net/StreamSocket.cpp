@@ -1,7 +1,9 @@
 #include "platform/net/StreamSocket.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/net/SocketPoller.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -220,16 +223,26 @@ void StreamSocket::adopt(int fd)
     m_fd = fd;
     m_listening = false;
     std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
-    auto onActivity = [weakSelf] {
+    m_inPoller = SocketPoller::shared().add(fd, [weakSelf](uint32_t events) {
         if (auto self = weakSelf.lock())
-            self->process();
-    };
-    m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    m_readNotifier->setEnabled(false);
-    QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, onActivity);
-    m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    m_writeNotifier->setEnabled(false);
-    QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, onActivity);
+            self->handlePollEvents(events);
+    });
+    if (!m_inPoller)
+        failWithError(systemError("epoll_ctl"));
+}
+
+void StreamSocket::handlePollEvents(uint32_t events)
+{
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        m_readable = true;
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))
+        m_writable = true;
+    if (m_processing) {
+        m_eventDuringProcessing = true;
+        return;
+    }
+    if (!m_reads.empty() || !m_writes.empty())
+        process();
 }
 
 uint16_t StreamSocket::localPort() const
@@ -352,13 +365,13 @@ void StreamSocket::process()
     uint64_t before;
     do {
         before = m_completions;
+        m_eventDuringProcessing = false;
         processReads();
         processWrites();
         if (isConnected() && m_closeAfterWriting && m_writes.empty())
             closeNow();
-    } while (isConnected() && m_completions != before);
+    } while (isConnected() && (m_completions != before || m_eventDuringProcessing));
     m_processing = false;
-    updateWatchers();
 }
 
 void StreamSocket::processReads()
@@ -378,14 +391,19 @@ void StreamSocket::processReads()
                 return;
             // Waiting for the network: a connection that waits holds no large read-ahead.
             trimIdleBuffer();
-            if (!m_readTimer)
-                armTimer(m_readTimer, operation.timeout, "read timed out");
+            if (!m_readWaitStarted) {
+                m_readWaitStarted = true;
+                startReadDeadline(operation.timeout);
+            }
             return;
         }
         long tag = operation.tag;
         m_reads.pop_front();
         ++m_completions;
-        cancelTimer(m_readTimer);
+        // The timer stays armed: a kept-alive connection waits again a moment later, and
+        // one timer that re-arms when it fires costs less than one per request.
+        m_readWaitStarted = false;
+        m_readDeadline = -1;
         // The data stays in the buffer during the call (a callback may only queue work or
         // close, which leaves the buffer alone) and is consumed afterwards.
         if (auto target = delegate())
@@ -436,16 +454,26 @@ StreamSocket::Step StreamSocket::fillBuffer(size_t wanted)
         m_bufferEnd -= m_bufferStart;
         m_bufferStart = 0;
     }
-    size_t needed = std::max(wanted, kReadChunkSize);
+    // A stream that keeps the buffer full (a body on its way) reads in large pieces; small
+    // requests on kept-alive connections keep the small buffer, never allocating and freeing
+    // a large one per request.
+    size_t needed = std::max(wanted, m_lastReadFilledBuffer ? kReadChunkSize : kIdleBufferSize);
     if (m_bufferCapacity < needed)
         resizeBuffer(needed);
     size_t room = m_bufferCapacity - m_bufferEnd;
-    if (room == 0)
+    if (room == 0 || !m_readable)
         return Step::Waiting;
-    ssize_t received = ::recv(m_fd, m_buffer.get() + m_bufferEnd, room, 0);
+    ssize_t received;
+    do
+        received = ::recv(m_fd, m_buffer.get() + m_bufferEnd, room, 0);
+    while (received < 0 && errno == EINTR);
     if (received > 0) {
         m_bufferEnd += size_t(received);
         m_bytesReceived += uint64_t(received);
+        m_lastReadFilledBuffer = size_t(received) == room;
+        // A short read emptied the kernel's queue: new bytes will come with an event.
+        if (size_t(received) < room)
+            m_readable = false;
         return Step::Done;
     }
     if (received == 0) {
@@ -453,8 +481,10 @@ StreamSocket::Step StreamSocket::fillBuffer(size_t wanted)
         closeNow();
         return Step::Failed;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        m_readable = false;
         return Step::Waiting;
+    }
     failWithError(systemError("recv"));
     return Step::Failed;
 }
@@ -503,6 +533,8 @@ void StreamSocket::processWrites()
 
 StreamSocket::Step StreamSocket::performWrite(WriteOperation& operation)
 {
+    if (!m_writable)
+        return Step::Waiting;
     if (operation.fileDescriptor < 0) {
         while (operation.written < operation.bytes.size()) {
             ssize_t sent = ::send(m_fd, operation.bytes.data() + operation.written,
@@ -511,8 +543,12 @@ StreamSocket::Step StreamSocket::performWrite(WriteOperation& operation)
                 operation.written += size_t(sent);
                 continue;
             }
-            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                m_writable = false;
                 return Step::Waiting;
+            }
             failWithError(systemError("send"));
             return Step::Failed;
         }
@@ -532,21 +568,19 @@ StreamSocket::Step StreamSocket::performWrite(WriteOperation& operation)
             failWithError("the file ended before the range did");
             return Step::Failed;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            m_writable = false;
             return Step::Waiting;
+        }
         failWithError(systemError("sendfile"));
         return Step::Failed;
     }
     return Step::Done;
 }
 
-void StreamSocket::updateWatchers()
-{
-    if (m_readNotifier && !m_listening)
-        m_readNotifier->setEnabled(isConnected() && !m_reads.empty());
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(isConnected() && !m_writes.empty());
-}
+
 
 void StreamSocket::armTimer(std::shared_ptr<Timer>& timer, double timeout, const char* what)
 {
@@ -558,6 +592,40 @@ void StreamSocket::armTimer(std::shared_ptr<Timer>& timer, double timeout, const
         if (auto self = weakSelf.lock())
             self->failWithError(reason);
     });
+}
+
+void StreamSocket::startReadDeadline(double timeout)
+{
+    if (timeout < 0) {
+        m_readDeadline = -1;
+        return;
+    }
+    m_readDeadline = Clock::now() + timeout;
+    // A timer still armed from an earlier wait that fires first re-arms for the rest then.
+    if (m_readTimer && m_readTimer->isValid() && m_readTimer->fireDate() <= m_readDeadline)
+        return;
+    cancelTimer(m_readTimer);
+    armReadTimer(timeout);
+}
+
+void StreamSocket::armReadTimer(double delay)
+{
+    std::weak_ptr<StreamSocket> weakSelf = weak_from_this();
+    m_readTimer = Timer::singleShot(delay, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->readTimerFired();
+    });
+}
+
+void StreamSocket::readTimerFired()
+{
+    m_readTimer.reset();
+    if (m_readDeadline < 0)
+        return;
+    double left = m_readDeadline - Clock::now();
+    if (left > 0)
+        return armReadTimer(left);
+    failWithError("read timed out");
 }
 
 void StreamSocket::cancelTimer(std::shared_ptr<Timer>& timer)
@@ -585,7 +653,10 @@ void StreamSocket::closeNow()
     bool wasConnected = !m_listening;
     // Qt guards a notifier destroyed from inside its own activation.
     m_readNotifier.reset();
-    m_writeNotifier.reset();
+    if (m_inPoller) {
+        SocketPoller::shared().remove(m_fd);
+        m_inPoller = false;
+    }
     ::close(m_fd);
     m_fd = -1;
     m_reads.clear();

@@ -18,6 +18,10 @@
 // - Only what a read asks for is read from the network, plus what arrived with it; a socket
 //   with no read queued leaves incoming bytes in the kernel. A socket waiting for the network
 //   gives back its large read-ahead buffer.
+// - Connected sockets are watched through one shared epoll set (SocketPoller), edge
+//   triggered: a socket keeps reading or writing until the kernel has nothing more (a short
+//   read, or EAGAIN) and only then waits for the next event, so a keep-alive request costs no
+//   system call for watching and none for a read that could only say "nothing yet".
 // - A listener that runs out of file descriptors (EMFILE) stops taking clients for a moment
 //   instead of waking again and again on the client it cannot take; pauseAccepting() leaves
 //   new clients waiting in the kernel's backlog until resumeAccepting().
@@ -138,9 +142,12 @@ private:
     void trimIdleBuffer();
     void resizeBuffer(size_t capacity);
     Step performWrite(WriteOperation& operation);
-    void updateWatchers();
+    void handlePollEvents(uint32_t events);
     void armTimer(std::shared_ptr<Timer>& timer, double timeout, const char* what);
     static void cancelTimer(std::shared_ptr<Timer>& timer);
+    void startReadDeadline(double timeout);
+    void armReadTimer(double delay);
+    void readTimerFired();
     void failWithError(const std::string& error);
     void closeNow();
     std::shared_ptr<StreamSocketDelegate> delegate() const { return m_delegate.lock(); }
@@ -156,8 +163,16 @@ private:
     uint64_t m_bytesReceived { 0 };
     std::shared_ptr<Timer> m_acceptRetryTimer;
     uint64_t m_completions { 0 };
+    // The listener's watch; connected sockets are in the shared poller instead.
     std::unique_ptr<QSocketNotifier> m_readNotifier;
-    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    bool m_inPoller { false };
+    // What the kernel may have for us: cleared by a short or refused read (write), set again
+    // by the next event.
+    bool m_readable { true };
+    bool m_writable { true };
+    // An event came in while the socket was processing: go round once more.
+    bool m_eventDuringProcessing { false };
+    bool m_lastReadFilledBuffer { false };
 
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_bufferCapacity { 0 };
@@ -166,5 +181,8 @@ private:
     std::deque<ReadOperation> m_reads;
     std::deque<WriteOperation> m_writes;
     std::shared_ptr<Timer> m_readTimer;
+    // When the waiting read fails; below zero while no read waits with a time-out.
+    double m_readDeadline { -1 };
+    bool m_readWaitStarted { false };
     std::shared_ptr<Timer> m_writeTimer;
 };

@@ -16,13 +16,16 @@ std::string ParsedHTTPResponse::header(const std::string& lowerCaseName) const
     return found == headers.end() ? std::string() : found->second;
 }
 
-LoopbackClient::LoopbackClient(uint16_t port)
+LoopbackClient::LoopbackClient(uint16_t port, const std::string& ipv4Address)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, ipv4Address.c_str(), &address.sin_addr) != 1) {
+        ::close(fd);
+        return;
+    }
     // A listening socket completes the handshake in the kernel, so a blocking connect returns
     // at once even though the server's loop is not turning.
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {

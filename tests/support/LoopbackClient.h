@@ -1,7 +1,7 @@
 #pragma once
 
 // A plain TCP client for tests of servers that run on the main run loop: it connects to
-// 127.0.0.1 and, while waiting for bytes, keeps the main loop turning so the server can answer.
+// 127.0.0.1 (or another address of this machine) and, while waiting for bytes, keeps the main loop turning so the server can answer.
 // Every wait is bounded by a deadline; nothing sleeps.
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct ParsedHTTPResponse {
 
 class LoopbackClient {
 public:
-    explicit LoopbackClient(uint16_t port);
+    explicit LoopbackClient(uint16_t port, const std::string& ipv4Address = "127.0.0.1");
     ~LoopbackClient();
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;

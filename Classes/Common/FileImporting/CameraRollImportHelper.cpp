@@ -175,11 +175,10 @@ bool CameraRollImportHelper::importVideo(const Asset& asset)
     auto target = targetForType(FileTypeVideo);
     auto urls = asset.urls();
     std::string sourceURL = urls.empty() ? std::string() : urls.begin()->second;
-    logFormat("AssetUrl %@", sourceURL);
     std::string extension = lowercasedExtension(QUrl(QString::fromStdString(sourceURL)).path().toStdString());
     auto outputFileType = AssetExportSession::passThroughFileTypeForExtension(extension);
     if (!outputFileType) {
-        logFormat("Export failed:%@, %@", "unrecognized file extension", extension);
+        logLine("Export failed: unrecognized file extension");
         return false;
     }
     if (!target)
@@ -201,7 +200,6 @@ bool CameraRollImportHelper::importVideo(const Asset& asset)
 
     switch (session->status()) {
     case AssetExportSession::Status::Completed:
-        logFormat("Export succeded - %@", file->name());
         m_receivingFolders.insert(target);
         FileManager::createThumbnailsForFile(file);
         return true;

@@ -146,7 +146,7 @@ void MediaLibraryImportHelper::exportAssetAtURLThread(const Value& handOver)
             self->exportDidEnd(ended, file, target, idleTimerWasDisabled);
         });
     } catch (const VKLibraryImportException& error) {
-        logFormat("Error importing: %@", error.reason());
+        logFormat("Error importing: %@", error.name());
         importFailed(file, target, idleTimerWasDisabled);
     }
 }

@@ -65,7 +65,6 @@ bool VKLibraryImport::validIpodLibraryURL(const std::string& url)
 {
     QUrl parsed(QString::fromStdString(url));
     const std::string extension = FileSystem::pathExtension(parsed.path().toStdString());
-    logFormat("%@", extension);
     if (url.empty() || parsed.scheme().isEmpty())
         return false;
     if (parsed.scheme() != "ipod-library")

@@ -80,18 +80,23 @@ WorkQueue& FileResource::handlerPool()
 
 void FileResource::handleRequest()
 {
-    handlerPool().enqueue([self = shared_from_this()] {
-        self->handleRequest2();
+    auto route = FileRoute::forRequest(m_request->method(), FileRoute::pathOfTarget(m_request->url()),
+        parameter(m_parameters, "_method"));
+    if (route.action != FileAction::Delete && route.action != FileAction::Upload && isMainThread()) {
+        handleRequest2(route);
+        m_connection.reset();
+        return;
+    }
+    handlerPool().enqueue([self = shared_from_this(), route = std::move(route)] {
+        self->handleRequest2(route);
         // The work is done and its reply handed over: let the connection go, on the main
         // thread, where its socket lives, in case this was the last hold on it.
         dispatchAsyncMain([connection = std::move(self->m_connection)] { });
     });
 }
 
-void FileResource::handleRequest2()
+void FileResource::handleRequest2(const FileRoute& route)
 {
-    auto route = FileRoute::forRequest(m_request->method(), FileRoute::pathOfTarget(m_request->url()),
-        parameter(m_parameters, "_method"));
     switch (route.action) {
     case FileAction::List:
         return actionList();
@@ -110,6 +115,8 @@ void FileResource::handleRequest2()
 
 void FileResource::reply(std::function<void(HTTPConnection&)> answer)
 {
+    if (isMainThread())
+        return answer(*m_connection);
     dispatchAsyncMain([connection = m_connection, answer = std::move(answer)] { answer(*connection); });
 }
 

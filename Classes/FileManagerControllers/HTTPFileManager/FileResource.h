@@ -2,13 +2,16 @@
 
 // The web file manager: one object per request under "/files". It lists the current folder,
 // opens a subfolder or goes up, sends a file (inline or as an attachment), deletes an item and
-// takes an upload into the vault. The work runs on a thread of its own; every step on the
-// vault tree is one task on the main thread (WebFolder), and the reply and the notifications
-// are handed to the main thread without waiting.
+// takes an upload into the vault.
 //
-// Handlers run on a small pool of threads shared by all requests (a thread per request costs
-// more than most requests do); they spend their time waiting for the main thread, so a few
-// suffice. Thumbnails are made on a queue of their own, never here.
+// A request that only reads the tree or moves the current folder (listing, showing, going up,
+// and the refusals) is answered at once on the main thread, where the connection dispatches
+// it and where the tree lives: a look-up in one folder and the opening of one file cost less
+// than handing the request to another thread and back, and the answer always sees the tree as
+// it is. Deletes and uploads, which change the disk, run on a small pool of threads shared by
+// all requests; every step they take on the tree is one task on the main thread (WebFolder),
+// and their replies and notifications are handed to the main thread without waiting.
+// Thumbnails are made on a queue of their own, never here.
 //
 // Notifications on the default centre, posted on the main thread:
 //   "FileDeleted"        std::string, the name of the item a delete request removed (posted
@@ -28,6 +31,7 @@
 
 class HTTPMessage;
 class WorkQueue;
+struct FileRoute;
 
 class FileResource : public HTTPResource, public std::enable_shared_from_this<FileResource> {
 public:
@@ -46,13 +50,14 @@ public:
 
 private:
     static WorkQueue& handlerPool();
-    void handleRequest2();
+    void handleRequest2(const FileRoute& route);
     void actionList();
     void actionShow(const std::string& encodedName, bool saveAsAttachment);
     void actionDelete(const std::string& encodedName);
     void actionNew();
 
-    // Hands a reply to the main thread; the connection stays alive until it has run.
+    // Runs a reply on the main thread (at once when already there); the connection stays
+    // alive until it has run.
     void reply(std::function<void(HTTPConnection&)> answer);
 
     std::shared_ptr<const HTTPMessage> m_request;

@@ -352,7 +352,10 @@ void HTTPConnection::readNextBodyChunk()
 {
     int32_t remaining = m_bodyLength - m_bodyReadCount;
     double progress = 1.0 - double(remaining) / double(m_bodyLength);
-    NotificationCenter::defaultCenter().post("UploadingProgress", std::make_shared<std::string>(formatString("%f", progress)));
+    if (m_bodyReadCount == 0 || remaining <= 0 || progress - m_postedProgress >= kProgressStep) {
+        m_postedProgress = progress;
+        NotificationCenter::defaultCenter().post("UploadingProgress", std::make_shared<std::string>(formatString("%f", progress)));
+    }
     if (remaining <= 0) {
         finishBody();
         return replyToHTTPRequest();
@@ -514,20 +517,12 @@ bool HTTPConnection::acceptReply()
     return true;
 }
 
-std::string HTTPConnection::documentRootPath() const
-{
-    auto server = m_server.lock();
-    if (!server || server->documentRoot().empty())
-        return {};
-    std::string root = fs::path(server->documentRoot()).lexically_normal().string();
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    return root;
-}
-
 std::string HTTPConnection::filePathForURI(const std::string& uri) const
 {
-    std::string root = documentRootPath();
+    auto server = m_server.lock();
+    if (!server)
+        return {};
+    const std::string& root = server->normalizedDocumentRoot();
     if (root.empty())
         return {};
     std::string path = uri;
@@ -543,29 +538,35 @@ std::string HTTPConnection::filePathForURI(const std::string& uri) const
 
 std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForURI(const std::string& uri) const
 {
+    auto server = m_server.lock();
     std::string path = filePathForURI(uri);
-    std::string root = documentRootPath();
-    if (path.empty() || path.size() <= root.size() + 1)
+    if (!server || path.empty() || path.size() <= server->normalizedDocumentRoot().size() + 1)
         return nullptr;
     // The kernel resolves the path beneath the root: a symbolic link inside the root cannot
-    // lead out of it either.
-    int rootHandle = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootHandle < 0)
-        return nullptr;
+    // lead out of it either. A running server holds the root open.
+    int rootHandle = server->documentRootHandle();
+    int openedRoot = -1;
+    if (rootHandle < 0) {
+        openedRoot = rootHandle = ::open(server->normalizedDocumentRoot().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (rootHandle < 0)
+            return nullptr;
+    }
     open_how how {};
     how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    std::string relative = path.substr(root.size() + 1);
-    int fd = int(::syscall(SYS_openat2, rootHandle, relative.c_str(), &how, sizeof(how)));
-    ::close(rootHandle);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
+    const char* relative = path.c_str() + server->normalizedDocumentRoot().size() + 1;
+    int fd = int(::syscall(SYS_openat2, rootHandle, relative, &how, sizeof(how)));
+    if (openedRoot >= 0)
+        ::close(openedRoot);
     if (fd < 0)
         return nullptr;
-    return std::make_shared<HTTPFileResponse>(path, fd);
+    // One stat tells both what the file is and how long.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<HTTPFileResponse>(std::move(path), fd, uint64_t(info.st_size));
 }
 
 std::optional<std::vector<HTTPConnection::ByteRange>> HTTPConnection::parseRangeRequest(const std::string& value, uint64_t contentLength)

@@ -13,8 +13,9 @@
 // for its reply.
 //
 // Notifications on the default centre, posted on the main thread:
-//   "UploadingProgress"     std::string "%f" of the body fraction read, before each body chunk
-//                           and once more when the body is complete
+//   "UploadingProgress"     std::string "%f" of the body fraction read, before the first body
+//                           chunk, then whenever it has grown by kProgressStep, and once more
+//                           when the body is complete
 //   "UploadingStarted"      std::string, the uploaded file's name, once its part header is read
 //   "HTTPConnectionDidDie"  the HTTPConnection, when the client has gone (not when the server
 //                           stops); an unfinished upload's file is already removed by then
@@ -89,6 +90,10 @@ public:
     static constexpr double kKeepAliveIdleTimeout = 30;
     // Bodies are read in chunks of this size: a bounded amount of memory per read.
     static constexpr size_t kBodyChunkLength = 8190;
+    // "UploadingProgress" is posted at the start, at the end and in between only when the
+    // fraction has grown by this much: a thousandth is finer than any progress bar can draw,
+    // where a post per chunk would be 65,536 screen updates for a 512 MiB upload.
+    static constexpr double kProgressStep = 0.001;
     // A body must arrive at this many bytes a second, averaged over each window of this many
     // seconds (less when less is left to send); a slower one ends the connection.
     static constexpr uint64_t kMinimumBodyBytesPerSecond = 1024;
@@ -186,7 +191,6 @@ protected:
     void initWithSocket();
 
 private:
-    std::string documentRootPath() const;
     void startReadingRequest();
     void readHeaderLine();
     void startHeaderClock();
@@ -232,6 +236,7 @@ private:
     // The first byte of a kept-alive connection's next request, read on its own to tell an
     // idle connection from one that is sending a header.
     std::string m_firstRequestByte;
+    double m_postedProgress { -1 };
     uint64_t m_rateWindowBytes { 0 };
     uint64_t m_rateWindowRequired { 0 };
     std::shared_ptr<Timer> m_bodyRateTimer;

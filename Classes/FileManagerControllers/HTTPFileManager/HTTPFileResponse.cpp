@@ -19,6 +19,13 @@ HTTPFileResponse::HTTPFileResponse(std::string filePath, int openFileDescriptor)
         m_contentLength = uint64_t(info.st_size);
 }
 
+HTTPFileResponse::HTTPFileResponse(std::string filePath, int openFileDescriptor, uint64_t size)
+    : m_filePath(std::move(filePath))
+    , m_fileHandle(openFileDescriptor)
+    , m_contentLength(size)
+{
+}
+
 HTTPFileResponse::~HTTPFileResponse()
 {
     if (m_fileHandle >= 0)

@@ -12,6 +12,8 @@ public:
     explicit HTTPFileResponse(std::string filePath);
     // Serves a file already opened for reading; the response owns the descriptor.
     HTTPFileResponse(std::string filePath, int openFileDescriptor);
+    // The same for a regular file whose size the caller has just read from the descriptor.
+    HTTPFileResponse(std::string filePath, int openFileDescriptor, uint64_t size);
     ~HTTPFileResponse() override;
     HTTPFileResponse(const HTTPFileResponse&) = delete;
     HTTPFileResponse& operator=(const HTTPFileResponse&) = delete;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -50,6 +51,17 @@ void HTTPServer::setTXTRecordDictionary(std::map<std::string, std::string> dicti
         m_netService->setTXTRecordData(NetService::dataFromTXTRecordDictionary(m_txtRecordDictionary));
 }
 
+void HTTPServer::setDocumentRoot(std::string documentRoot)
+{
+    m_documentRoot = std::move(documentRoot);
+    m_normalizedDocumentRoot.clear();
+    if (m_documentRoot.empty())
+        return;
+    m_normalizedDocumentRoot = fs::path(m_documentRoot).lexically_normal().string();
+    while (m_normalizedDocumentRoot.size() > 1 && m_normalizedDocumentRoot.back() == '/')
+        m_normalizedDocumentRoot.pop_back();
+}
+
 std::string HTTPServer::uploadDirectory()
 {
     return Paths::temporaryDirectory() + "/HTTPUploads";
@@ -76,10 +88,22 @@ bool HTTPServer::start(std::string* error)
     size_t affordable = openFileLimit > 2 * kReservedDescriptors ? size_t(std::min<uint64_t>(openFileLimit, SIZE_MAX)) - kReservedDescriptors
                                                                  : size_t(openFileLimit / 2);
     m_maxConnections = std::max<size_t>(2, std::min(m_wantedMaxConnections, affordable));
+    std::string address = m_interfaceAddress;
+    if (address.empty()) {
+        auto wifiAddress = hostName();
+        if (!wifiAddress) {
+            logLine("Failed to start HTTP Server: the Wi-Fi interface has no IPv4 address");
+            m_startFailure = StartFailure::NoAddress;
+            if (error)
+                *error = "the Wi-Fi interface has no IPv4 address";
+            return false;
+        }
+        address = *wifiAddress;
+    }
     auto socket = StreamSocket::create(weak_from_this());
     std::string reason;
     int errorCode = 0;
-    if (!socket->listenOnPort(m_port, &reason, m_interfaceAddress, &errorCode)) {
+    if (!socket->listenOnPort(m_port, &reason, address, &errorCode)) {
         logFormat("Failed to start HTTP Server: %@", reason);
         m_startFailure = errorCode == EADDRINUSE ? StartFailure::PortInUse : StartFailure::Other;
         if (error)
@@ -88,6 +112,9 @@ bool HTTPServer::start(std::string* error)
     }
     m_startFailure = StartFailure::None;
     m_socket = socket;
+    if (!m_normalizedDocumentRoot.empty())
+        m_documentRootHandle = ::open(m_normalizedDocumentRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_listeningAddress = address;
     m_port = socket->localPort();
     logFormat("Started HTTP server on port %hu", m_port);
 
@@ -112,6 +139,11 @@ bool HTTPServer::stop()
     if (m_socket) {
         m_socket->close();
         m_socket.reset();
+    }
+    m_listeningAddress.clear();
+    if (m_documentRootHandle >= 0) {
+        ::close(m_documentRootHandle);
+        m_documentRootHandle = -1;
     }
     auto connections = std::move(m_connections);
     m_connections.clear();

@@ -56,26 +56,35 @@ public:
     const std::string& domain() const { return m_domain; }
     void setDomain(std::string domain) { m_domain = std::move(domain); }
     const std::string& documentRoot() const { return m_documentRoot; }
-    void setDocumentRoot(std::string documentRoot) { m_documentRoot = std::move(documentRoot); }
+    void setDocumentRoot(std::string documentRoot);
+    // The document root without "." and ".." steps or a trailing "/"; empty without a root.
+    const std::string& normalizedDocumentRoot() const { return m_normalizedDocumentRoot; }
+    // The document root, held open while the server runs, so that a static file is resolved
+    // beneath it without opening the root again for every request; -1 when not running.
+    int documentRootHandle() const { return m_documentRootHandle; }
     const std::map<std::string, std::string>& txtRecordDictionary() const { return m_txtRecordDictionary; }
     void setTXTRecordDictionary(std::map<std::string, std::string> dictionary);
     void setConnectionClass(ConnectionClass connectionClass) { m_connectionClass = std::move(connectionClass); }
     // The handler for its family of paths ("/files"); without one, every path is static.
     const HTTPResourceClass& resourceClass() const { return m_resourceClass; }
     void setResourceClass(HTTPResourceClass resourceClass) { m_resourceClass = std::move(resourceClass); }
-    // The address to listen on; empty (the default) for every address.
+    // The address to listen on; empty (the default) for the Wi-Fi interface's own address, so
+    // the server is reachable only where the screen says it is (loopback when the interface
+    // is loopback), never on every address of the machine.
     const std::string& interfaceAddress() const { return m_interfaceAddress; }
     void setInterfaceAddress(std::string address) { m_interfaceAddress = std::move(address); }
 
     // Listens; on success `port` becomes the bound port and the service is published when a
     // type is set. On failure answers false with the reason in `error`.
     bool start(std::string* error = nullptr);
-    enum class StartFailure { None, PortInUse, Other };
+    enum class StartFailure { None, PortInUse, NoAddress, Other };
     // Why the last start() failed.
     StartFailure startFailure() const { return m_startFailure; }
     // Withdraws the service, stops listening and closes every connection. Answers true.
     bool stop();
     bool isRunning() const { return m_socket != nullptr; }
+    // The address the running server listens on.
+    const std::string& listeningAddress() const { return m_listeningAddress; }
 
     enum class Publication { None, Publishing, Published, Failed };
     // Where the Bonjour publication stands; a failed one leaves the server serving.
@@ -113,6 +122,8 @@ private:
 
     std::shared_ptr<StreamSocket> m_socket;
     std::string m_documentRoot;
+    std::string m_normalizedDocumentRoot;
+    int m_documentRootHandle { -1 };
     ConnectionClass m_connectionClass;
     HTTPResourceClass m_resourceClass;
     std::shared_ptr<NetService> m_netService;
@@ -122,6 +133,7 @@ private:
     std::string m_name;
     uint16_t m_port { 0 };
     std::string m_interfaceAddress;
+    std::string m_listeningAddress;
     std::map<std::string, std::string> m_txtRecordDictionary;
     std::vector<std::shared_ptr<HTTPConnection>> m_connections;
     std::unordered_map<std::string, size_t> m_connectionsPerAddress;

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,16 +13,17 @@
 
 namespace {
 
-// The failures a test has asked for, by operation; 0 for none.
-int g_injectedCreateError = 0;
-int g_injectedWriteError = 0;
-int g_injectedSyncError = 0;
+// The failures a test has asked for, by operation; 0 for none. Writes may be taken up on a
+// writer thread.
+std::atomic<int> g_injectedCreateError = 0;
+std::atomic<int> g_injectedWriteError = 0;
+std::atomic<int> g_injectedSyncError = 0;
 int g_lastCreateError = 0;
 
 // Answers the injected error of an operation once, then forgets it.
-int takeInjected(int& slot)
+int takeInjected(std::atomic<int>& slot)
 {
-    return std::exchange(slot, 0);
+    return slot.exchange(0);
 }
 
 }
@@ -74,6 +76,7 @@ std::unique_ptr<UploadTemporaryFile> UploadTemporaryFile::create(const std::stri
 
 UploadTemporaryFile::~UploadTemporaryFile()
 {
+    stopWriter();
     if (m_fd >= 0)
         ::close(m_fd);
     // Gone already when the vault took it.
@@ -82,38 +85,78 @@ UploadTemporaryFile::~UploadTemporaryFile()
 
 void UploadTemporaryFile::write(std::span<const uint8_t> bytes)
 {
-    if (m_failed || m_finished || bytes.empty())
-        return;
-    if (m_buffer.size() + bytes.size() > kWriteBufferSize && !flush())
-        return;
-    if (bytes.size() >= kWriteBufferSize) {
-        m_buffer.assign(bytes.begin(), bytes.end());
-        flush();
-        return;
+    while (!bytes.empty() && !m_failed && !m_finished) {
+        size_t take = std::min(bytes.size(), kWriteBufferSize - m_buffer.size());
+        m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.begin() + ptrdiff_t(take));
+        bytes = bytes.subspan(take);
+        if (m_buffer.size() == kWriteBufferSize) {
+            handOver(std::move(m_buffer));
+            m_buffer = {};
+            m_buffer.reserve(kWriteBufferSize);
+        }
     }
-    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
 }
 
-bool UploadTemporaryFile::flush()
+void UploadTemporaryFile::handOver(std::vector<uint8_t> buffer)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { writeQueuedBuffers(); });
+    m_queueChanged.wait(lock, [&] { return m_queue.size() < kBuffersInFlight || m_failed; });
+    if (m_failed)
+        return;
+    m_queue.push_back(std::move(buffer));
+    m_queueChanged.notify_all();
+}
+
+void UploadTemporaryFile::writeQueuedBuffers()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_queueChanged.wait(lock, [&] { return !m_queue.empty() || m_closing; });
+        if (m_queue.empty())
+            return;
+        auto buffer = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        if (!m_failed)
+            writeAll(buffer);
+        lock.lock();
+        // Room in the queue, or a failure that ends the waiting.
+        m_queueChanged.notify_all();
+    }
+}
+
+void UploadTemporaryFile::stopWriter()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        m_queueChanged.notify_all();
+    }
+    m_writer.join();
+}
+
+bool UploadTemporaryFile::writeAll(const std::vector<uint8_t>& buffer)
 {
     size_t written = 0;
-    while (written < m_buffer.size()) {
+    while (written < buffer.size()) {
         ssize_t n = -1;
         if (int injected = takeInjected(g_injectedWriteError))
             errno = injected;
         else
-            n = ::write(m_fd, m_buffer.data() + written, m_buffer.size() - written);
+            n = ::write(m_fd, buffer.data() + written, buffer.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             // A write that takes nothing without an error is a full disk by another name.
             fail("write", n == 0 ? ENOSPC : errno);
-            m_buffer.clear();
             return false;
         }
         written += size_t(n);
     }
-    m_buffer.clear();
     m_written += written;
     if (m_written - m_writebackStart >= kWritebackInterval) {
         ::sync_file_range(m_fd, off_t(m_writebackStart), off_t(m_written - m_writebackStart), SYNC_FILE_RANGE_WRITE);
@@ -127,11 +170,14 @@ bool UploadTemporaryFile::finish()
     if (m_finished)
         return !m_failed;
     m_finished = true;
-    if (!m_failed && flush()) {
+    // The writer writes what it holds and stops; the rest is written here.
+    stopWriter();
+    if (!m_failed && writeAll(m_buffer)) {
         int injected = takeInjected(g_injectedSyncError);
         if (injected || ::fsync(m_fd) != 0)
             fail("sync", injected ? injected : errno);
     }
+    m_buffer.clear();
     if (::close(m_fd) != 0 && !m_failed)
         fail("close", errno);
     m_fd = -1;
@@ -141,7 +187,7 @@ bool UploadTemporaryFile::finish()
 void UploadTemporaryFile::fail(const char* what, int error)
 {
     logFormat("cannot %@ the upload file %@: %@", what, m_path, std::strerror(error));
+    int none = 0;
+    m_errorCode.compare_exchange_strong(none, error);
     m_failed = true;
-    if (m_errorCode == 0)
-        m_errorCode = error;
 }

@@ -2,14 +2,20 @@
 
 // The temporary file an upload streams into, created by its connection in the server's upload
 // folder under a fresh UUID name (mode 0600, never through a symbolic link). Bytes are gathered
-// and written in large pieces; finish() flushes them and syncs the file to disk, so that a
-// finished file holds every byte or finish() says it does not. The file is removed when the
-// object goes, unless it has been moved away by then.
+// and written in large pieces, by a thread of the file's own once the first piece is full;
+// finish() waits for the last write and syncs the file to disk, so that a finished file holds
+// every byte or finish() says it does not. The file is removed when the object goes, unless it
+// has been moved away by then.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 class UploadTemporaryFile {
@@ -40,6 +46,10 @@ public:
     // Gathering this much before each write keeps the number of system calls small for a
     // stream that arrives in 8 KiB chunks.
     static constexpr size_t kWriteBufferSize = 1024 * 1024;
+    // Full buffers are written by a thread of the file's own while the next ones arrive, so
+    // receiving and writing overlap; at most this many wait for it (a disk slower than the
+    // network then holds the receiving side back instead of filling memory).
+    static constexpr size_t kBuffersInFlight = 8;
 
     // Writing back to disk starts after each such stretch, while the rest is still arriving,
     // so that the final sync has little left to do.
@@ -47,15 +57,27 @@ public:
 
 private:
     UploadTemporaryFile(std::string path, int fd);
-    bool flush();
+    // Queues a full buffer for the writer thread (started with the first one).
+    void handOver(std::vector<uint8_t> buffer);
+    void writeQueuedBuffers();
+    bool writeAll(const std::vector<uint8_t>& buffer);
+    void stopWriter();
     void fail(const char* what, int error);
 
-    std::string m_path;
+    const std::string m_path;
     int m_fd { -1 };
     std::vector<uint8_t> m_buffer;
+    bool m_finished { false };
+    std::atomic<bool> m_failed { false };
+    std::atomic<int> m_errorCode { 0 };
+
+    // Shared with the writer thread under m_mutex; m_written and m_writebackStart belong to
+    // whoever writes (the writer thread while it runs).
+    std::mutex m_mutex;
+    std::condition_variable m_queueChanged;
+    std::deque<std::vector<uint8_t>> m_queue;
+    bool m_closing { false };
+    std::thread m_writer;
     uint64_t m_written { 0 };
     uint64_t m_writebackStart { 0 };
-    bool m_failed { false };
-    int m_errorCode { 0 };
-    bool m_finished { false };
 };

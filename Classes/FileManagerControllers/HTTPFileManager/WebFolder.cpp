@@ -104,11 +104,9 @@ WebFolder::ShowResult WebFolder::show(const std::string& decodedName)
         auto name = vaultName(decodedName);
         if (name == FileListing::goUpName) {
             if (folder != FileManager::getRootDirectory()) {
-                logLine("Going up!");
                 FileManagerController::setCurrentFileManagerDirectory(folder->parentDirectory());
                 return { ShowResult::Kind::OpenedFolder, {}, {} };
             }
-            logLine("Already at top level");
         }
         auto item = childNamed(folder, name);
         if (auto subfolder = std::dynamic_pointer_cast<Directory>(item)) {

@@ -331,3 +331,24 @@ TEST_F(VaultLoad, backgroundCallersHandTheTreeToTheMainThread)
 }
 
 }
+
+TEST_F(VaultLoad, theLogNamesNothingTheVaultHolds)
+{
+    writePicture(inVault("Hidden Trip/beach-secret.jpg"), Qt::red);
+    writeFile(inVault("Hidden Trip/broken-secret.jpg"), "no picture");
+    writeFile(inVault("Hidden Trip/diary-secret.txt"));
+    ASSERT_EQ(mkfifo(inVault("Hidden Trip/pipe-secret.jpg").c_str(), 0600), 0);
+    writeBytes(preferencesIn(inVault("Hidden Trip")), archiveOf({ { "SortOrder", int(SortOrderManual) }, { "FilesManualSort", Value::Array { "gone-secret.txt" } } }));
+
+    testing::internal::CaptureStderr();
+    auto trip = reload()->getSubdirectoryWithName("Hidden Trip");
+    ASSERT_TRUE(trip);
+    auto picture = trip->getSubfileWithName("beach-secret.jpg");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(FileManager::createThumbnailsForDirectory(trip, picture));
+    EXPECT_TRUE(FileManager::deleteThumbnailsForDirectory(trip));
+    FileManager::createThumbnailsForFile(trip->getSubfileWithName("broken-secret.jpg"));
+    auto log = testing::internal::GetCapturedStderr();
+    for (const char* name : { "-secret", "Hidden Trip", "path:" })
+        EXPECT_EQ(log.find(name), std::string::npos) << name << " in the log:\n" << log;
+}

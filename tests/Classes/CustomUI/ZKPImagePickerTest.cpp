@@ -294,8 +294,8 @@ TEST_F(ZKPImagePickerTest, theGridTicksAtMostFiftyAndHandsThemOverInAlbumOrder)
     testing::internal::CaptureStderr();
     grid->transferButtonItem()->press();
     auto log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("selectedAssetsImages: 50"), std::string::npos) << log;
     EXPECT_EQ(log.find("IMG_0002"), std::string::npos) << "the log names no picked picture: " << log;
+    EXPECT_EQ(log.find("selectedAssets"), std::string::npos) << "nor says what was picked: " << log;
     ASSERT_EQ(delegate->picked.size(), 1u);
     std::vector<std::string> expected { "IMG_0002.JPG" };
     for (int i = 8; i <= 56; ++i)

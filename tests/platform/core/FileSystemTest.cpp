@@ -91,6 +91,7 @@ TEST_F(FileSystemTest, injectedFailuresStandInForAFullDiskOrAFailingDevice)
     EXPECT_EQ(FileSystem::writeNewFile(path("other"), Value::Data { 1 }), FileSystem::NewFileResult::Failed);
     auto log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(std::strerror(ENOSPC)), std::string::npos) << log;
+    EXPECT_EQ(log.find(m_folder.path().toStdString()), std::string::npos) << "the log names no file: " << log;
     EXPECT_TRUE(FileSystem::writeAtomically(path("third"), std::string("x"))) << "only the next two writes fail";
     EXPECT_EQ(FileSystem::listDirectory(m_folder.path().toStdString()), (std::vector<std::string> { "file", "third" }));
 

@@ -125,6 +125,13 @@ TEST(HostField, namesAndPorts)
         { "host:+80", std::nullopt, std::nullopt },
         { ":8080", std::nullopt, std::nullopt },
         { "a[b]:80", std::nullopt, std::nullopt },
+        { "1.08068......", std::nullopt, std::nullopt },
+        { "vault.local..:8080", std::nullopt, std::nullopt },
+        { ".", std::nullopt, std::nullopt },
+        { "vault local:8080", std::nullopt, std::nullopt },
+        { "vault\tlocal", std::nullopt, std::nullopt },
+        { "vault\x7flocal", std::nullopt, std::nullopt },
+        { "[:: 1]:8080", std::nullopt, std::nullopt },
         { "", std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {

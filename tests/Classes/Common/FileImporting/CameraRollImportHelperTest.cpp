@@ -220,3 +220,22 @@ TEST_F(CameraRollImportHelperTest, thePickerOffersWhatTheDestinationTakes)
 }
 
 }
+
+TEST_F(CameraRollImportHelperTest, theLogNamesNeitherThePickedAssetsNorWhereTheyWent)
+{
+    photo("beach-secret.jpg");
+    video("party-secret.mov");
+    video("gone-secret.mp4");
+    auto assets = cameraRoll();
+    ASSERT_EQ(assets.size(), 3u);
+    // One export fails: its error is logged, without a name.
+    ASSERT_TRUE(FileSystem::removeItem(roll + "/gone-secret.mp4"));
+    auto hidden = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Hidden Trip");
+
+    testing::internal::CaptureStderr();
+    importInto(hidden, assets);
+    auto log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(namesOf(hidden), (std::vector<std::string> { "IMG_0.jpg", "video_0.mov" }));
+    for (const char* name : { "-secret", "Hidden Trip", "IMG_0", "video_0", "file://", "selectedAssets" })
+        EXPECT_EQ(log.find(name), std::string::npos) << name << " in the log:\n" << log;
+}

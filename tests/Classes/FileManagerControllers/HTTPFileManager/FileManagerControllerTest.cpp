@@ -204,6 +204,45 @@ TEST_F(FileManagerControllerTest, aLoopbackInterfaceNamedOnPurposeIsUsed)
     EXPECT_EQ(screen->urlLabel()->text(), "http://127.0.0.1:" + std::to_string(screen->httpServer()->port()));
 }
 
+TEST_F(FileManagerControllerTest, theServerIsReachableOnlyAtTheAddressTheScreenShows)
+{
+    struct Case {
+        std::string label;
+        std::string interface;
+        std::string address;
+        // Another address of this machine, on which nothing may answer.
+        std::string otherAddress;
+    };
+    std::vector<Case> cases { { "loopback", "lo", "127.0.0.1", "127.0.0.2" } };
+    // The reverse is checked from loopback only: no traffic goes to the machine's other address.
+    if (auto interface = wifiInterface())
+        cases.push_back({ "the machine's own interface", interface->name, interface->address, "127.0.0.1" });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        setenv("QUELVARIN_WIFI_INTERFACE", c.interface.c_str(), 1);
+        auto server = FileManagerController::createServer(0);
+        server->setType({});
+        pushScreen(server);
+        ASSERT_TRUE(screen->serverIsRunning());
+        uint16_t port = server->port();
+        EXPECT_EQ(screen->urlLabel()->text(), "http://" + c.address + ":" + std::to_string(port));
+        EXPECT_EQ(server->listeningAddress(), c.address);
+        if (c.address.starts_with("127.")) {
+            LoopbackClient shown(port, c.address);
+            ASSERT_TRUE(shown.isConnected());
+            ASSERT_TRUE(shown.send("GET / HTTP/1.1\r\n" + hostField(port) + "\r\n"));
+            auto page = shown.readResponse();
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->status, 200);
+        }
+        LoopbackClient elsewhere(port, c.otherAddress);
+        EXPECT_FALSE(elsewhere.isConnected()) << "the vault answered at " << c.otherAddress;
+        navigation->popViewControllerAnimated(false);
+        driver->advance(1);
+        screen.reset();
+    }
+}
+
 TEST_F(FileManagerControllerTest, statusLineAndProgressFollowTheNotifications)
 {
     setenv("QUELVARIN_WIFI_INTERFACE", "qv-none0", 1);

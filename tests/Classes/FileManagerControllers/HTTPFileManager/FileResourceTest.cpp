@@ -4,6 +4,8 @@
 #include "HTTPServerFixture.h"
 #include "WebFileManagerFixture.h"
 
+#include "Classes/Common/ThumbnailQueue.h"
+
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "tests/support/LoopbackClient.h"
@@ -243,6 +245,9 @@ TEST_F(FileResourceTest, uploadsThatDidNotSurviveAreAnsweredAsErrors)
         { "the upload file cannot be created", Operation::Create, EIO, HTTPServerFixture::multipartBody("B0undary", "a.txt", "data"), 500, { "UploadingFailed:a.txt" } },
         { "the disk fills while writing", Operation::Write, ENOSPC, HTTPServerFixture::multipartBody("B0undary", "b.txt", "data"), 507, { "UploadingFailed:b.txt" } },
         { "the disk fails while writing", Operation::Write, EIO, HTTPServerFixture::multipartBody("B0undary", "c.txt", "data"), 500, { "UploadingFailed:c.txt" } },
+        { "the disk fills while the rest still arrives", Operation::Write, ENOSPC,
+            HTTPServerFixture::multipartBody("B0undary", "e.txt", std::string(3 * UploadTemporaryFile::kWriteBufferSize, 'e')), 507,
+            { "UploadingFailed:e.txt" } },
         { "the final sync fails", Operation::Sync, EIO, HTTPServerFixture::multipartBody("B0undary", "d.txt", "data"), 500, { "UploadingFailed:d.txt" } },
         { "the body ends before its closing delimiter", std::nullopt, 0, cutBody, 400, { "UploadingFailed:cut.txt" } },
         { "the part header names no file", std::nullopt, 0, "--B0undary\r\nContent-Disposition: form-data; name=\"newfile\"\r\n\r\nabc\r\n--B0undary--\r\n", 400, {} },
@@ -299,4 +304,27 @@ TEST_F(FileResourceTest, anUploadIsStoredOnlyFromThisServersOwnPage)
     ASSERT_TRUE(ownPage);
     EXPECT_EQ(ownPage->status, 302);
     EXPECT_TRUE(lists(text, "a.txt"));
+}
+
+TEST_F(FileResourceTest, theLogNamesNoVaultedItemWhileABrowserBrowses)
+{
+    auto trip = userFolder("Hidden Trip");
+    fileIn(trip, "diary-secret.txt", "words");
+    fileIn(trip, "beach-secret.jpg", "not really a picture");
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(request("GET", "/files/Hidden%20Trip")->status, 302);
+    ASSERT_EQ(request("GET", "/files/diary-secret.txt")->status, 200);
+    ASSERT_EQ(request("POST", "/files/beach-secret.jpg", "_method=save")->status, 200);
+    ASSERT_EQ(request("GET", "/files/Go%20Up%20A%20Directory")->status, 302);
+    ASSERT_EQ(request("GET", "/files/Go%20Up%20A%20Directory")->status, 404);
+    ASSERT_EQ(request("GET", "/files/Hidden%20Trip")->status, 302);
+    ASSERT_EQ(request("POST", "/files/diary-secret.txt", "_method=delete")->status, 302);
+    // The upload is no picture, so its thumbnail fails: that failure is logged without a name.
+    ASSERT_EQ(upload("upload-secret.jpg", "no picture either")->status, 302);
+    EXPECT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30));
+    auto log = testing::internal::GetCapturedStderr();
+
+    for (const char* name : { "Hidden Trip", "diary-secret", "beach-secret", "upload-secret", "Going up" })
+        EXPECT_EQ(log.find(name), std::string::npos) << name << " in the log:\n" << log;
 }

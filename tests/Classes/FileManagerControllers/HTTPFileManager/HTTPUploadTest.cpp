@@ -1,5 +1,7 @@
 #include "HTTPServerFixture.h"
 
+#include "FileManagerControllers/HTTPFileManager/UploadTemporaryFile.h"
+
 #include "platform/core/RunLoop.h"
 
 #include <filesystem>
@@ -62,6 +64,28 @@ TEST_F(HTTPUploadTest, bodiesAreReadInChunksWithProgressBeforeEach)
         EXPECT_TRUE(uploads[0].storedContent == content);
         EXPECT_EQ(fs::path(*uploads[0].uploadedFilePath).parent_path(), fs::path(HTTPServer::uploadDirectory()));
     }
+}
+
+TEST_F(HTTPUploadTest, aLargeUploadIsStoredWholeWithProgressInScreenSizedSteps)
+{
+    // Many write buffers, written while the rest arrives, and far more chunks than steps.
+    std::string content(9 * UploadTemporaryFile::kWriteBufferSize + 12345, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char('a' + (i * 7 + i / 4096) % 26);
+    auto response = upload(multipartBody("XyZzy", "big.bin", content));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 302);
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_TRUE(uploads[0].uploadedFilePath);
+    EXPECT_TRUE(uploads[0].storedContent == content) << "stored " << uploads[0].storedContent.size() << " bytes";
+
+    size_t chunks = content.size() / HTTPConnection::kBodyChunkLength;
+    EXPECT_LE(progress.size(), size_t(1 / HTTPConnection::kProgressStep) + 2) << "for " << chunks << " chunks";
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), "0.000000");
+    EXPECT_EQ(progress.back(), "1.000000");
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_LT(std::stod(progress[i - 1]), std::stod(progress[i]));
 }
 
 TEST_F(HTTPUploadTest, closingDelimiterSplitAtEveryOffsetAcrossAChunkBoundary)

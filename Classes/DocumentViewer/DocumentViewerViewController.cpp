@@ -75,14 +75,7 @@ void DocumentViewerViewController::viewDidLoad()
 
 bool DocumentViewerViewController::shouldAutorotateToInterfaceOrientation(int orientation) const
 {
-    switch (InterfaceOrientation(orientation)) {
-    case InterfaceOrientation::Portrait:
-    case InterfaceOrientation::LandscapeLeft:
-    case InterfaceOrientation::LandscapeRight:
-        return true;
-    default:
-        return false;
-    }
+    return isUprightOrLandscape(orientation);
 }
 
 void DocumentViewerViewController::stopSpinner()

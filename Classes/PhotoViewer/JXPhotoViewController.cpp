@@ -580,14 +580,7 @@ bool JXPhotoViewController::shouldAutorotateToInterfaceOrientation(int orientati
 {
     if (Application::shared().userInterfaceIdiom() == UserInterfaceIdiom::Pad)
         return isValidInterfaceOrientation(orientation);
-    switch (InterfaceOrientation(orientation)) {
-    case InterfaceOrientation::Portrait:
-    case InterfaceOrientation::LandscapeLeft:
-    case InterfaceOrientation::LandscapeRight:
-        return true;
-    default:
-        return false;
-    }
+    return isUprightOrLandscape(orientation);
 }
 
 void JXPhotoViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration)

@@ -20,3 +20,9 @@ inline bool isPortrait(InterfaceOrientation orientation) { return !isLandscape(o
 
 // Whether a number names an interface orientation (1 to 4).
 inline bool isValidInterfaceOrientation(int orientation) { return orientation >= 1 && orientation <= 4; }
+
+// The rule of screens that turn every way but upside down, as a phone's reading screens do.
+inline bool isUprightOrLandscape(int orientation)
+{
+    return isValidInterfaceOrientation(orientation) && InterfaceOrientation(orientation) != InterfaceOrientation::PortraitUpsideDown;
+}

@@ -13,10 +13,9 @@ QBFileOperation::QBFileOperation(std::shared_ptr<QBFile> file)
 void QBFileOperation::main()
 {
     std::string path;
-    std::string workKey;
+    const QBFile* workKey = m_file.get();
     bool started = false;
     dispatchSyncMain([&] {
-        workKey = m_file->workKey();
         // A record deleted meanwhile, or a store gone, has nothing left to fill in.
         if (m_file->isDeleted() || !m_file->managedObjectContext())
             return;

@@ -12,7 +12,7 @@ void QBFileWorkQueue::addFile(const std::shared_ptr<QBFile>& file)
 {
     if (!file || !QBCrashPreventer::sharedPreventer().isFileSafe(file))
         return;
-    auto [entry, added] = m_fileDescriptionToOperation.try_emplace(file->workKey());
+    auto [entry, added] = m_fileDescriptionToOperation.try_emplace(file.get());
     if (!added)
         return;
     entry->second = makeOperation(file);
@@ -31,19 +31,19 @@ void QBFileWorkQueue::setDefaultPriorityForFile(const std::shared_ptr<QBFile>& f
 
 void QBFileWorkQueue::setPriorityForFile(const std::shared_ptr<QBFile>& file, int priority)
 {
-    auto it = file ? m_fileDescriptionToOperation.find(file->workKey()) : m_fileDescriptionToOperation.end();
+    auto it = file ? m_fileDescriptionToOperation.find(file.get()) : m_fileDescriptionToOperation.end();
     if (it != m_fileDescriptionToOperation.end())
         it->second->setQueuePriority(priority);
 }
 
-void QBFileWorkQueue::didFinishOperation(const std::string& workKey)
+void QBFileWorkQueue::didFinishOperation(const QBFile* file)
 {
-    m_fileDescriptionToOperation.erase(workKey);
+    m_fileDescriptionToOperation.erase(file);
 }
 
 bool QBFileWorkQueue::hasOperationForFile(const std::shared_ptr<QBFile>& file) const
 {
-    return file && m_fileDescriptionToOperation.count(file->workKey());
+    return file && m_fileDescriptionToOperation.count(file.get());
 }
 
 void QBFileWorkQueue::resume()

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the thumbnailer queue and the parser queue share: one pending or running operation per
-// file (by the file's work key), refusal of files the crash preventer calls unsafe, priorities
+// file, refusal of files the crash preventer calls unsafe, priorities
 // for files on screen, and the operation queue they run on. The crash preventer makes both
 // queues run on the parser's operation queue, one operation at a time, so that at any moment
 // at most one file is in the engine's hands.
@@ -10,9 +10,8 @@
 
 #include "platform/core/OperationQueue.h"
 
-#include <map>
 #include <memory>
-#include <string>
+#include <unordered_map>
 
 class QBFile;
 
@@ -24,8 +23,8 @@ public:
     void addFile(const std::shared_ptr<QBFile>& file);
     void setHighPriorityForFile(const std::shared_ptr<QBFile>& file);
     void setDefaultPriorityForFile(const std::shared_ptr<QBFile>& file);
-    // The operation for `workKey` has finished its end steps.
-    void didFinishOperation(const std::string& workKey);
+    // The operation for `file` has finished its end steps.
+    void didFinishOperation(const QBFile* file);
     bool hasOperationForFile(const std::shared_ptr<QBFile>& file) const;
 
     // Let operations start (one at a time) / hold the waiting ones back.
@@ -43,6 +42,9 @@ private:
     // The file's waiting operation, if any, gets the priority.
     void setPriorityForFile(const std::shared_ptr<QBFile>& file, int priority);
 
-    std::map<std::string, std::shared_ptr<Operation>> m_fileDescriptionToOperation;
+    // Keyed by the record itself: the store keeps one live record per row, and the operation
+    // holds its record until its entry is gone, so no other file can share the address
+    // meanwhile. A key costs no text per file, which matters when thousands come at once.
+    std::unordered_map<const QBFile*, std::shared_ptr<Operation>> m_fileDescriptionToOperation;
     std::shared_ptr<OperationQueue> m_queue;
 };

@@ -21,7 +21,8 @@
 #include "platform/store/ObjectContext.h"
 #include "platform/ui/AlertView.h"
 
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -190,42 +191,52 @@ void QBMediaLibrary::addFilePaths(const std::vector<std::string>& paths)
     if (paths.empty())
         return;
     std::vector<Value> urls;
+    urls.reserve(paths.size());
     for (auto& path : paths)
         urls.emplace_back(QBFile::fileURLStringFromPath(path));
+    // One look-up for all the paths, not one per path.
     auto existing = filesMatching(Predicate::in("url", urls));
     if (!existing)
         return;
-    std::set<std::string> known;
+    std::vector<std::string> knownURLs;
+    knownURLs.reserve(existing->size());
     for (auto& file : *existing)
-        known.insert(file->url());
+        knownURLs.push_back(file->url());
+    std::unordered_set<std::string_view> known(knownURLs.begin(), knownURLs.end());
+    std::vector<std::string> newPaths, newURLs;
     for (size_t i = 0; i < paths.size(); ++i) {
         // A path given twice is added once.
-        if (known.insert(*urls[i].asString()).second)
-            addFile(paths[i], *urls[i].asString());
+        if (known.insert(*urls[i].asString()).second) {
+            newPaths.push_back(paths[i]);
+            newURLs.push_back(*urls[i].asString());
+        }
     }
+    addFiles(newPaths, newURLs);
 }
 
 void QBMediaLibrary::addFilePath(const std::string& path)
 {
-    addFile(path, QBFile::fileURLStringFromPath(path));
+    addFiles({ path }, { QBFile::fileURLStringFromPath(path) });
 }
 
-void QBMediaLibrary::addFile(const std::string& path, const std::string& url)
+void QBMediaLibrary::addFiles(const std::vector<std::string>& paths, const std::vector<std::string>& urls)
 {
-    auto context = managedObjectContext();
-    auto file = context ? context->insert<QBFile>("File") : nullptr;
-    if (!file)
+    auto context = paths.empty() ? nullptr : managedObjectContext();
+    if (!context)
         return;
-    file->setValueForKey("url", url);
-    file->setValueForKey("currentlyWatching", false);
-    file->setValueForKey("lastPosition", 0.0);
-    file->setValueForKey("remainingTime", 0.0);
-    file->setValueForKey("unread", true);
-    file->setTitle(QBTitleDecrapifier::decrapify(FileSystem::deletingPathExtension(FileSystem::lastPathComponent(path))));
+    // The whole batch is one change for the observers (and so for the delayed save).
+    ObjectContext::ChangeBatch batch(context);
     // An unreadable size counts as 0: a clip.
-    uint64_t size = FileSystem::fileSize(path).value_or(0);
-    file->setType(size >= movieMinimumBytes ? kQBFileTypeMovie : kQBFileTypeClip);
-    fetchMetaDataForFile(file);
+    const std::vector<uint64_t> sizes = QBFile::fileSizesInBytes(paths);
+    const auto files = context->insert<QBFile>("File", paths.size(),
+        { { "currentlyWatching", false }, { "lastPosition", 0.0 }, { "remainingTime", 0.0 }, { "unread", true } });
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto& file = files[i];
+        file->setValueForKey("url", urls[i]);
+        file->setTitle(QBTitleDecrapifier::decrapify(FileSystem::deletingPathExtension(FileSystem::lastPathComponent(paths[i]))));
+        file->setType(sizes[i] >= movieMinimumBytes ? kQBFileTypeMovie : kQBFileTypeClip);
+        fetchMetaDataForFile(file);
+    }
 }
 
 void QBMediaLibrary::fetchMetaDataForFile(const std::shared_ptr<QBFile>& file)
@@ -292,6 +303,7 @@ void QBMediaLibrary::updateDatabase()
     auto all = filesMatching(Predicate());
     if (!all)
         return;
+    ObjectContext::ChangeBatch batch(managedObjectContext());
     for (auto& file : *all) {
         bool onDisk = FileSystem::exists(file->path());
         // A file that went away may come back repaired: it gets another chance then.

@@ -98,8 +98,8 @@ private:
     void removeStoreFiles();
     void contextDidChange();
     void scheduleSave(double delay);
-    // `url` is the file URL of `path`, worked out by the caller.
-    void addFile(const std::string& path, const std::string& url);
+    // New files, in order; `urls` are the file URLs of `paths`, worked out by the caller.
+    void addFiles(const std::vector<std::string>& paths, const std::vector<std::string>& urls);
     std::optional<std::vector<std::shared_ptr<QBFile>>> filesMatching(const Predicate& predicate);
 
     std::shared_ptr<ObjectContext> m_managedObjectContext;

@@ -3,12 +3,68 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
+
+// Lower case and ASCII, so names that are all ASCII can be cleaned byte by byte.
+constexpr std::string_view droppedWordList[] { "xvid", "h264", "dvd", "rip", "divx", "[fr]" };
 
 const QStringList& droppedWords()
 {
-    static const QStringList words { "xvid", "h264", "dvd", "rip", "divx", "[fr]" };
+    static const QStringList words = [] {
+        QStringList list;
+        for (auto word : droppedWordList)
+            list.append(QString::fromLatin1(word.data(), qsizetype(word.size())));
+        return list;
+    }();
     return words;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool isASCII(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)(c) < 0x80; });
+}
+
+// The clean-up below over bytes, for the names that are all ASCII (nearly all of them): no
+// trip through UTF-16 and back. Matches are found from the left and never overlap, and a
+// removal does not join the text around it into a new match, as with QString::remove.
+std::string decrapifiedASCII(std::string text)
+{
+    for (auto word : droppedWordList) {
+        size_t kept = 0;
+        for (size_t i = 0; i < text.size();) {
+            if (i + word.size() <= text.size()
+                && std::equal(word.begin(), word.end(), text.begin() + std::ptrdiff_t(i),
+                    [](char w, char c) { return w == asciiLower(c); })) {
+                i += word.size();
+                continue;
+            }
+            text[kept++] = text[i++];
+        }
+        text.resize(kept);
+    }
+    std::replace(text.begin(), text.end(), '.', ' ');
+    return text;
+}
+
+// Whether the bytes hold the episode mark. Only ASCII letters lower-case to "s" and "e" and
+// only ASCII digits count, so a title without it in its bytes has none after lower-casing.
+bool mayHoldEpisodeMark(std::string_view text)
+{
+    auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    for (size_t i = 0; i + 5 < text.size(); ++i) {
+        if (asciiLower(text[i]) == 's' && digit(i + 1) && digit(i + 2) && asciiLower(text[i + 3]) == 'e' && digit(i + 4)
+            && digit(i + 5))
+            return true;
+    }
+    return false;
 }
 
 bool isDigit(QChar c)
@@ -56,6 +112,8 @@ QString decrapified(QString text)
 
 std::string QBTitleDecrapifier::decrapify(const std::string& title)
 {
+    if (isASCII(title))
+        return decrapifiedASCII(title);
     return decrapified(QString::fromStdString(title)).toStdString();
 }
 
@@ -66,7 +124,7 @@ bool QBTitleDecrapifier::isTVShowEpisodeTitle(const std::string& title)
 
 std::optional<QBEpisodeInfo> QBTitleDecrapifier::tvShowEpisodeInfoFromString(const std::optional<std::string>& title)
 {
-    if (!title)
+    if (!title || !mayHoldEpisodeMark(*title))
         return std::nullopt;
     const QString lowered = QString::fromStdString(*title).toLower();
     auto mark = episodeMark(lowered);

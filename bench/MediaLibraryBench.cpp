@@ -104,7 +104,7 @@ void AddPathsAndSave(benchmark::State& state)
     QTemporaryDir home;
     Paths::setHomeDirectory(home.path().toStdString());
     auto paths = makeEmptyFiles(Paths::documentsDirectory(), 1500);
-    std::vector<double> library, bare, ratios;
+    std::vector<double> library, bare, ratios, adding;
     for (auto _ : state) {
         // Which one goes first alternates, so neither always meets the other's leftovers.
         const bool bareFirst = library.size() % 2;
@@ -114,6 +114,7 @@ void AddPathsAndSave(benchmark::State& state)
         auto start = SteadyClock::now();
         auto mediaLibrary = QBMediaLibrary::sharedMediaLibrary();
         mediaLibrary->addFilePaths(paths);
+        adding.push_back(millisecondsSince(start));
         mediaLibrary->save();
         library.push_back(millisecondsSince(start));
         state.SetIterationTime(library.back() / 1000.0);
@@ -122,6 +123,8 @@ void AddPathsAndSave(benchmark::State& state)
         ratios.push_back(library.back() / bare.back());
     }
     state.counters["library_ms"] = median(library);
+    // Of which cataloguing, before the save.
+    state.counters["adding_ms"] = median(adding);
     state.counters["bare_sqlite_ms"] = median(bare);
     state.counters["ratio"] = median(ratios);
     QBMediaLibrary::resetSharedMediaLibrary();

@@ -7,9 +7,7 @@
 #include <cmath>
 #include <type_traits>
 
-namespace {
-
-Value converted(AttributeType type, const Value& value)
+Value ManagedObject::converted(AttributeType type, const Value& value)
 {
     if (value.isNull())
         return {};
@@ -38,8 +36,6 @@ Value converted(AttributeType type, const Value& value)
         return {};
     }
     return {};
-}
-
 }
 
 ManagedObject::StoredValue ManagedObject::storedValueOf(const Value& value)

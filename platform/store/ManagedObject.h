@@ -37,6 +37,8 @@ public:
     using StoredValue = std::variant<std::monostate, bool, int64_t, double, std::string>;
     static StoredValue storedValueOf(const Value& value);
     static Value valueOf(const StoredValue& stored);
+    // `value` as an attribute of `type` keeps it: null when it does not convert.
+    static Value converted(AttributeType type, const Value& value);
 
     ManagedObject() = default;
     virtual ~ManagedObject() = default;

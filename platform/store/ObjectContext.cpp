@@ -3,11 +3,11 @@
 #include "platform/core/Log.h"
 
 #include <QCollator>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -34,10 +34,7 @@ std::string columnType(AttributeType type)
 
 std::string jsonOfNames(const std::vector<std::string>& names)
 {
-    QJsonArray array;
-    for (auto& name : names)
-        array.append(QString::fromStdString(name));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+    return SQLiteDatabase::jsonArray(std::vector<Value>(names.begin(), names.end()));
 }
 
 Value storedForm(const Value& value)
@@ -277,19 +274,21 @@ std::string ObjectContext::selectColumns(const TableLayout& layout) const
     return "SELECT " + columns + " FROM " + SQLiteDatabase::quoted(layout.root) + " t";
 }
 
-std::optional<int64_t> ObjectContext::nextKey(const std::string& root)
+int64_t ObjectContext::nextKeys(const std::string& root, size_t count)
 {
     KeyBlock& block = m_keyBlocks[root];
-    if (block.next >= block.limit) {
+    const int64_t wanted = int64_t(std::max<size_t>(count, 1));
+    if (block.limit - block.next < wanted) {
         // Reserve the next block in the file, so no key handed out now can be handed out
-        // again, whatever becomes of this process.
+        // again, whatever becomes of this process. What is left of the old block is skipped.
+        const int64_t size = std::max(wanted, keyBlockSize);
         bool reserved = false;
         if (m_db.begin()) {
             auto next = m_db.scalar(std::string("SELECT next FROM ") + sequenceTable + " WHERE name = ?", { root });
             int64_t start = std::max(next ? next->asInteger().value_or(1) : 1, block.next);
-            if (next && m_db.run(std::string("UPDATE ") + sequenceTable + " SET next = ? WHERE name = ?", { start + keyBlockSize, root })
+            if (next && m_db.run(std::string("UPDATE ") + sequenceTable + " SET next = ? WHERE name = ?", { start + size, root })
                 && m_db.commit()) {
-                block = { start, start + keyBlockSize };
+                block = { start, start + size };
                 reserved = true;
             } else {
                 m_db.rollback();
@@ -299,10 +298,12 @@ std::optional<int64_t> ObjectContext::nextKey(const std::string& root)
             // The keys then go on from memory; the save records how far they went.
             logFormat("Object store: cannot reserve keys: %@", m_db.lastError());
             if (block.next < 1) block.next = 1;
-            block.limit = block.next + 1;
+            block.limit = block.next + wanted;
         }
     }
-    return block.next++;
+    const int64_t first = block.next;
+    block.next += wanted;
+    return first;
 }
 
 std::shared_ptr<const ObjectModel::Members> ObjectContext::membersOf(const std::string& entityName) const
@@ -323,6 +324,40 @@ std::shared_ptr<ManagedObject> ObjectContext::registeredObject(const RowKey& key
     return it == m_registered.end() ? nullptr : it->second.lock();
 }
 
+std::vector<ManagedObject::StoredValue> ObjectContext::initialValues(const std::string& entityName,
+    const std::vector<std::pair<std::string, Value>>& values) const
+{
+    const ObjectModel::Members& members = *m_model->members(entityName);
+    std::vector<ManagedObject::StoredValue> initial(members.attributes.size());
+    // Written by position; of two attributes of one name, the later default wins.
+    for (size_t i = 0; i < members.attributes.size(); ++i)
+        initial[members.slotOfAttribute[i]] = ManagedObject::storedValueOf(members.attributes[i]->defaultValue);
+    for (auto& [key, value] : values) {
+        auto slot = members.slotOf(key);
+        if (!slot) {
+            logFormat("Object store: %@ has no attribute %@", entityName, key);
+            continue;
+        }
+        initial[*slot] = ManagedObject::storedValueOf(ManagedObject::converted(members.attributes[*slot]->type, value));
+    }
+    return initial;
+}
+
+std::shared_ptr<ManagedObject> ObjectContext::makeInsertedObject(const EntityDescription& entity, const std::string& root,
+    int64_t key, const std::vector<ManagedObject::StoredValue>& values)
+{
+    std::shared_ptr<ManagedObject> object = entity.makeObject ? entity.makeObject() : std::make_shared<ManagedObject>();
+    object->m_context = weak_from_this();
+    object->m_entity = &entity;
+    object->m_id = { entity.name, m_storeIdentifier, key };
+    object->m_inserted = true;
+    object->m_members = membersOf(entity.name);
+    object->m_values = values;
+    m_registered[{ root, key }] = object;
+    m_inserted.push_back(object);
+    return object;
+}
+
 std::shared_ptr<ManagedObject> ObjectContext::insertNewObject(const std::string& entityName)
 {
     const EntityDescription* entity = m_model->entity(entityName);
@@ -331,23 +366,31 @@ std::shared_ptr<ManagedObject> ObjectContext::insertNewObject(const std::string&
         logFormat("Object store: No entity %@", entityName);
         return nullptr;
     }
-    auto key = nextKey(root->name);
-    if (!key)
-        return nullptr;
-    std::shared_ptr<ManagedObject> object = entity->makeObject ? entity->makeObject() : std::make_shared<ManagedObject>();
-    object->m_context = weak_from_this();
-    object->m_entity = entity;
-    object->m_id = { entityName, m_storeIdentifier, *key };
-    object->m_inserted = true;
-    object->takeMembers(membersOf(entityName));
-    // Written by position; of two attributes of one name, the later default wins.
-    const ObjectModel::Members& members = *object->m_members;
-    for (size_t i = 0; i < members.attributes.size(); ++i)
-        object->m_values[members.slotOfAttribute[i]] = ManagedObject::storedValueOf(members.attributes[i]->defaultValue);
-    m_registered[rowKey(*object)] = object;
-    m_inserted.push_back(object);
+    auto object = makeInsertedObject(*entity, root->name, nextKeys(root->name, 1), initialValues(entityName, {}));
     notifyChangeObservers();
     return object;
+}
+
+std::vector<std::shared_ptr<ManagedObject>> ObjectContext::insertNewObjects(const std::string& entityName, size_t count,
+    const std::vector<std::pair<std::string, Value>>& values)
+{
+    const EntityDescription* entity = m_model->entity(entityName);
+    const EntityDescription* root = m_model->rootOf(entityName);
+    if (!entity || !root) {
+        logFormat("Object store: No entity %@", entityName);
+        return {};
+    }
+    if (count == 0)
+        return {};
+    const auto initial = initialValues(entityName, values);
+    const int64_t first = nextKeys(root->name, count);
+    std::vector<std::shared_ptr<ManagedObject>> objects;
+    objects.reserve(count);
+    m_inserted.reserve(m_inserted.size() + count);
+    for (size_t i = 0; i < count; ++i)
+        objects.push_back(makeInsertedObject(*entity, root->name, first + int64_t(i), initial));
+    notifyChangeObservers();
+    return objects;
 }
 
 void ObjectContext::fillFromRow(ManagedObject& object, const TableLayout& layout, const SQLiteDatabase::Row& row)
@@ -599,56 +642,63 @@ bool ObjectContext::hasChanges() const
     return !m_inserted.empty() || !m_updated.empty() || !m_deleted.empty() || !m_joinChanges.empty();
 }
 
-std::vector<Value> ObjectContext::rowValues(const ManagedObject& object, const TableLayout& layout, size_t leading) const
+bool ObjectContext::bindRow(SQLiteDatabase::Statement& statement, const ManagedObject& object, const TableLayout& layout,
+    int leading) const
 {
-    std::vector<Value> values;
-    values.reserve(layout.columns.size() + 1);
-    values.resize(leading);
+    int index = leading;
     auto sources = layout.sources.find(object.entityName());
     if (sources == layout.sources.end()) {
-        values.resize(leading + layout.columns.size() - 2);
-        return values;
+        for (size_t i = 2; i < layout.columns.size(); ++i) {
+            if (!statement.bindNull(++index))
+                return false;
+        }
+        return true;
     }
     for (auto& source : sources->second) {
+        ++index;
+        bool bound = true;
         switch (source.kind) {
-        case ColumnSource::Kind::Attribute: {
-            const auto& stored = object.m_values[source.slot];
-            // The file keeps booleans as integers.
-            if (auto flag = std::get_if<bool>(&stored))
-                values.emplace_back(int64_t(*flag ? 1 : 0));
-            else
-                values.push_back(ManagedObject::valueOf(stored));
+        case ColumnSource::Kind::Attribute:
+            bound = std::visit([&](auto& held) {
+                using Held = std::decay_t<decltype(held)>;
+                if constexpr (std::is_same_v<Held, std::monostate>)
+                    return statement.bindNull(index);
+                else if constexpr (std::is_same_v<Held, bool>)
+                    return statement.bindInteger(index, held ? 1 : 0); // the file keeps booleans as integers
+                else if constexpr (std::is_same_v<Held, int64_t>)
+                    return statement.bindInteger(index, held);
+                else if constexpr (std::is_same_v<Held, double>)
+                    return statement.bindDouble(index, held);
+                else
+                    return statement.bindText(index, held);
+            }, object.m_values[source.slot]);
             break;
-        }
         case ColumnSource::Kind::ToOne:
             if (auto related = object.relatedKey(source.relationship))
-                values.emplace_back(*related);
+                bound = statement.bindInteger(index, *related);
             else
-                values.emplace_back();
+                bound = statement.bindNull(index);
             break;
         case ColumnSource::Kind::Null:
-            values.emplace_back();
+            bound = statement.bindNull(index);
             break;
         }
+        if (!bound)
+            return false;
     }
-    return values;
+    return true;
 }
 
-bool ObjectContext::writeInsert(const ManagedObject& object)
+bool ObjectContext::writeInsert(SQLiteDatabase::Statement& statement, const ManagedObject& object, const TableLayout& layout)
 {
-    const TableLayout& layout = m_layouts.at(rowKey(object).root);
-    auto values = rowValues(object, layout, 2);
-    values[0] = object.objectID().key;
-    values[1] = object.entityName();
-    return m_db.run(layout.insertSQL, values);
+    return statement.bindInteger(1, object.objectID().key) && statement.bindText(2, object.entityName())
+        && bindRow(statement, object, layout, 2) && statement.run();
 }
 
-bool ObjectContext::writeUpdate(const ManagedObject& object)
+bool ObjectContext::writeUpdate(SQLiteDatabase::Statement& statement, const ManagedObject& object, const TableLayout& layout)
 {
-    const TableLayout& layout = m_layouts.at(rowKey(object).root);
-    auto values = rowValues(object, layout, 0);
-    values.emplace_back(object.objectID().key);
-    return m_db.run(layout.updateSQL, values);
+    return bindRow(statement, object, layout, 0)
+        && statement.bindInteger(int(layout.columns.size()) - 1, object.objectID().key) && statement.run();
 }
 
 bool ObjectContext::writeDelete(const ManagedObject& object)
@@ -690,14 +740,29 @@ bool ObjectContext::save(std::string* error)
     if (!m_db.begin())
         return fail();
     std::map<std::string, int64_t> highestKeys;
+    // Records of one table mostly come in runs: its layout and statement are looked up once
+    // per run, and the statement is prepared once for the life of the store.
+    const TableLayout* layout = nullptr;
+    std::optional<SQLiteDatabase::Statement> statement;
+    int64_t* highest = nullptr;
     for (auto& object : m_inserted) {
-        if (!writeInsert(*object))
+        const EntityDescription* root = m_model->rootOf(object->entityName());
+        if (!layout || layout->root != root->name) {
+            layout = &m_layouts.at(root->name);
+            statement = m_db.statement(layout->insertSQL);
+            highest = &highestKeys[root->name];
+        }
+        if (!writeInsert(*statement, *object, *layout))
             return fail();
-        auto& highest = highestKeys[rowKey(*object).root];
-        highest = std::max(highest, object->objectID().key);
+        *highest = std::max(*highest, object->objectID().key);
     }
+    layout = nullptr;
     for (auto& [key, object] : m_updated) {
-        if (!writeUpdate(*object))
+        if (!layout || layout->root != key.root) {
+            layout = &m_layouts.at(key.root);
+            statement = m_db.statement(layout->updateSQL);
+        }
+        if (!writeUpdate(*statement, *object, *layout))
             return fail();
     }
     for (auto& [key, object] : m_deleted) {
@@ -737,8 +802,27 @@ std::shared_ptr<void> ObjectContext::observeChanges(std::function<void()> observ
     return entry;
 }
 
+ObjectContext::ChangeBatch::ChangeBatch(std::shared_ptr<ObjectContext> context)
+    : m_context(std::move(context))
+{
+    if (m_context)
+        ++m_context->m_changeBatchDepth;
+}
+
+ObjectContext::ChangeBatch::~ChangeBatch()
+{
+    if (!m_context || --m_context->m_changeBatchDepth > 0 || !m_context->m_changedInBatch)
+        return;
+    m_context->m_changedInBatch = false;
+    m_context->notifyChangeObservers();
+}
+
 void ObjectContext::notifyChangeObservers()
 {
+    if (m_changeBatchDepth > 0) {
+        m_changedInBatch = true;
+        return;
+    }
     auto targets = m_changeObservers;
     for (auto& weak : targets) {
         if (auto observer = weak.lock()) {

@@ -50,6 +50,23 @@ public:
     {
         return std::dynamic_pointer_cast<T>(insertNewObject(entityName));
     }
+    // `count` new records of the entity made together, for cataloguing many at once: their keys
+    // are reserved in one write, each starts from the entity's defaults overlaid with `values`
+    // (converted once for all), and the change observers hear of them once. Empty (logged) for
+    // an entity the model lacks; a key the entity lacks is logged and left out.
+    std::vector<std::shared_ptr<ManagedObject>> insertNewObjects(const std::string& entityName, size_t count,
+        const std::vector<std::pair<std::string, Value>>& values = {});
+    template<typename T>
+    std::vector<std::shared_ptr<T>> insert(const std::string& entityName, size_t count,
+        const std::vector<std::pair<std::string, Value>>& values = {})
+    {
+        std::vector<std::shared_ptr<T>> result;
+        for (auto& object : insertNewObjects(entityName, count, values)) {
+            if (auto typed = std::dynamic_pointer_cast<T>(object))
+                result.push_back(std::move(typed));
+        }
+        return result;
+    }
     void deleteObject(const std::shared_ptr<ManagedObject>& object);
 
     // nullopt (reason in `error`) when the store cannot be read or the entity is unknown.
@@ -79,6 +96,20 @@ public:
     // Called after every change of any record (insert, delete, attribute, relationship), and
     // after a save with nothing left to save. The observation lasts as long as the token.
     [[nodiscard]] std::shared_ptr<void> observeChanges(std::function<void()> observer);
+
+    // While one lives, the change observers are not called for each change; when the last one
+    // ends they are called once if anything changed meanwhile. A burst of thousands of changes
+    // then costs the observers one call. Observers of a record's keys are still told at once.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(std::shared_ptr<ObjectContext> context);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        std::shared_ptr<ObjectContext> m_context;
+    };
 
     // For ManagedObject.
     void recordChanged(ManagedObject& object);
@@ -119,7 +150,13 @@ private:
     bool prepareSchema(std::string& error);
     bool migrate(std::string& error);
     const TableLayout& layoutOf(const std::string& root);
-    std::optional<int64_t> nextKey(const std::string& root);
+    // The first of `count` consecutive keys never handed out before.
+    int64_t nextKeys(const std::string& root, size_t count);
+    std::shared_ptr<ManagedObject> makeInsertedObject(const EntityDescription& entity, const std::string& root, int64_t key,
+        const std::vector<ManagedObject::StoredValue>& values);
+    // The entity's defaults overlaid with `values`, slot by slot.
+    std::vector<ManagedObject::StoredValue> initialValues(const std::string& entityName,
+        const std::vector<std::pair<std::string, Value>>& values) const;
     RowKey rowKey(const ManagedObject& object) const;
     std::shared_ptr<ManagedObject> registeredObject(const RowKey& key) const;
     std::shared_ptr<ManagedObject> objectWithKey(const std::string& root, int64_t key);
@@ -127,11 +164,11 @@ private:
     std::string selectColumns(const TableLayout& layout) const;
     std::shared_ptr<ManagedObject> objectFromRow(const TableLayout& layout, const SQLiteDatabase::Row& row);
     void fillFromRow(ManagedObject& object, const TableLayout& layout, const SQLiteDatabase::Row& row);
-    bool writeInsert(const ManagedObject& object);
-    bool writeUpdate(const ManagedObject& object);
+    // Binds the record's row straight from its slots, behind `leading` bound places.
+    bool bindRow(SQLiteDatabase::Statement& statement, const ManagedObject& object, const TableLayout& layout, int leading) const;
+    bool writeInsert(SQLiteDatabase::Statement& statement, const ManagedObject& object, const TableLayout& layout);
+    bool writeUpdate(SQLiteDatabase::Statement& statement, const ManagedObject& object, const TableLayout& layout);
     bool writeDelete(const ManagedObject& object);
-    // The values of the columns after "id" and "entity", behind `leading` empty places.
-    std::vector<Value> rowValues(const ManagedObject& object, const TableLayout& layout, size_t leading) const;
     std::shared_ptr<const ObjectModel::Members> membersOf(const std::string& entityName) const;
     void notifyChangeObservers();
     void sortObjects(std::vector<std::shared_ptr<ManagedObject>>& objects, const std::vector<SortDescriptor>& sort) const;
@@ -152,4 +189,6 @@ private:
     std::map<std::tuple<std::string, int64_t, int64_t>, bool> m_joinChanges;
 
     std::vector<std::weak_ptr<std::function<void()>>> m_changeObservers;
+    int m_changeBatchDepth { 0 };
+    bool m_changedInBatch { false };
 };

@@ -4,9 +4,6 @@
 #include "platform/store/ObjectModel.h"
 #include "platform/store/SQLiteDatabase.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <cmath>
 #include <set>
 
@@ -56,29 +53,12 @@ Value boundForm(const Value& value)
     return value;
 }
 
-std::string jsonArray(const std::vector<Value>& values)
-{
-    QJsonArray array;
-    for (auto& value : values) {
-        Value bound = boundForm(value);
-        if (auto s = bound.asString())
-            array.append(QString::fromStdString(*s));
-        else if (bound.isInteger())
-            array.append(qint64(*bound.asInteger()));
-        else if (auto d = bound.asReal())
-            array.append(*d);
-        else
-            array.append(QJsonValue::Null);
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
-}
-
 std::string familyJson(const ObjectModel& model, const std::string& entity)
 {
     std::vector<Value> names;
     for (auto& name : model.family(entity))
         names.emplace_back(name);
-    return jsonArray(names);
+    return SQLiteDatabase::jsonArray(names);
 }
 
 std::string nodeSql(const Node& node, const ObjectModel& model, const std::string& entity, std::vector<Value>& parameters)
@@ -93,7 +73,7 @@ std::string nodeSql(const Node& node, const ObjectModel& model, const std::strin
             return {};
         std::string column = "t." + SQLiteDatabase::quoted(node.key);
         if (node.kind == Kind::In) {
-            parameters.emplace_back(jsonArray(node.values));
+            parameters.emplace_back(SQLiteDatabase::jsonArray(node.values));
             return column + " IN (SELECT value FROM json_each(?))";
         }
         if (node.value.isNull())

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 // How long a statement waits for a lock held by another connection to the same file before
@@ -151,6 +154,60 @@ bool SQLiteDatabase::run(const std::string& sql, const std::vector<Value>& param
     return true;
 }
 
+SQLiteDatabase::Statement SQLiteDatabase::statement(const std::string& sql)
+{
+    if (!m_db) {
+        fail("prepare");
+        return { this, nullptr };
+    }
+    return { this, prepared(sql) };
+}
+
+bool SQLiteDatabase::Statement::bound(int rc)
+{
+    if (rc == SQLITE_OK)
+        return true;
+    bool result = m_database->fail("bind");
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    return result;
+}
+
+bool SQLiteDatabase::Statement::bindNull(int index)
+{
+    return m_statement ? bound(sqlite3_bind_null(m_statement, index)) : m_database->fail("bind");
+}
+
+bool SQLiteDatabase::Statement::bindInteger(int index, int64_t value)
+{
+    return m_statement ? bound(sqlite3_bind_int64(m_statement, index, value)) : m_database->fail("bind");
+}
+
+bool SQLiteDatabase::Statement::bindDouble(int index, double value)
+{
+    return m_statement ? bound(sqlite3_bind_double(m_statement, index, value)) : m_database->fail("bind");
+}
+
+bool SQLiteDatabase::Statement::bindText(int index, std::string_view text)
+{
+    return m_statement ? bound(sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8))
+                       : m_database->fail("bind");
+}
+
+bool SQLiteDatabase::Statement::run()
+{
+    if (!m_statement)
+        return m_database->fail("step");
+    int rc;
+    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+    }
+    bool done = rc == SQLITE_DONE || m_database->fail("step");
+    sqlite3_reset(m_statement);
+    // Unbinds the texts, which point into the caller's values.
+    sqlite3_clear_bindings(m_statement);
+    return done;
+}
+
 std::optional<Value> SQLiteDatabase::scalar(const std::string& sql, const std::vector<Value>& parameters)
 {
     std::optional<Value> result;
@@ -187,4 +244,41 @@ std::string SQLiteDatabase::quoted(const std::string& identifier)
         result += c;
     }
     return result + "\"";
+}
+
+std::string SQLiteDatabase::jsonArray(const std::vector<Value>& values)
+{
+    std::string json = "[";
+    for (auto& value : values) {
+        if (json.size() > 1)
+            json += ',';
+        if (auto text = value.asString()) {
+            json += '"';
+            for (unsigned char c : *text) {
+                if (c == '"' || c == '\\') {
+                    json += '\\';
+                    json += char(c);
+                } else if (c < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    json += "\\u00";
+                    json += hex[c >> 4];
+                    json += hex[c & 15];
+                } else {
+                    json += char(c);
+                }
+            }
+            json += '"';
+        } else if (auto flag = value.isBool() ? value.asBool() : std::nullopt) {
+            json += *flag ? '1' : '0';
+        } else if (value.isInteger()) {
+            json += std::to_string(*value.asInteger());
+        } else if (auto real = value.asReal(); real && std::isfinite(*real)) {
+            char digits[32];
+            auto end = std::to_chars(digits, digits + sizeof digits, *real).ptr;
+            json.append(digits, end);
+        } else {
+            json += "null";
+        }
+    }
+    return json + "]";
 }

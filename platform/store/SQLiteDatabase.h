@@ -9,10 +9,12 @@
 
 #include "platform/core/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -20,6 +22,34 @@ struct sqlite3_stmt;
 
 class SQLiteDatabase {
 public:
+    // A kept statement for work that runs it once per row: its parameters are bound straight
+    // from the caller's values, with no text lookup and no conversion per row. Texts are bound
+    // without a copy, so they must stay put until run() returns. Valid while its database stays
+    // open; an invalid one (preparing failed) fails every call.
+    class Statement {
+    public:
+        bool isValid() const { return m_statement != nullptr; }
+        // Indexes count from 1, as in SQL.
+        bool bindNull(int index);
+        bool bindInteger(int index, int64_t value);
+        bool bindDouble(int index, double value);
+        bool bindText(int index, std::string_view text);
+        // Steps to the end (result rows are not read) and makes it ready for the next binds.
+        bool run();
+
+    private:
+        friend class SQLiteDatabase;
+        Statement(SQLiteDatabase* database, sqlite3_stmt* statement)
+            : m_database(database)
+            , m_statement(statement)
+        {
+        }
+        bool bound(int rc);
+
+        SQLiteDatabase* m_database { nullptr };
+        sqlite3_stmt* m_statement { nullptr };
+    };
+
     SQLiteDatabase() = default;
     ~SQLiteDatabase();
     SQLiteDatabase(const SQLiteDatabase&) = delete;
@@ -39,6 +69,8 @@ public:
     // order; integers, reals, texts, null). Answers false on any error.
     bool run(const std::string& sql, const std::vector<Value>& parameters = {},
         const std::function<void(const Row&)>& onRow = {});
+    // The statement of `sql`, prepared on first use and kept with the others.
+    Statement statement(const std::string& sql);
     // The first column of the first row, or nullopt (error or no row).
     std::optional<Value> scalar(const std::string& sql, const std::vector<Value>& parameters = {});
 
@@ -49,6 +81,11 @@ public:
     void rollback();
 
     const std::string& lastError() const { return m_lastError; }
+
+    // A list as one text parameter for "IN (SELECT value FROM json_each(?))", so a list of any
+    // length is one bound value and the statement's text stays the same: texts keep their
+    // bytes, booleans are 0 and 1, numbers that JSON cannot spell and other kinds are null.
+    static std::string jsonArray(const std::vector<Value>& values);
 
     // An identifier quoted for SQL (names come from the model, the quoting keeps any name a
     // name).

@@ -5,6 +5,7 @@
 #include "platform/ui/AlertView.h"
 
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +51,55 @@ TEST_F(QBMediaLibraryTest, addedFilesGetCleanTitlesKindsBySizeAndTheirDefaults)
     library()->addFilePaths({ paths[0], extra, extra, paths[2] });
     library()->addFilePaths({});
     EXPECT_EQ(allRecords().size(), 4u);
+}
+
+TEST_F(QBMediaLibraryTest, aBatchOfNewFilesIsOneChangeInTheOrderGiven)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i)
+        paths.push_back(documentWithSize("Batch." + std::to_string(i) + ".avi", i == 7 ? 150'000'000 : 10));
+    // A path whose size cannot be read counts as size 0.
+    paths.push_back(FileSystem::join(Paths::documentsDirectory(), "Gone.avi"));
+    context()->save();
+    int notices = 0;
+    auto changes = context()->observeChanges([&] { ++notices; });
+    library()->addFilePaths(paths);
+    EXPECT_EQ(notices, 1) << "observers, and so the delayed save, hear of the batch once";
+    int64_t previousKey = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        auto file = fileAt(paths[i]);
+        ASSERT_TRUE(file) << paths[i];
+        EXPECT_GT(file->objectID().key, previousKey) << "records are made in the order of the paths";
+        previousKey = file->objectID().key;
+        EXPECT_EQ(file->type(), i == 7 ? kQBFileTypeMovie : kQBFileTypeClip) << paths[i];
+        EXPECT_TRUE(QBFileParserQueue::sharedFileParserQueue().hasOperationForFile(file));
+        EXPECT_TRUE(QBThumbnailerQueue::sharedThumbnailerQueue().hasOperationForFile(file));
+    }
+    Clock::advance(QBMediaLibrary::saveDelaySeconds);
+    EXPECT_FALSE(context()->hasChanges()) << "saved a second later";
+}
+
+TEST_F(QBMediaLibraryTest, sizesReadTogetherAreTheSizesReadOneByOne)
+{
+    const std::string documents = Paths::documentsDirectory();
+    const std::string folder = FileSystem::join(documents, "Folder");
+    FileSystem::createDirectory(folder);
+    const std::string big = documentWithSize("Big.mkv", 150'000'000);
+    const std::string nested = documentWithSize("Folder/Nested.avi", 1234);
+    const std::string link = FileSystem::join(documents, "Link.mkv");
+    ASSERT_EQ(::symlink(big.c_str(), link.c_str()), 0);
+    // Folders alternate, so a folder is opened again after another one.
+    const std::vector<std::string> paths { big, nested, documentWithSize("Small.avi", 5), link,
+        FileSystem::join(documents, "Missing.avi"), FileSystem::join(documents, "NoFolder/File.avi"), folder + "/", "Relative.avi", nested };
+    auto sizes = QBFile::fileSizesInBytes(paths);
+    ASSERT_EQ(sizes.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(sizes[i], FileSystem::fileSize(paths[i]).value_or(0)) << paths[i];
+    EXPECT_EQ(sizes[0], 150'000'000u);
+    EXPECT_EQ(sizes[1], 1234u);
+    EXPECT_LT(sizes[3], 1000u) << "a link is not followed";
+    EXPECT_EQ(sizes[4], 0u);
+    EXPECT_TRUE(QBFile::fileSizesInBytes({}).empty());
 }
 
 TEST_F(QBMediaLibraryTest, episodeTitlesLinkFilesToShowsAndEpisodes)

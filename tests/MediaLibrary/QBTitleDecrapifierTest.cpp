@@ -23,6 +23,32 @@ TEST(QBTitleDecrapifierTest, dropsReleaseTagsAnywhereAndTurnsDotsIntoSpaces)
         EXPECT_EQ(QBTitleDecrapifier::decrapify(c.input), c.expected) << c.input;
 }
 
+TEST(QBTitleDecrapifierTest, removalsNeverOverlapNorJoinIntoNewTagsWhateverTheAlphabet)
+{
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "riripp", "rip" },
+        { "dvdvd", "vd" },
+        { "ripRIPrip", "" },
+        { "XVIDxviDxvi", "xvi" },
+        { "h264H264.rip.h26", "  h26" },
+        { "[fr][FR[fr", "[FR[fr" },
+        { "DiVxrip.", " " },
+        // A later tag may be made by removing an earlier one.
+        { "divdvdx", "" },
+    };
+    // Names that are all ASCII and names that are not take different roads to the same rule.
+    for (auto& c : cases) {
+        const std::string input = c.input, expected = c.expected;
+        EXPECT_EQ(QBTitleDecrapifier::decrapify(input), expected) << input;
+        EXPECT_EQ(QBTitleDecrapifier::decrapify(input + "é"), expected + "é") << input;
+        EXPECT_EQ(QBTitleDecrapifier::decrapify("😀" + input), "😀" + expected) << input;
+    }
+}
+
 TEST(QBTitleDecrapifierTest, recognisesTheFirstSeasonAndEpisodeMark)
 {
     struct Case {

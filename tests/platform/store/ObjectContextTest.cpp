@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -238,6 +239,98 @@ TEST_F(ObjectContextTest, observersHearOnlyTheirKeyAndOnlyRealChanges)
     pages.reset();
     book->setValueForKey("pages", 6);
     EXPECT_EQ(heard.size(), 2u) << "a dropped token ends the observation";
+}
+
+TEST_F(ObjectContextTest, recordsInsertedTogetherGetFreshKeysTheirOwnValuesAndOneNotice)
+{
+    ObjectID single;
+    std::set<int64_t> keys;
+    {
+        auto context = openStore();
+        single = context->insertNewObject("Book")->objectID();
+        int notices = 0;
+        auto changes = context->observeChanges([&] { ++notices; });
+        // More than one block of reserved keys.
+        auto books = context->insertNewObjects("Book", 300,
+            { { "title", std::string("same") }, { "pages", 7.6 }, { "isRead", int64_t(1) }, { "noSuchKey", 1 } });
+        ASSERT_EQ(books.size(), 300u);
+        EXPECT_EQ(notices, 1) << "one notice for the whole batch";
+        for (auto& book : books) {
+            EXPECT_GT(book->objectID().key, single.key);
+            keys.insert(book->objectID().key);
+        }
+        EXPECT_EQ(keys.size(), books.size()) << "every record has a key of its own";
+        EXPECT_EQ(books[0]->integerForKey("pages"), 8) << "values take the attribute's type";
+        EXPECT_EQ(books[0]->valueForKey("isRead"), Value(true));
+        EXPECT_FALSE(books[0]->hasValueForKey("price"));
+        books[1]->setValueForKey("title", std::string("other"));
+        EXPECT_EQ(books[0]->stringForKey("title"), "same") << "records share no values";
+
+        auto notes = context->insertNewObjects("MarginNote", 2, { { "text", std::string("inherited") }, { "page", 3 } });
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_TRUE(context->insertNewObjects("NoSuchEntity", 3).empty());
+        EXPECT_TRUE(context->insertNewObjects("Book", 0).empty());
+        ASSERT_TRUE(context->save());
+    }
+    auto context = openStore();
+    EXPECT_EQ(context->fetch<ManagedObject>({ "Book", Predicate::equals("title", "same") })->size(), 299u);
+    auto notes = *context->fetch<ManagedObject>({ "Note" });
+    ASSERT_EQ(notes.size(), 2u);
+    for (auto& note : notes) {
+        EXPECT_EQ(note->entityName(), "MarginNote");
+        EXPECT_EQ(note->stringForKey("text"), "inherited");
+        EXPECT_EQ(note->integerForKey("page"), 3);
+    }
+    EXPECT_GT(context->insertNewObject("Book")->objectID().key, *keys.rbegin()) << "a key is never handed out twice";
+}
+
+TEST_F(ObjectContextTest, aChangeBatchTellsTheContextObserversOnceAtItsEnd)
+{
+    auto context = openStore();
+    auto book = context->insertNewObject("Book");
+    int notices = 0;
+    auto changes = context->observeChanges([&] { ++notices; });
+    int pagesHeard = 0;
+    auto pages = book->observeKey("pages", [&](ManagedObject&, const std::string&) { ++pagesHeard; });
+    {
+        ObjectContext::ChangeBatch outer(context);
+        {
+            ObjectContext::ChangeBatch inner(context);
+            book->setValueForKey("pages", 1);
+            context->insertNewObject("Tag");
+        }
+        EXPECT_EQ(notices, 0) << "an inner batch waits for the outer one";
+        EXPECT_EQ(pagesHeard, 1) << "a record's key observers are told at once";
+        book->setValueForKey("pages", 2);
+    }
+    EXPECT_EQ(notices, 1);
+    {
+        ObjectContext::ChangeBatch unchanged(context);
+        book->setValueForKey("pages", 2);
+    }
+    EXPECT_EQ(notices, 1) << "a batch without changes says nothing";
+    ObjectContext::ChangeBatch withoutStore(nullptr);
+}
+
+TEST_F(ObjectContextTest, aListOfValuesFindsExactlyTheRecordsWithThoseBytes)
+{
+    auto context = openStore();
+    const std::vector<std::string> titles { "plain", "quote\"d", "back\\slash", "tab\tand\nline", "control \x01",
+        "\xff\xfe not UTF-8", "é", "[\"json\"]", "left out" };
+    for (size_t i = 0; i < titles.size(); ++i) {
+        auto book = context->insertNewObject("Book");
+        book->setValueForKey("title", titles[i]);
+        book->setValueForKey("pages", int64_t(i));
+    }
+    ASSERT_TRUE(context->save());
+    std::vector<Value> wanted(titles.begin(), titles.end() - 1);
+    wanted.emplace_back(std::string("not there"));
+    auto found = *context->executeFetchRequest({ "Book", Predicate::in("title", wanted), { { "pages" } } });
+    EXPECT_EQ(this->titles(found), std::vector<std::string>(titles.begin(), titles.end() - 1));
+
+    // Numbers compare by value whatever their kind; a boolean is 0 or 1.
+    found = *context->executeFetchRequest({ "Book", Predicate::in("pages", { Value(true), Value(2.0), Value(int64_t(3)) }), { { "pages" } } });
+    EXPECT_EQ(this->titles(found), (std::vector<std::string> { titles[1], titles[2], titles[3] }));
 }
 
 TEST_F(ObjectContextTest, keysAreNeverHandedOutTwiceEvenWhenInsertsWereNotSaved)

@@ -22,6 +22,7 @@
 #include "platform/ui/AlertView.h"
 
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -226,16 +227,28 @@ void QBMediaLibrary::addFiles(const std::vector<std::string>& paths, const std::
         return;
     // The whole batch is one change for the observers (and so for the delayed save).
     ObjectContext::ChangeBatch batch(context);
-    // An unreadable size counts as 0: a clip.
-    const std::vector<uint64_t> sizes = QBFile::fileSizesInBytes(paths);
+    // The sizes cost the kernel one call per file. For a big batch a helper thread reads them
+    // while the records are made and queued here; only the kinds wait for them.
+    std::vector<uint64_t> sizes;
+    std::jthread sizeReader;
+    if (paths.size() >= sizesAlongsideMinimum)
+        sizeReader = std::jthread([&sizes, &paths] { sizes = QBFile::fileSizesInBytes(paths); });
+    else
+        sizes = QBFile::fileSizesInBytes(paths);
     const auto files = context->insert<QBFile>("File", paths.size(),
         { { "currentlyWatching", false }, { "lastPosition", 0.0 }, { "remainingTime", 0.0 }, { "unread", true } });
     for (size_t i = 0; i < files.size(); ++i) {
-        auto& file = files[i];
-        file->setValueForKey("url", urls[i]);
-        file->setTitle(QBTitleDecrapifier::decrapify(FileSystem::deletingPathExtension(FileSystem::lastPathComponent(paths[i]))));
-        file->setType(sizes[i] >= movieMinimumBytes ? kQBFileTypeMovie : kQBFileTypeClip);
-        fetchMetaDataForFile(file);
+        files[i]->setValueForKey("url", urls[i]);
+        files[i]->setTitle(QBTitleDecrapifier::decrapify(FileSystem::deletingPathExtension(FileSystem::lastPathComponent(paths[i]))));
+        fetchMetaDataForFile(files[i]);
+    }
+    if (sizeReader.joinable())
+        sizeReader.join();
+    for (size_t i = 0; i < files.size(); ++i) {
+        // An episode's kind was set by its linking, which comes after the size's kind. An
+        // unreadable size counts as 0: a clip.
+        if (!files[i]->isShowEpisode())
+            files[i]->setType(sizes[i] >= movieMinimumBytes ? kQBFileTypeMovie : kQBFileTypeClip);
     }
 }
 

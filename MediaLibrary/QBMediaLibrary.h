@@ -41,6 +41,9 @@ public:
     static constexpr uint64_t movieMinimumBytes = 150'000'000;
     static constexpr double saveDelaySeconds = 1.0;
     static constexpr double updateIntervalSeconds = 3600.0;
+    // From this many new files on, their sizes are read on a helper thread while the records
+    // are made: below it, starting the thread costs more than it saves.
+    static constexpr size_t sizesAlongsideMinimum = 64;
 
     static std::shared_ptr<QBMediaLibrary> sharedMediaLibrary();
     // Tests: drops the shared library (its store closes); the next call makes a new one.

@@ -57,6 +57,12 @@ std::vector<std::string> makeEmptyFiles(const std::string& folder, int count)
 void freshLibrary()
 {
     QBMediaLibrary::resetSharedMediaLibrary();
+    // A new process starts with an empty work queue: the work the previous round left queued
+    // (on records of a closed store, so it ends without the engine) is let run out first,
+    // rather than piling up thousands of records round after round.
+    auto queue = QBFileParserQueue::sharedFileParserQueue().queue();
+    queue->setMaxConcurrentOperationCount(1);
+    RunLoop::runUntil([&] { return queue->operationCount() == 0; }, 300);
     for (const char* name : { "MediaLibrary.sqlite", "MediaLibrary.sqlite-wal", "MediaLibrary.sqlite-shm", "Thumbnails" }) {
         std::string path = FileSystem::join(Paths::libraryDirectory(), name);
         if (FileSystem::exists(path))

@@ -43,7 +43,10 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
     // Threads are made as the limit needs them and then kept.
     if (int(m_workers.size()) < m_maxConcurrent && int(m_workers.size()) < m_running + int(m_waiting.size()))
         m_workers.emplace_back([this] { workerLoop(); });
-    m_wake.notify_one();
+    // A worker is woken only when it may start the operation: a stopped or busy queue adding
+    // thousands of operations costs no wake-up each.
+    if (m_running < m_maxConcurrent)
+        m_wake.notify_one();
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(int count)

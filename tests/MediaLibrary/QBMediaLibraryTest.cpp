@@ -55,11 +55,15 @@ TEST_F(QBMediaLibraryTest, addedFilesGetCleanTitlesKindsBySizeAndTheirDefaults)
 
 TEST_F(QBMediaLibraryTest, aBatchOfNewFilesIsOneChangeInTheOrderGiven)
 {
+    // Enough files for the sizes to be read alongside the records.
     std::vector<std::string> paths;
-    for (int i = 0; i < 40; ++i)
+    for (size_t i = 0; i < QBMediaLibrary::sizesAlongsideMinimum + 6; ++i)
         paths.push_back(documentWithSize("Batch." + std::to_string(i) + ".avi", i == 7 ? 150'000'000 : 10));
     // A path whose size cannot be read counts as size 0.
     paths.push_back(FileSystem::join(Paths::documentsDirectory(), "Gone.avi"));
+    // An episode keeps the kind its linking gives it, whatever its size.
+    paths.push_back(documentWithSize("Big.Show.S01E02.avi", 150'000'000));
+    const size_t episode = paths.size() - 1;
     context()->save();
     int notices = 0;
     auto changes = context()->observeChanges([&] { ++notices; });
@@ -71,7 +75,7 @@ TEST_F(QBMediaLibraryTest, aBatchOfNewFilesIsOneChangeInTheOrderGiven)
         ASSERT_TRUE(file) << paths[i];
         EXPECT_GT(file->objectID().key, previousKey) << "records are made in the order of the paths";
         previousKey = file->objectID().key;
-        EXPECT_EQ(file->type(), i == 7 ? kQBFileTypeMovie : kQBFileTypeClip) << paths[i];
+        EXPECT_EQ(file->type(), i == episode ? kQBFileTypeTVShowEpisode : i == 7 ? kQBFileTypeMovie : kQBFileTypeClip) << paths[i];
         EXPECT_TRUE(QBFileParserQueue::sharedFileParserQueue().hasOperationForFile(file));
         EXPECT_TRUE(QBThumbnailerQueue::sharedThumbnailerQueue().hasOperationForFile(file));
     }

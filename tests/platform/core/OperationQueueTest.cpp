@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -55,6 +56,30 @@ TEST(OperationQueueTest, aStoppedQueueHoldsItsOperationsAndRunsThemByPriorityWhe
     queue.setMaxConcurrentOperationCount(1);
     ASSERT_TRUE(journal.waitFor(3));
     EXPECT_EQ(journal.entries, (std::vector<std::string> { "third", "first", "second" }));
+}
+
+TEST(OperationQueueTest, anIdleWorkerWakesForLaterWorkAndWorkAddedWhileBusyFollows)
+{
+    Journal journal;
+    OperationQueue queue(1);
+    queue.addOperation(std::make_shared<RecordingOperation>([&] { journal.add("first"); }));
+    ASSERT_TRUE(journal.waitFor(1));
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         queue.operationCount() != 0 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::yield();
+    ASSERT_EQ(queue.operationCount(), 0u) << "the worker is idle now";
+
+    std::mutex gate;
+    std::unique_lock held(gate);
+    queue.addOperation(std::make_shared<RecordingOperation>([&] {
+        journal.add("second");
+        std::lock_guard wait(gate);
+    }));
+    ASSERT_TRUE(journal.waitFor(2)) << "added to an idle queue, it starts";
+    queue.addOperation(std::make_shared<RecordingOperation>([&] { journal.add("third"); }));
+    held.unlock();
+    ASSERT_TRUE(journal.waitFor(3)) << "added while the worker was busy, it follows";
+    EXPECT_EQ(journal.entries, (std::vector<std::string> { "first", "second", "third" }));
 }
 
 TEST(OperationQueueTest, stoppingLetsTheRunningOperationFinishAndHoldsTheRest)

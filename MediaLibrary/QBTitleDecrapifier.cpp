@@ -34,21 +34,30 @@ bool isASCII(std::string_view text)
 
 // The clean-up below over bytes, for the names that are all ASCII (nearly all of them): no
 // trip through UTF-16 and back. Matches are found from the left and never overlap, and a
-// removal does not join the text around it into a new match, as with QString::remove.
+// removal does not join the text around it into a new match, as with QString::remove. The
+// words are looked for in a lower-cased copy kept beside the text.
 std::string decrapifiedASCII(std::string text)
 {
+    std::string lowered = text;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), asciiLower);
     for (auto word : droppedWordList) {
-        size_t kept = 0;
-        for (size_t i = 0; i < text.size();) {
-            if (i + word.size() <= text.size()
-                && std::equal(word.begin(), word.end(), text.begin() + std::ptrdiff_t(i),
-                    [](char w, char c) { return w == asciiLower(c); })) {
-                i += word.size();
-                continue;
-            }
-            text[kept++] = text[i++];
+        size_t found = lowered.find(word);
+        if (found == std::string::npos)
+            continue;
+        // [0, kept) is the result so far; what is still to be read starts at `from`, after it.
+        size_t kept = found;
+        for (size_t from = found + word.size();;) {
+            const size_t next = lowered.find(word, from);
+            const size_t until = next == std::string::npos ? text.size() : next;
+            std::copy(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(until), text.begin() + std::ptrdiff_t(kept));
+            std::copy(lowered.begin() + std::ptrdiff_t(from), lowered.begin() + std::ptrdiff_t(until), lowered.begin() + std::ptrdiff_t(kept));
+            kept += until - from;
+            if (next == std::string::npos)
+                break;
+            from = next + word.size();
         }
         text.resize(kept);
+        lowered.resize(kept);
     }
     std::replace(text.begin(), text.end(), '.', ' ');
     return text;

@@ -266,12 +266,12 @@ const ObjectContext::TableLayout& ObjectContext::layoutOf(const std::string& roo
     return m_layouts.emplace(root, std::move(layout)).first->second;
 }
 
-std::string ObjectContext::selectColumns(const TableLayout& layout) const
+std::string ObjectContext::selectColumns(const TableLayout& layout, const std::string& joinedAfter) const
 {
     std::string columns;
     for (auto& column : layout.columns)
         columns += (columns.empty() ? "t." : ", t.") + SQLiteDatabase::quoted(column);
-    return "SELECT " + columns + " FROM " + SQLiteDatabase::quoted(layout.root) + " t";
+    return "SELECT " + columns + " FROM " + joinedAfter + SQLiteDatabase::quoted(layout.root) + " t";
 }
 
 int64_t ObjectContext::nextKeys(const std::string& root, size_t count)
@@ -476,9 +476,22 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ObjectContext::execut
     // A condition on other records' links reads stale in SQL while those records have unsaved
     // changes: then every row is judged in memory.
     const bool judgeInMemory = request.predicate.dependsOnOtherRecords() && hasChanges();
-    std::vector<Value> parameters { jsonOfNames(m_model->family(request.entityName)) };
-    std::string sql = selectColumns(layout) + " WHERE t.entity IN (SELECT value FROM json_each(?))";
-    if (!judgeInMemory) {
+    std::vector<Value> parameters;
+    std::string sql;
+    const auto list = judgeInMemory ? std::nullopt : request.predicate.list();
+    const bool walkList = list && m_model->attribute(request.entityName, list->key);
+    if (walkList) {
+        // A condition of one list walks the list through the column's index, rather than first
+        // copying it into a temporary index: thousands of values the store mostly lacks cost
+        // a probe each. A value listed twice finds its rows twice; they are kept once below.
+        parameters = { SQLiteDatabase::jsonArray(list->values), jsonOfNames(m_model->family(request.entityName)) };
+        sql = selectColumns(layout, "json_each(?) j CROSS JOIN ") + " ON t." + SQLiteDatabase::quoted(list->key)
+            + " = j.value WHERE t.entity IN (SELECT value FROM json_each(?))";
+    } else {
+        parameters = { jsonOfNames(m_model->family(request.entityName)) };
+        sql = selectColumns(layout) + " WHERE t.entity IN (SELECT value FROM json_each(?))";
+    }
+    if (!judgeInMemory && !walkList) {
         std::string condition = request.predicate.sql(*m_model, request.entityName, parameters);
         if (condition.empty()) {
             if (error)
@@ -501,7 +514,7 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ObjectContext::execut
     std::vector<std::shared_ptr<ManagedObject>> result;
     std::set<int64_t> seen;
     for (auto& object : rows) {
-        if (object->m_deleted)
+        if (object->m_deleted || seen.count(object->objectID().key))
             continue;
         if ((judgeInMemory || hasUnsavedChanges(*object)) && !request.predicate.evaluate(*object))
             continue;

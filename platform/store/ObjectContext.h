@@ -161,7 +161,8 @@ private:
     std::shared_ptr<ManagedObject> registeredObject(const RowKey& key) const;
     std::shared_ptr<ManagedObject> objectWithKey(const std::string& root, int64_t key);
     bool hasUnsavedChanges(const ManagedObject& object) const;
-    std::string selectColumns(const TableLayout& layout) const;
+    // "SELECT <the row's columns> FROM <joinedAfter><table> t".
+    std::string selectColumns(const TableLayout& layout, const std::string& joinedAfter = {}) const;
     std::shared_ptr<ManagedObject> objectFromRow(const TableLayout& layout, const SQLiteDatabase::Row& row);
     void fillFromRow(ManagedObject& object, const TableLayout& layout, const SQLiteDatabase::Row& row);
     // Binds the record's row straight from its slots, behind `leading` bound places.

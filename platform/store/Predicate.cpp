@@ -228,6 +228,13 @@ Predicate Predicate::operator||(const Predicate& other) const
     return Predicate(node);
 }
 
+std::optional<Predicate::List> Predicate::list() const
+{
+    if (!m_node || m_node->kind != Node::Kind::In)
+        return std::nullopt;
+    return List { m_node->key, m_node->values };
+}
+
 bool Predicate::dependsOnOtherRecords() const
 {
     return nodeDependsOnOthers(*m_node);

@@ -36,6 +36,15 @@ public:
     Predicate operator&&(const Predicate& other) const;
     Predicate operator||(const Predicate& other) const;
 
+    // The key and values when the whole condition is one list (`in`), so that a fetch can walk
+    // the list through the column's index; nullopt for any other condition. Valid while the
+    // predicate lives.
+    struct List {
+        const std::string& key;
+        const std::vector<Value>& values;
+    };
+    std::optional<List> list() const;
+
     // Whether its truth can change through changes to other records (to-many counts).
     bool dependsOnOtherRecords() const;
 

@@ -21,7 +21,10 @@ SQLiteDatabase::~SQLiteDatabase()
 bool SQLiteDatabase::open(const std::string& path)
 {
     close();
-    int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // A connection is used by one thread at a time (the store's is the main thread's), so it
+    // takes no lock of its own on every call.
+    int rc = sqlite3_open_v2(path.c_str(), &m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         m_lastError = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         close();

@@ -4,6 +4,8 @@
 // parameter: statements are texts made from the model's own names only, and prepared
 // statements are kept per text, so a statement run once per row is compiled once.
 //
+// One thread at a time per object: the connection takes no lock of its own.
+//
 // Errors are answered, never thrown: each call that can fail returns false or nullopt and
 // leaves the message in lastError().
 

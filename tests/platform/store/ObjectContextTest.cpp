@@ -325,8 +325,17 @@ TEST_F(ObjectContextTest, aListOfValuesFindsExactlyTheRecordsWithThoseBytes)
     ASSERT_TRUE(context->save());
     std::vector<Value> wanted(titles.begin(), titles.end() - 1);
     wanted.emplace_back(std::string("not there"));
+    wanted.emplace_back(titles[0]);
     auto found = *context->executeFetchRequest({ "Book", Predicate::in("title", wanted), { { "pages" } } });
-    EXPECT_EQ(this->titles(found), std::vector<std::string>(titles.begin(), titles.end() - 1));
+    EXPECT_EQ(this->titles(found), std::vector<std::string>(titles.begin(), titles.end() - 1)) << "each once, in key order";
+    // Unsaved changes are judged as they are now.
+    found.front()->setValueForKey("title", std::string("renamed"));
+    auto first = context->insertNewObject("Book");
+    first->setValueForKey("title", titles.back());
+    first->setValueForKey("pages", int64_t(100));
+    found = *context->executeFetchRequest({ "Book", Predicate::in("title", { Value(titles[0]), Value(titles.back()) }), { { "pages" } } });
+    EXPECT_EQ(this->titles(found), (std::vector<std::string> { titles.back(), titles.back() }));
+    ASSERT_TRUE(context->save());
 
     // Numbers compare by value whatever their kind; a boolean is 0 or 1.
     found = *context->executeFetchRequest({ "Book", Predicate::in("pages", { Value(true), Value(2.0), Value(int64_t(3)) }), { { "pages" } } });

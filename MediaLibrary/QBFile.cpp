@@ -13,10 +13,6 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 const char* const kQBFileTypeMovie = "movie";
 const char* const kQBFileTypeClip = "clip";
 const char* const kQBFileTypeTVShowEpisode = "tvShowEpisode";
@@ -142,37 +138,6 @@ std::shared_ptr<ManagedObject> QBFile::videoTrack() const
 uint64_t QBFile::fileSizeInBytes() const
 {
     return FileSystem::fileSize(path()).value_or(0);
-}
-
-std::vector<uint64_t> QBFile::fileSizesInBytes(const std::vector<std::string>& paths)
-{
-    std::vector<uint64_t> sizes(paths.size(), 0);
-    std::string folderPath;
-    int folder = -1;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        const size_t slash = path.rfind('/');
-        struct stat status {};
-        bool found;
-        if (slash == std::string::npos || slash + 1 == path.size()) {
-            found = ::lstat(path.c_str(), &status) == 0;
-        } else {
-            std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
-            if (parent != folderPath) {
-                if (folder >= 0)
-                    ::close(folder);
-                folderPath = std::move(parent);
-                folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            }
-            // Like the size of one file: a link is not followed.
-            found = folder >= 0 && ::fstatat(folder, path.c_str() + slash + 1, &status, AT_SYMLINK_NOFOLLOW) == 0;
-        }
-        if (found)
-            sizes[i] = uint64_t(status.st_size);
-    }
-    if (folder >= 0)
-        ::close(folder);
-    return sizes;
 }
 
 bool QBFile::isHD() const

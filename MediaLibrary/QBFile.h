@@ -72,9 +72,6 @@ public:
     std::shared_ptr<ManagedObject> videoTrack() const;
     // 0 when the file cannot be read.
     uint64_t fileSizeInBytes() const;
-    // The sizes of the files at `paths`, in order, 0 for one that cannot be read: each folder
-    // is opened once and its files are asked for by name, not walked to from the root each.
-    static std::vector<uint64_t> fileSizesInBytes(const std::vector<std::string>& paths);
     bool isHD() const;
     std::string description() const;
 };

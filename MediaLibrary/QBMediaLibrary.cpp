@@ -1,5 +1,6 @@
 #include "MediaLibrary/QBMediaLibrary.h"
 
+#include "MediaLibrary/FileSizeReader.h"
 #include "MediaLibrary/QBCrashPreventer.h"
 #include "MediaLibrary/QBFile.h"
 #include "MediaLibrary/QBFileParserQueue.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/AlertView.h"
 
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -191,6 +191,9 @@ void QBMediaLibrary::addFilePaths(const std::vector<std::string>& paths)
 {
     if (paths.empty())
         return;
+    // A long list's sizes are read from now on, beside the look-up and the making of the
+    // records; the reader skips the known paths once the look-up has found them.
+    FileSizeReader sizes(paths);
     std::vector<Value> urls;
     urls.reserve(paths.size());
     for (auto& path : paths)
@@ -204,51 +207,45 @@ void QBMediaLibrary::addFilePaths(const std::vector<std::string>& paths)
     for (auto& file : *existing)
         knownURLs.push_back(file->url());
     std::unordered_set<std::string_view> known(knownURLs.begin(), knownURLs.end());
-    std::vector<std::string> newPaths, newURLs;
+    std::vector<size_t> fresh;
     for (size_t i = 0; i < paths.size(); ++i) {
         // A path given twice is added once.
-        if (known.insert(*urls[i].asString()).second) {
-            newPaths.push_back(paths[i]);
-            newURLs.push_back(*urls[i].asString());
-        }
+        if (known.insert(*urls[i].asString()).second)
+            fresh.push_back(i);
     }
-    addFiles(newPaths, newURLs);
+    sizes.keepOnly(fresh);
+    addFiles(paths, urls, fresh, sizes);
 }
 
 void QBMediaLibrary::addFilePath(const std::string& path)
 {
-    addFiles({ path }, { QBFile::fileURLStringFromPath(path) });
+    const std::vector<std::string> paths { path };
+    FileSizeReader sizes(paths);
+    addFiles(paths, { Value(QBFile::fileURLStringFromPath(path)) }, { 0 }, sizes);
 }
 
-void QBMediaLibrary::addFiles(const std::vector<std::string>& paths, const std::vector<std::string>& urls)
+void QBMediaLibrary::addFiles(const std::vector<std::string>& paths, const std::vector<Value>& urls,
+    const std::vector<size_t>& positions, FileSizeReader& sizeReader)
 {
-    auto context = paths.empty() ? nullptr : managedObjectContext();
+    auto context = positions.empty() ? nullptr : managedObjectContext();
     if (!context)
         return;
     // The whole batch is one change for the observers (and so for the delayed save).
     ObjectContext::ChangeBatch batch(context);
-    // The sizes cost the kernel one call per file. For a big batch a helper thread reads them
-    // while the records are made and queued here; only the kinds wait for them.
-    std::vector<uint64_t> sizes;
-    std::jthread sizeReader;
-    if (paths.size() >= sizesAlongsideMinimum)
-        sizeReader = std::jthread([&sizes, &paths] { sizes = QBFile::fileSizesInBytes(paths); });
-    else
-        sizes = QBFile::fileSizesInBytes(paths);
-    const auto files = context->insert<QBFile>("File", paths.size(),
+    const auto files = context->insert<QBFile>("File", positions.size(),
         { { "currentlyWatching", false }, { "lastPosition", 0.0 }, { "remainingTime", 0.0 }, { "unread", true } });
     for (size_t i = 0; i < files.size(); ++i) {
-        files[i]->setValueForKey("url", urls[i]);
-        files[i]->setTitle(QBTitleDecrapifier::decrapify(FileSystem::deletingPathExtension(FileSystem::lastPathComponent(paths[i]))));
+        const size_t position = positions[i];
+        files[i]->setValueForKey("url", urls[position]);
+        files[i]->setTitle(QBTitleDecrapifier::decrapify(FileSystem::deletingPathExtension(FileSystem::lastPathComponent(paths[position]))));
         fetchMetaDataForFile(files[i]);
     }
-    if (sizeReader.joinable())
-        sizeReader.join();
+    // Only the kinds wait for the sizes. An episode's kind was set by its linking, which comes
+    // after the size's kind. An unreadable size counts as 0: a clip.
+    const std::vector<uint64_t>& sizes = sizeReader.sizes();
     for (size_t i = 0; i < files.size(); ++i) {
-        // An episode's kind was set by its linking, which comes after the size's kind. An
-        // unreadable size counts as 0: a clip.
         if (!files[i]->isShowEpisode())
-            files[i]->setType(sizes[i] >= movieMinimumBytes ? kQBFileTypeMovie : kQBFileTypeClip);
+            files[i]->setType(sizes[positions[i]] >= movieMinimumBytes ? kQBFileTypeMovie : kQBFileTypeClip);
     }
 }
 

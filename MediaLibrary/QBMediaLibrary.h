@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class FileSizeReader;
 class ManagedObject;
 class ObjectContext;
 class ObjectModel;
@@ -41,9 +42,6 @@ public:
     static constexpr uint64_t movieMinimumBytes = 150'000'000;
     static constexpr double saveDelaySeconds = 1.0;
     static constexpr double updateIntervalSeconds = 3600.0;
-    // From this many new files on, their sizes are read on a helper thread while the records
-    // are made: below it, starting the thread costs more than it saves.
-    static constexpr size_t sizesAlongsideMinimum = 64;
 
     static std::shared_ptr<QBMediaLibrary> sharedMediaLibrary();
     // Tests: drops the shared library (its store closes); the next call makes a new one.
@@ -101,8 +99,10 @@ private:
     void removeStoreFiles();
     void contextDidChange();
     void scheduleSave(double delay);
-    // New files, in order; `urls` are the file URLs of `paths`, worked out by the caller.
-    void addFiles(const std::vector<std::string>& paths, const std::vector<std::string>& urls);
+    // The files at `positions` of `paths` are new, in that order; `urls` are the file URLs of
+    // `paths` and `sizes` reads their sizes.
+    void addFiles(const std::vector<std::string>& paths, const std::vector<Value>& urls, const std::vector<size_t>& positions,
+        FileSizeReader& sizes);
     std::optional<std::vector<std::shared_ptr<QBFile>>> filesMatching(const Predicate& predicate);
 
     std::shared_ptr<ObjectContext> m_managedObjectContext;

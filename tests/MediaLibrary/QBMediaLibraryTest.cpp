@@ -1,5 +1,6 @@
 #include "tests/MediaLibrary/MediaLibraryFixture.h"
 
+#include "MediaLibrary/FileSizeReader.h"
 #include "MediaLibrary/QBShow.h"
 #include "MediaLibrary/QBShowEpisode.h"
 #include "platform/ui/AlertView.h"
@@ -57,7 +58,7 @@ TEST_F(QBMediaLibraryTest, aBatchOfNewFilesIsOneChangeInTheOrderGiven)
 {
     // Enough files for the sizes to be read alongside the records.
     std::vector<std::string> paths;
-    for (size_t i = 0; i < QBMediaLibrary::sizesAlongsideMinimum + 6; ++i)
+    for (size_t i = 0; i < FileSizeReader::alongsideMinimum + 6; ++i)
         paths.push_back(documentWithSize("Batch." + std::to_string(i) + ".avi", i == 7 ? 150'000'000 : 10));
     // A path whose size cannot be read counts as size 0.
     paths.push_back(FileSystem::join(Paths::documentsDirectory(), "Gone.avi"));
@@ -93,17 +94,36 @@ TEST_F(QBMediaLibraryTest, sizesReadTogetherAreTheSizesReadOneByOne)
     const std::string link = FileSystem::join(documents, "Link.mkv");
     ASSERT_EQ(::symlink(big.c_str(), link.c_str()), 0);
     // Folders alternate, so a folder is opened again after another one.
-    const std::vector<std::string> paths { big, nested, documentWithSize("Small.avi", 5), link,
-        FileSystem::join(documents, "Missing.avi"), FileSystem::join(documents, "NoFolder/File.avi"), folder + "/", "Relative.avi", nested };
-    auto sizes = QBFile::fileSizesInBytes(paths);
-    ASSERT_EQ(sizes.size(), paths.size());
-    for (size_t i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(sizes[i], FileSystem::fileSize(paths[i]).value_or(0)) << paths[i];
-    EXPECT_EQ(sizes[0], 150'000'000u);
-    EXPECT_EQ(sizes[1], 1234u);
-    EXPECT_LT(sizes[3], 1000u) << "a link is not followed";
-    EXPECT_EQ(sizes[4], 0u);
-    EXPECT_TRUE(QBFile::fileSizesInBytes({}).empty());
+    const std::vector<std::string> odd { big, nested, documentWithSize("Small.avi", 5), link, FileSystem::join(documents, "Missing.avi"),
+        FileSystem::join(documents, "NoFolder/File.avi"), folder + "/", "Relative.avi", nested };
+    // A short list is read on the caller's thread, a long one on a helper.
+    std::vector<std::string> many;
+    while (many.size() < FileSizeReader::alongsideMinimum)
+        many.insert(many.end(), odd.begin(), odd.end());
+    for (const std::vector<std::string>* paths : { &odd, static_cast<const std::vector<std::string>*>(&many) }) {
+        FileSizeReader reader(*paths);
+        auto sizes = reader.sizes();
+        ASSERT_EQ(sizes.size(), paths->size());
+        for (size_t i = 0; i < paths->size(); ++i)
+            EXPECT_EQ(sizes[i], FileSystem::fileSize((*paths)[i]).value_or(0)) << (*paths)[i];
+        EXPECT_EQ(sizes[0], 150'000'000u);
+        EXPECT_EQ(sizes[1], 1234u);
+        EXPECT_LT(sizes[3], 1000u) << "a link is not followed";
+        EXPECT_EQ(sizes[4], 0u);
+
+        // The positions still needed are read whenever the others are dropped.
+        FileSizeReader narrowed(*paths);
+        narrowed.keepOnly({ size_t(1), paths->size() - 1 });
+        EXPECT_EQ(narrowed.sizes()[1], 1234u);
+        EXPECT_EQ(narrowed.sizes().back(), 1234u);
+    }
+    FileSizeReader lazy(odd);
+    lazy.keepOnly({ 1 });
+    EXPECT_EQ(lazy.sizes()[0], 0u) << "a short list reads only what is still needed";
+    FileSizeReader unused(many);
+    const std::vector<std::string> none;
+    FileSizeReader empty(none);
+    EXPECT_TRUE(empty.sizes().empty());
 }
 
 TEST_F(QBMediaLibraryTest, episodeTitlesLinkFilesToShowsAndEpisodes)

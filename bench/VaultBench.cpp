@@ -6,9 +6,11 @@
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/DeviceIdentifier.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/KeyedArchive.h"
+#include "platform/core/Paths.h"
 #include "platform/media/ImageDecoder.h"
 #include "platform/media/VideoFrameGrabber.h"
 
@@ -164,6 +166,15 @@ void LoadVault(benchmark::State& state)
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 
+// Start-up's clean-up of what killed writes left, over the Library folder that holds the vault
+// (nothing to remove: the walk is the cost).
+void RemoveLeftovers(benchmark::State& state)
+{
+    const std::string library = Paths::libraryDirectory();
+    for (auto _ : state)
+        AtomicFileWriter::removeLeftovers(library);
+}
+
 void PictureThumbnails(benchmark::State& state)
 {
     const std::string from = environment("QV_BENCH_JPEGS");
@@ -199,6 +210,7 @@ void VideoFrame(benchmark::State& state)
 }
 
 BENCHMARK(LoadVault)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RemoveLeftovers)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(PictureThumbnails)->Unit(benchmark::kMillisecond)->Iterations(500);
 BENCHMARK(VideoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

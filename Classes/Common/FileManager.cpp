@@ -21,14 +21,17 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -192,13 +195,22 @@ void makePictureThumbnails(const std::vector<PictureThumbnailJob>& jobs)
     queue.waitUntilAllDone();
 }
 
+// The store's archives hold numbers at the top level, except a folder's manual order; those
+// read without building a value tree.
+std::optional<Value::Dictionary> decodeArchive(std::span<const uint8_t> bytes)
+{
+    if (auto numbers = KeyedUnarchiver::decodeNumbers(bytes))
+        return numbers;
+    return KeyedUnarchiver::decode(bytes);
+}
+
 // A keyed archive the caller knows to be there (a corrupt one reads as none).
 std::optional<Value::Dictionary> decodeArchiveAt(const std::string& path)
 {
     auto bytes = FileSystem::readFile(path);
     if (!bytes || bytes->empty())
         return std::nullopt;
-    return KeyedUnarchiver::decode(*bytes);
+    return decodeArchive(*bytes);
 }
 
 std::optional<Value::Dictionary> readArchive(const std::string& path)
@@ -275,80 +287,101 @@ bool applyDuration(File& file, const Value::Dictionary& archive)
     return true;
 }
 
-// One entry of a folder listing, typed without following symbolic links.
-struct ListedEntry {
-    enum class Type { Directory, Regular, Other };
-    std::string name;
-    Type type { Type::Other };
+using ListedEntry = FileSystem::ListedEntry;
+
+// The store's own archives (folder preferences, durations) are a few hundred bytes; they are
+// read into this much stack in one read. A larger one (a long manual order) is read whole.
+constexpr size_t smallArchiveSize = 4096;
+
+// A keyed archive of an open folder (a corrupt or unreadable one reads as none).
+std::optional<Value::Dictionary> decodeArchiveIn(int folderFd, const std::string& name)
+{
+    std::array<uint8_t, smallArchiveSize> buffer;
+    Value::Data spill;
+    auto bytes = FileSystem::readFileAt(folderFd, name, buffer, spill);
+    if (!bytes || bytes->empty())
+        return std::nullopt;
+    return decodeArchive(*bytes);
+}
+
+// A folder of the vault, open for reading what lies in it relative to it: a path lookup for
+// each archive and listing would cost more than the reading. Links are never followed below
+// the folder a load starts from.
+class OpenFolder {
+public:
+    OpenFolder(const std::string& path, bool followLink)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)))
+    {
+    }
+    OpenFolder(int parentFd, const std::string& name)
+        : m_fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    {
+    }
+    ~OpenFolder() { close(); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    int fd() const { return m_fd; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+    // The entries sorted by name, or nullopt (logged) when the folder cannot be listed.
+    std::optional<std::vector<ListedEntry>> sortedEntries() const
+    {
+        auto entries = m_fd >= 0 ? FileSystem::listEntries(m_fd) : std::nullopt;
+        if (!entries) {
+            logFormat("Listing a folder failed: %@", std::strerror(errno));
+            return std::nullopt;
+        }
+        std::sort(entries->begin(), entries->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        return entries;
+    }
+
+private:
+    int m_fd;
 };
 
-ListedEntry::Type typeOfMode(mode_t mode)
+const ListedEntry* findListed(const std::vector<ListedEntry>& entries, const std::string& name)
 {
-    if (S_ISDIR(mode))
-        return ListedEntry::Type::Directory;
-    return S_ISREG(mode) ? ListedEntry::Type::Regular : ListedEntry::Type::Other;
+    auto found = std::lower_bound(entries.begin(), entries.end(), name,
+        [](const ListedEntry& entry, const std::string& wanted) { return entry.name < wanted; });
+    return found != entries.end() && found->name == name ? &*found : nullptr;
 }
 
-// The entries of a folder sorted by name. The listing's own entry types save a stat of each
-// entry; only a file system that does not give them costs one.
-std::optional<std::vector<ListedEntry>> listFolder(const std::string& path)
+// A derived file the store reads must be a regular file: a FIFO under its name would block
+// the load for good, and a link could read from outside the vault.
+bool isListedFile(const std::vector<ListedEntry>& entries, const std::string& name)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
-    if (!folder) {
-        logFormat("Listing a folder failed: %@", std::strerror(errno));
-        return std::nullopt;
-    }
-    std::vector<ListedEntry> entries;
-    while (const dirent* entry = ::readdir(folder.get())) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        ListedEntry listed { std::move(name) };
-        if (entry->d_type == DT_DIR)
-            listed.type = ListedEntry::Type::Directory;
-        else if (entry->d_type == DT_REG)
-            listed.type = ListedEntry::Type::Regular;
-        else if (entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
-            if (::fstatat(::dirfd(folder.get()), listed.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-                listed.type = typeOfMode(status.st_mode);
-        }
-        entries.push_back(std::move(listed));
-    }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    return entries;
+    const ListedEntry* entry = findListed(entries, name);
+    return entry && entry->type == ListedEntry::Type::Regular;
 }
 
-std::unordered_set<std::string> namesIn(const std::string& folder)
-{
-    std::unordered_set<std::string> names;
-    if (auto entries = listFolder(folder)) {
-        for (auto& entry : *entries)
-            names.insert(std::move(entry.name));
-    }
-    return names;
-}
-
-std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories,
-    std::vector<PictureThumbnailJob>& thumbnailJobs);
-
-void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirectories,
+void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirectories, bool followLink,
     std::vector<PictureThumbnailJob>& thumbnailJobs)
 {
     const std::string& path = directory->path();
-    auto entries = listFolder(path);
+    OpenFolder folder(path, followLink);
+    auto entries = folder.sortedEntries();
     if (!entries)
         return;
     const std::string preferencesName = FileManager::directoryPreferencesFileName();
     const std::string thumbnailsName = FileManager::thumbnailsFolderName();
-    // The listing already tells which preference and duration files exist, which saves a
-    // lookup of each on disk.
-    auto isListed = [&](const std::string& name) {
-        auto found = std::lower_bound(entries->begin(), entries->end(), name,
-            [](const ListedEntry& entry, const std::string& wanted) { return entry.name < wanted; });
-        return found != entries->end() && found->name == name;
+    // Sorted names of the thumbnails there are, listed when the first picture asks.
+    std::optional<std::vector<ListedEntry>> thumbnails;
+    auto hasThumbnail = [&](const std::string& name) {
+        if (!thumbnails) {
+            const ListedEntry* listed = findListed(*entries, thumbnailsName);
+            if (listed && listed->type == ListedEntry::Type::Directory)
+                thumbnails = OpenFolder(folder.fd(), thumbnailsName).sortedEntries();
+            if (!thumbnails)
+                thumbnails.emplace();
+        }
+        return findListed(*thumbnails, name) != nullptr;
     };
-    std::optional<std::unordered_set<std::string>> thumbnails;
+    std::vector<std::shared_ptr<Directory>> subfolders;
     std::vector<std::shared_ptr<BaseEntity>> doomed;
     auto& children = directory->subelements();
     children.reserve(entries->size());
@@ -357,18 +390,18 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         if (entry.name == thumbnailsName || entry.name == preferencesName || entry.name == cstrHiddenFileName
             || entry.name == cstrHideAsFileName || AtomicFileWriter::isTemporaryName(entry.name))
             continue;
-        const std::string childPath = FileSystem::join(path, entry.name);
+        std::string childPath = FileSystem::join(path, entry.name);
         if (entry.type == ListedEntry::Type::Directory) {
-            // A stray thumbnail folder is deleted below; nothing inside it is worth loading.
-            bool stray = entry.name == strayThumbnailsFolderName;
-            auto child = loadSubdirectories && !stray ? loadFolder(childPath, true, thumbnailJobs)
-                                                      : std::make_shared<Directory>();
-            child->setPath(childPath);
+            auto child = std::make_shared<Directory>();
+            child->setPath(std::move(childPath));
             child->setParentDirectory(directory);
             child->setName(entry.name);
             children.push_back(child);
-            if (stray)
+            // A stray thumbnail folder is deleted below; nothing inside it is worth loading.
+            if (entry.name == strayThumbnailsFolderName)
                 doomed.push_back(child);
+            else if (loadSubdirectories)
+                subfolders.push_back(std::move(child));
             continue;
         }
         // A link could lead out of the vault and a device or pipe could block every reader:
@@ -380,23 +413,20 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         auto file = std::make_shared<File>();
         file->setParentDirectory(directory);
         file->setName(entry.name);
-        file->setPath(childPath);
         file->setType(fileTypeOfName(entry.name));
         if (file->type() == FileTypeVideo) {
             const std::string durationName = entry.name + durationSuffix;
             std::optional<Value::Dictionary> duration;
-            if (isListed(durationName))
-                duration = decodeArchiveAt(FileSystem::join(path, durationName));
+            if (isListedFile(*entries, durationName))
+                duration = decodeArchiveIn(folder.fd(), durationName);
+            file->setPath(std::move(childPath));
             // Reading a video can take seconds: the load goes on and the result comes later.
             if (!duration || !applyDuration(*file, *duration))
                 ThumbnailQueue::enqueue(file);
-        } else if (file->type() == FileTypePicture) {
-            if (!thumbnails) {
-                thumbnails = isListed(thumbnailsName) ? namesIn(FileSystem::join(path, thumbnailsName))
-                                                      : std::unordered_set<std::string>();
-            }
-            if (!thumbnails->contains(entry.name))
-                thumbnailJobs.push_back({ childPath, FileManager::pathForThumbnailForEntity(file, true) });
+        } else {
+            file->setPath(std::move(childPath));
+            if (file->type() == FileTypePicture && !hasThumbnail(entry.name))
+                thumbnailJobs.push_back({ file->path(), FileManager::pathForThumbnailForEntity(file, true) });
         }
         if (file->type() == FileTypeDuration)
             continue;
@@ -404,12 +434,17 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
         if (entry.name == strayTextFileName)
             doomed.push_back(file);
     }
+    std::optional<Value::Dictionary> preferences;
+    if (isListedFile(*entries, preferencesName))
+        preferences = decodeArchiveIn(folder.fd(), preferencesName);
+    // One descriptor at a time, however deep the vault goes.
+    folder.close();
+    for (const auto& subfolder : subfolders)
+        loadEntries(subfolder, true, false, thumbnailJobs);
     for (const auto& entity : doomed)
         FileManager::deleteEntity(entity);
-    if (isListed(preferencesName)) {
-        if (auto preferences = decodeArchiveAt(FileSystem::join(path, preferencesName)))
-            applyPreferences(*directory, *preferences);
-    }
+    if (preferences)
+        applyPreferences(*directory, *preferences);
 }
 
 std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories,
@@ -418,7 +453,7 @@ std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirec
     auto directory = std::make_shared<Directory>();
     directory->setName(FileSystem::lastPathComponent(path));
     directory->setPath(path);
-    loadEntries(directory, loadSubdirectories, thumbnailJobs);
+    loadEntries(directory, loadSubdirectories, true, thumbnailJobs);
     return directory;
 }
 

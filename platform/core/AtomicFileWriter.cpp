@@ -178,18 +178,25 @@ std::string AtomicFileWriter::makeTemporaryFolder(const std::string& parent)
 
 void AtomicFileWriter::removeLeftovers(const std::string& root)
 {
+    // The listing types its entries, so the walk costs no stat per entry: only leftovers,
+    // which are rare, need anything done, and a folder is opened without following a link,
+    // so one swapped for a link after the listing leads nowhere.
     std::vector<std::string> folders { root };
     while (!folders.empty()) {
         std::string folder = std::move(folders.back());
         folders.pop_back();
-        if (!FileSystem::isDirectory(folder))
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        for (const std::string& name : FileSystem::listDirectory(folder)) {
-            std::string path = FileSystem::join(folder, name);
-            if (isTemporaryName(name))
-                FileSystem::removeItem(path);
-            else if (FileSystem::isDirectory(path))
-                folders.push_back(std::move(path));
+        auto entries = FileSystem::listEntries(fd);
+        ::close(fd);
+        if (!entries)
+            continue;
+        for (auto& entry : *entries) {
+            if (isTemporaryName(entry.name))
+                FileSystem::removeItem(FileSystem::join(folder, entry.name));
+            else if (entry.type == FileSystem::ListedEntry::Type::Directory)
+                folders.push_back(FileSystem::join(folder, entry.name));
         }
     }
 }

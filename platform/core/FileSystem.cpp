@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -529,6 +531,89 @@ std::vector<std::string> FileSystem::listDirectory(const std::string& path)
         return {};
     }
     return *names;
+}
+
+namespace {
+
+// Large enough for a folder of a thousand entries in one call.
+constexpr size_t kListingBufferSize = 1 << 16;
+
+FileSystem::ListedEntry::Type typeOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FileSystem::ListedEntry::Type::Directory;
+    return S_ISREG(mode) ? FileSystem::ListedEntry::Type::Regular : FileSystem::ListedEntry::Type::Other;
+}
+
+}
+
+std::optional<std::vector<FileSystem::ListedEntry>> FileSystem::listEntries(int folderFd)
+{
+    // One buffer per thread: a walk over thousands of small folders allocates none.
+    thread_local std::unique_ptr<std::byte[]> buffer;
+    if (!buffer)
+        buffer.reset(new std::byte[kListingBufferSize]);
+    std::vector<ListedEntry> entries;
+    for (;;) {
+        ssize_t count = ::getdents64(folderFd, buffer.get(), kListingBufferSize);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return entries;
+        for (ssize_t offset = 0; offset < count;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
+            offset += entry->d_reclen;
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            ListedEntry listed { std::string(name) };
+            if (entry->d_type == DT_DIR)
+                listed.type = ListedEntry::Type::Directory;
+            else if (entry->d_type == DT_REG)
+                listed.type = ListedEntry::Type::Regular;
+            else if (entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+                    listed.type = typeOfMode(status.st_mode);
+            }
+            entries.push_back(std::move(listed));
+        }
+    }
+}
+
+std::optional<std::span<const uint8_t>> FileSystem::readFileAt(int folderFd, const std::string& name,
+    std::span<uint8_t> buffer, Value::Data& spill)
+{
+    if (int injected = takeInjectedFailure(Operation::Read)) {
+        errno = injected;
+        logFailure("Reading a file");
+        return std::nullopt;
+    }
+    FileDescriptor fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isValid()) {
+        if (errno != ENOENT)
+            logFailure("Reading a file");
+        return std::nullopt;
+    }
+    ssize_t count = 0;
+    do
+        count = ::read(fd.get(), buffer.data(), buffer.size());
+    while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        logFailure("Reading a file");
+        return std::nullopt;
+    }
+    // A regular file reads short only at its end.
+    if (size_t(count) < buffer.size())
+        return buffer.first(size_t(count));
+    auto rest = readOpenFile(fd.get(), std::numeric_limits<size_t>::max());
+    if (!rest)
+        return std::nullopt;
+    spill.assign(buffer.begin(), buffer.end());
+    spill.insert(spill.end(), rest->begin(), rest->end());
+    return std::span<const uint8_t>(spill);
 }
 
 void FileSystem::walk(const std::string& root, const std::function<bool(const WalkEntry&)>& visitor)

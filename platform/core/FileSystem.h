@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,25 @@ public:
 
     // Names in the folder (no "." and ".."), sorted by name (byte order).
     static std::vector<std::string> listDirectory(const std::string& path);
+
+    // One entry of a folder listing, typed without following symbolic links.
+    struct ListedEntry {
+        enum class Type { Directory, Regular, Other };
+        std::string name;
+        Type type { Type::Other };
+    };
+    // The entries of an open folder (no "." and ".."), in the file system's own order, or
+    // nullopt (errno set, nothing logged) when it cannot be read. The listing itself types
+    // the entries, so only a file system that leaves an entry untyped costs a stat of it.
+    // For walks over many folders: a folder opened relative to its parent's descriptor
+    // and listed in large batches costs a fraction of a path lookup and a stat per entry.
+    static std::optional<std::vector<ListedEntry>> listEntries(int folderFd);
+    // A file in an open folder, read without following a link and without waiting on a FIFO
+    // (which reads as empty). A file that fits `buffer` takes a single read and no
+    // allocation, and the answer lies in `buffer`; a larger one is read whole into `spill`.
+    // Nullopt when the file cannot be opened or read; a missing file is not logged.
+    static std::optional<std::span<const uint8_t>> readFileAt(int folderFd, const std::string& name,
+        std::span<uint8_t> buffer, Value::Data& spill);
 
     struct WalkEntry {
         std::string path;

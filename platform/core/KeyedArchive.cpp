@@ -1,9 +1,12 @@
 #include "platform/core/KeyedArchive.h"
 
+#include "platform/core/BinaryPlistTable.h"
 #include "platform/core/Log.h"
 #include "platform/core/PlistTree.h"
+#include "platform/core/PropertyListScanner.h"
 
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -309,9 +312,9 @@ Value::Data KeyedArchiver::finish() const
     return root.serialize(PropertyList::Format::Binary);
 }
 
-std::optional<Value::Dictionary> KeyedUnarchiver::decode(const Value::Data& bytes)
+std::optional<Value::Dictionary> KeyedUnarchiver::decode(std::span<const uint8_t> bytes)
 {
-    auto root = PropertyList::parse(bytes);
+    auto root = PlistTree::parse(bytes.data(), bytes.size()).toValue();
     if (!root) {
         logLine("Keyed archive: not a property list");
         return std::nullopt;
@@ -339,6 +342,95 @@ std::optional<Value::Dictionary> KeyedUnarchiver::decode(const Value::Data& byte
         if (!value)
             return std::nullopt;
         decoded.emplace(key, std::move(*value));
+    }
+    return decoded;
+}
+
+namespace {
+
+// A dictionary of a binary property list as (key, value) object pairs, for dictionaries with
+// distinct ASCII keys only: what libplist would make of repeated or other keys is left to it.
+std::optional<std::vector<std::pair<std::string_view, uint64_t>>> asciiDictionary(const BinaryPlistTable& table,
+    uint64_t object, std::vector<uint64_t>& references)
+{
+    if (table.kind(object) != 0xD || !table.references(object, references))
+        return std::nullopt;
+    const size_t count = references.size() / 2;
+    std::vector<std::pair<std::string_view, uint64_t>> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto key = table.asciiString(references[i]);
+        if (!key)
+            return std::nullopt;
+        for (const auto& entry : entries) {
+            if (entry.first == *key)
+                return std::nullopt;
+        }
+        entries.emplace_back(*key, references[count + i]);
+    }
+    return entries;
+}
+
+std::optional<uint64_t> member(const std::vector<std::pair<std::string_view, uint64_t>>& entries, std::string_view key)
+{
+    for (const auto& entry : entries) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    return std::nullopt;
+}
+
+std::optional<Value> numberOrBoolean(const BinaryPlistTable& table, uint64_t object)
+{
+    if (auto integer = table.integer(object))
+        return Value(*integer);
+    if (auto real = table.real(object))
+        return Value(*real);
+    if (auto boolean = table.boolean(object))
+        return Value(*boolean);
+    return std::nullopt;
+}
+
+}
+
+std::optional<Value::Dictionary> KeyedUnarchiver::decodeNumbers(std::span<const uint8_t> bytes)
+{
+    if (!PropertyListScanner::isBinary(bytes.data(), bytes.size()))
+        return std::nullopt;
+    BinaryPlistTable table(bytes.data(), bytes.size());
+    if (!table.readTrailer())
+        return std::nullopt;
+    std::vector<uint64_t> references;
+    auto root = asciiDictionary(table, table.root(), references);
+    if (!root)
+        return std::nullopt;
+    auto archiver = member(*root, "$archiver");
+    auto version = member(*root, "$version");
+    auto top = member(*root, "$top");
+    auto objects = member(*root, "$objects");
+    if (!archiver || !version || !top || !objects || table.asciiString(*archiver) != std::string_view(kArchiverName)
+        || table.integer(*version) != kArchiveVersion)
+        return std::nullopt;
+    std::vector<uint64_t> objectTable;
+    if (table.kind(*objects) != 0xA || !table.references(*objects, objectTable))
+        return std::nullopt;
+    auto entries = asciiDictionary(table, *top, references);
+    if (!entries)
+        return std::nullopt;
+    Value::Dictionary decoded;
+    for (const auto& [key, object] : *entries) {
+        std::optional<Value> value;
+        if (auto index = table.uid(object)) {
+            if (*index == 0)
+                value = Value();
+            else if (*index < objectTable.size())
+                value = numberOrBoolean(table, objectTable[*index]);
+        } else {
+            value = numberOrBoolean(table, object);
+        }
+        if (!value)
+            return std::nullopt;
+        decoded.emplace(std::string(key), std::move(*value));
     }
     return decoded;
 }

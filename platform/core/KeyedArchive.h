@@ -16,7 +16,9 @@
 
 #include "platform/core/Value.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,5 +39,11 @@ private:
 class KeyedUnarchiver {
 public:
     // The decoded top-level objects by key, or nullopt when the bytes are no valid archive.
-    static std::optional<Value::Dictionary> decode(const Value::Data& bytes);
+    static std::optional<Value::Dictionary> decode(std::span<const uint8_t> bytes);
+    // The same answer as decode() for binary archives whose top-level values are all numbers
+    // or booleans (stored inline or behind a UID) or nil, read straight off the bytes: the
+    // small archives kept beside every vault file cost a fraction of a full decode this way.
+    // Nullopt, without a log line, for any other archive, including a damaged one; decode()
+    // then gives the answer.
+    static std::optional<Value::Dictionary> decodeNumbers(std::span<const uint8_t> bytes);
 };

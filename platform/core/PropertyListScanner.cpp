@@ -1,5 +1,6 @@
 #include "platform/core/PropertyListScanner.h"
 
+#include "platform/core/BinaryPlistTable.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -12,123 +13,6 @@
 namespace {
 
 constexpr std::string_view kBinaryMagic = "bplist00";
-constexpr size_t kTrailerSize = 32;
-
-uint64_t readBigEndian(const uint8_t* bytes, size_t width)
-{
-    uint64_t value = 0;
-    for (size_t i = 0; i < width; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-// The object table of a binary plist: where each object starts and how wide references are.
-class BinaryObjectTable {
-public:
-    BinaryObjectTable(const uint8_t* bytes, size_t size)
-        : m_bytes(bytes)
-        , m_size(size)
-    {
-    }
-
-    bool readTrailer()
-    {
-        if (m_size < kBinaryMagic.size() + kTrailerSize)
-            return false;
-        const uint8_t* trailer = m_bytes + m_size - kTrailerSize;
-        m_offsetSize = trailer[6];
-        m_refSize = trailer[7];
-        m_objectCount = readBigEndian(trailer + 8, 8);
-        m_root = readBigEndian(trailer + 16, 8);
-        uint64_t tableOffset = readBigEndian(trailer + 24, 8);
-        m_objectsEnd = m_size - kTrailerSize;
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
-            return false;
-        // Every object takes at least one byte, so a count beyond the file size is a lie.
-        if (m_objectCount == 0 || m_objectCount > m_size || m_root >= m_objectCount)
-            return false;
-        if (tableOffset < kBinaryMagic.size() || tableOffset > m_objectsEnd
-            || m_objectCount * m_offsetSize > m_objectsEnd - tableOffset)
-            return false;
-        m_table = m_bytes + tableOffset;
-        return true;
-    }
-
-    uint64_t objectCount() const { return m_objectCount; }
-    uint64_t root() const { return m_root; }
-
-    // The objects a container refers to (keys and values for a dictionary); false when the
-    // object or its references lie outside the file, or for a string holding a NUL character
-    // (libplist 2.2 aborts on reading one).
-    bool references(uint64_t object, std::vector<uint64_t>& out) const
-    {
-        out.clear();
-        uint64_t offset = readBigEndian(m_table + object * m_offsetSize, m_offsetSize);
-        if (offset < kBinaryMagic.size() || offset >= m_objectsEnd)
-            return false;
-        uint8_t marker = m_bytes[offset];
-        uint8_t kind = marker >> 4;
-        bool isArrayOrSet = kind == 0xA || kind == 0xC;
-        bool isDictionary = kind == 0xD;
-        bool isAsciiString = kind == 0x5;
-        bool isUtf16String = kind == 0x6;
-        if (!isArrayOrSet && !isDictionary && !isAsciiString && !isUtf16String)
-            return true;
-        uint64_t position = offset + 1;
-        auto count = lengthAt(marker, position);
-        if (!count || *count > m_size)
-            return false;
-        if (isAsciiString || isUtf16String) {
-            size_t unit = isUtf16String ? 2 : 1;
-            if (*count * unit > m_objectsEnd - position)
-                return false;
-            for (uint64_t i = 0; i < *count; ++i) {
-                if (readBigEndian(m_bytes + position + i * unit, unit) == 0)
-                    return false;
-            }
-            return true;
-        }
-        uint64_t referenceCount = isDictionary ? *count * 2 : *count;
-        if (referenceCount * m_refSize > m_objectsEnd - position)
-            return false;
-        out.reserve(referenceCount);
-        for (uint64_t i = 0; i < referenceCount; ++i) {
-            uint64_t reference = readBigEndian(m_bytes + position + i * m_refSize, m_refSize);
-            if (reference >= m_objectCount)
-                return false;
-            out.push_back(reference);
-        }
-        return true;
-    }
-
-private:
-    // The element count of a string or collection: the marker's low four bits, or when they
-    // are all set, an integer object that follows. `position` moves past it.
-    std::optional<uint64_t> lengthAt(uint8_t marker, uint64_t& position) const
-    {
-        uint64_t count = marker & 0x0F;
-        if (count != 0x0F)
-            return count;
-        if (position >= m_objectsEnd)
-            return std::nullopt;
-        uint8_t countMarker = m_bytes[position++];
-        size_t width = size_t(1) << (countMarker & 0x0F);
-        if ((countMarker >> 4) != 0x1 || width > 8 || width > m_objectsEnd - position)
-            return std::nullopt;
-        count = readBigEndian(m_bytes + position, width);
-        position += width;
-        return count;
-    }
-
-    const uint8_t* m_bytes;
-    size_t m_size;
-    const uint8_t* m_table { nullptr };
-    uint64_t m_objectsEnd { 0 };
-    size_t m_offsetSize { 0 };
-    size_t m_refSize { 0 };
-    uint64_t m_objectCount { 0 };
-    uint64_t m_root { 0 };
-};
 
 bool startsWith(const uint8_t* bytes, size_t size, size_t at, std::string_view prefix)
 {
@@ -193,7 +77,7 @@ uint64_t PropertyListScanner::expansionLimit(uint64_t objectCount, uint64_t refe
 
 bool PropertyListScanner::binaryWithinLimits(const uint8_t* bytes, size_t size)
 {
-    BinaryObjectTable table(bytes, size);
+    BinaryPlistTable table(bytes, size);
     if (!table.readTrailer()) {
         logLine("Property list: the binary object table is damaged");
         return false;

@@ -1,12 +1,49 @@
 #include "platform/media/ImageDecoder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <cmath>
 
 namespace {
+
+// Pictures up to this size are read whole before decoding; larger ones (panoramas, huge
+// PNGs) are decoded straight from the file so memory stays bounded.
+constexpr qint64 kWholeFileLimit = qint64(64) << 20;
+
+// A reader over a picture file. libjpeg takes its fast Huffman path only while a few
+// kilobytes of the file lie ahead of it in memory; fed from a file, Qt's handler refills it
+// 4 KiB at a time, which keeps it on the slow path for most of every photo. Given an
+// in-memory buffer the handler hands over the whole file at once, and the same photo
+// decodes in markedly less time.
+class PictureReader {
+public:
+    explicit PictureReader(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kWholeFileLimit) {
+            m_bytes = file.readAll();
+            m_buffer.setBuffer(&m_bytes);
+            m_buffer.open(QIODevice::ReadOnly);
+            // No format named: the content decides, whatever the file's name says.
+            m_reader.setDevice(&m_buffer);
+        } else {
+            m_reader.setFileName(QString::fromStdString(path));
+        }
+        m_reader.setAutoTransform(true);
+    }
+    PictureReader(const PictureReader&) = delete;
+    PictureReader& operator=(const PictureReader&) = delete;
+
+    QImageReader& reader() { return m_reader; }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
 
 Value::Data encode(const QImage& image, const char* format, int quality)
 {
@@ -24,15 +61,15 @@ Value::Data encode(const QImage& image, const char* format, int quality)
 
 QImage ImageDecoder::decode(const std::string& path)
 {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
+    PictureReader picture(path);
+    QImageReader& reader = picture.reader();
     return reader.read();
 }
 
 QImage ImageDecoder::decodeScaled(const std::string& path, int length, Side side)
 {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
+    PictureReader picture(path);
+    QImageReader& reader = picture.reader();
     // The stored size, before the orientation is applied; a quarter turn swaps the sides but
     // not which one is shorter, so the scale comes out the same.
     QSize stored = reader.size();
@@ -49,8 +86,8 @@ QImage ImageDecoder::decodeScaled(const std::string& path, int length, Side side
 
 QImage ImageDecoder::decodeFitting(const std::string& path, int maxLength)
 {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
+    PictureReader picture(path);
+    QImageReader& reader = picture.reader();
     QSize stored = reader.size();
     int longer = std::max(stored.width(), stored.height());
     if (maxLength > 0 && stored.isValid() && longer > maxLength) {
@@ -63,8 +100,8 @@ QImage ImageDecoder::decodeFitting(const std::string& path, int maxLength)
 
 QImage ImageDecoder::decodeReduced(const std::string& path, int minimumLength)
 {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
+    PictureReader picture(path);
+    QImageReader& reader = picture.reader();
     const QSize stored = reader.size();
     const int longer = std::max(stored.width(), stored.height());
     int factor = 1;
@@ -79,6 +116,7 @@ QImage ImageDecoder::decodeReduced(const std::string& path, int minimumLength)
 
 QSize ImageDecoder::imageSize(const std::string& path)
 {
+    // The header alone is read: the file is not worth reading whole.
     QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
     if (!reader.canRead())
@@ -92,9 +130,35 @@ QSize ImageDecoder::imageSize(const std::string& path)
     return size;
 }
 
+namespace {
+
+// zlib's middle level: thumbnails come out a few percent larger than at its default and are
+// written in a third of the time.
+constexpr int kPngQuality = 50;
+
+// An image with an alpha channel none of whose pixels is transparent; such a one is written
+// without the channel, which is smaller and quicker to compress.
+bool isOpaqueWithAlphaChannel(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+}
+
 Value::Data ImageDecoder::pngData(const QImage& image)
 {
-    return encode(image, "png", -1);
+    if (isOpaqueWithAlphaChannel(image))
+        return encode(image.convertToFormat(QImage::Format_RGB32), "png", kPngQuality);
+    return encode(image, "png", kPngQuality);
 }
 
 Value::Data ImageDecoder::jpegData(const QImage& image, int quality)

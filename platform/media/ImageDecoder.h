@@ -30,6 +30,7 @@ public:
     // size when the file is not a picture.
     static QSize imageSize(const std::string& path);
 
+    // A PNG of the image; one whose pixels are all opaque is written without an alpha channel.
     static Value::Data pngData(const QImage& image);
     static Value::Data jpegData(const QImage& image, int quality = 90);
 };

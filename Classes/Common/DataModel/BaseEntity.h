@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class Directory;
 
@@ -22,9 +23,9 @@ public:
     BaseEntity& operator=(const BaseEntity&) = delete;
 
     const std::string& name() const { return m_name; }
-    void setName(const std::string& name) { m_name = name; }
+    void setName(std::string name) { m_name = std::move(name); }
     const std::string& path() const { return m_path; }
-    void setPath(const std::string& path) { m_path = path; }
+    void setPath(std::string path) { m_path = std::move(path); }
 
     bool canMove() const { return m_canMove; }
     void setCanMove(bool canMove) { m_canMove = canMove; }

@@ -187,6 +187,29 @@ TEST_F(VaultLoad, unreadablePreferencesGiveTheDefaults)
     }
 }
 
+TEST_F(VaultLoad, derivedFilesAreReadOnlyWhenTheyAreRegularFiles)
+{
+    // A pipe under a preferences or duration file's name would block the load for good; a
+    // link could bring in an archive from outside the vault.
+    const std::string outsideArchive = home() + "/outside/preferences";
+    writeBytes(outsideArchive, archiveOf({ { "ViewMode", 2 }, { "SortOrder", 3 } }));
+    writeFile(inVault("Piped/a.txt"));
+    ASSERT_EQ(mkfifo(preferencesIn(inVault("Piped")).c_str(), 0600), 0);
+    writeFile(inVault("Linked/a.txt"));
+    ASSERT_EQ(symlink(outsideArchive.c_str(), preferencesIn(inVault("Linked")).c_str()), 0);
+
+    auto root = FileManager::getRootDirectory();
+    ASSERT_TRUE(root);
+    for (const char* name : { "Piped", "Linked" }) {
+        SCOPED_TRACE(name);
+        auto folder = root->getSubdirectoryWithName(name);
+        ASSERT_TRUE(folder);
+        EXPECT_EQ(folder->currentViewMode(), ViewModeList);
+        EXPECT_EQ(folder->sortOrder(), SortOrderDateAscending);
+        EXPECT_EQ(namesOf(folder), std::vector<std::string> { "a.txt" });
+    }
+}
+
 TEST_F(VaultLoad, nestedFixedNameFolderIsStaticOnlyUntilTheNextLaunch)
 {
     auto trip = userFolder("Trip");

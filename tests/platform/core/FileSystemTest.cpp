@@ -2,6 +2,9 @@
 #include "tests/support/ReadOnlyFolder.h"
 
 #include <QTemporaryDir>
+#include <array>
+#include <map>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -211,6 +214,82 @@ TEST_F(FileSystemTest, walkListsInNameOrderWithoutFollowingLinks)
     size_t visits = 0;
     FileSystem::walk(path("root"), [&](const FileSystem::WalkEntry&) { return ++visits < 2; });
     EXPECT_EQ(visits, 2u);
+}
+
+TEST_F(FileSystemTest, typedListingOfAnOpenFolderNeverLooksThroughLinks)
+{
+    ASSERT_TRUE(FileSystem::createDirectory(path("root/folder")));
+    write(path("root/file"), "x");
+    ASSERT_EQ(::symlink(path("root/folder").c_str(), path("root/link-to-folder").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("root/pipe").c_str(), 0600), 0);
+    // Enough entries to need more than one batch from the file system.
+    for (int i = 0; i < 3000; ++i)
+        write(path("root/many-" + std::to_string(i) + std::string(40, 'x')), "");
+
+    int fd = ::open(path("root").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto entries = FileSystem::listEntries(fd);
+    ::close(fd);
+    ASSERT_TRUE(entries);
+    std::map<std::string, FileSystem::ListedEntry::Type> types;
+    for (const auto& entry : *entries)
+        EXPECT_TRUE(types.emplace(entry.name, entry.type).second) << "listed twice: " << entry.name;
+    EXPECT_EQ(types.size(), 3004u) << "every entry once, no . or ..";
+    using Type = FileSystem::ListedEntry::Type;
+    EXPECT_EQ(types["folder"], Type::Directory);
+    EXPECT_EQ(types["file"], Type::Regular);
+    EXPECT_EQ(types["link-to-folder"], Type::Other);
+    EXPECT_EQ(types["pipe"], Type::Other);
+
+    EXPECT_FALSE(FileSystem::listEntries(-1)) << "a folder that is not open lists nothing";
+}
+
+TEST_F(FileSystemTest, readingRelativeToAnOpenFolder)
+{
+    const std::string large(10000, 'L');
+    ASSERT_TRUE(FileSystem::createDirectory(path("root")));
+    write(path("outside"), "outside");
+    write(path("root/small"), "small");
+    write(path("root/exact"), std::string(16, 'e'));
+    write(path("root/large"), large);
+    write(path("root/empty"), "");
+    ASSERT_EQ(::symlink(path("outside").c_str(), path("root/link").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("root/pipe").c_str(), 0600), 0);
+    int fd = ::open(path("root").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+
+    const struct {
+        const char* name;
+        std::optional<std::string> expected;
+        bool inBuffer;
+    } cases[] = {
+        { "small", "small", true },
+        { "exact", std::string(16, 'e'), false },
+        { "large", large, false },
+        { "empty", "", true },
+        { "absent", std::nullopt, false },
+        { "link", std::nullopt, false },
+        { "pipe", "", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<uint8_t, 16> buffer {};
+        Value::Data spill;
+        auto bytes = FileSystem::readFileAt(fd, c.name, buffer, spill);
+        ASSERT_EQ(bytes.has_value(), c.expected.has_value());
+        if (!bytes)
+            continue;
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.expected);
+        if (!bytes->empty()) {
+            EXPECT_EQ(bytes->data() == buffer.data(), c.inBuffer) << "small files take no allocation";
+        }
+    }
+
+    FileSystem::failNext(FileSystem::Operation::Read, EIO);
+    std::array<uint8_t, 16> buffer {};
+    Value::Data spill;
+    EXPECT_FALSE(FileSystem::readFileAt(fd, "small", buffer, spill)) << "an injected failure counts here too";
+    ::close(fd);
 }
 
 TEST_F(FileSystemTest, metadataDescribesTheEntryItself)

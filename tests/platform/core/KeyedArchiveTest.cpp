@@ -238,10 +238,12 @@ class KeyedArchiveHostileInput : public testing::TestWithParam<HostileArchive> {
 TEST_P(KeyedArchiveHostileInput, isRejectedWithALogLine)
 {
     testing::internal::CaptureStderr();
-    auto decoded = KeyedUnarchiver::decode(GetParam().bytes());
+    const Value::Data bytes = GetParam().bytes();
+    auto decoded = KeyedUnarchiver::decode(bytes);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(decoded) << Value(*decoded).description();
     EXPECT_FALSE(log.empty());
+    EXPECT_FALSE(KeyedUnarchiver::decodeNumbers(bytes)) << "the quick reader declines it too";
 }
 
 Value arrayOf(Value::Array members)
@@ -292,6 +294,48 @@ INSTANTIATE_TEST_SUITE_P(Inputs, KeyedArchiveHostileInput,
                 c = '_';
         return name;
     });
+
+TEST(KeyedArchive, numberArchivesAreReadQuicklyWithTheSameAnswer)
+{
+    auto archived = [](const std::vector<std::pair<std::string, Value>>& entries) {
+        KeyedArchiver archiver;
+        for (const auto& [key, value] : entries)
+            archiver.encode(key, value);
+        return archiver.finish();
+    };
+    auto asXml = [](const Value::Data& binary) { return PropertyList::serialize(*PropertyList::parse(binary), Format::Xml); };
+    const struct {
+        const char* label;
+        Value::Data bytes;
+        bool readQuickly;
+    } cases[] = {
+        { "a duration", archived({ { "Duration", 95 } }), true },
+        { "folder preferences", archived({ { "ViewMode", 1 }, { "SortOrder", 0 } }), true },
+        { "every kind of number, and nil",
+            archived({ { "flag", true }, { "off", false }, { "ratio", 2.5 }, { "large", int64_t(-5000000000) },
+                { "byte", 200 }, { "nothing", Value() } }),
+            true },
+        { "numbers stored inline", archiveOf(object({ { "inline", 7 }, { "real", 0.25 } }), { "$null" }), true },
+        { "a manual order", archived({ { "ViewMode", 1 }, { "SortOrder", 6 }, { "FilesManualSort", Value::Array { "a", "b" } } }), false },
+        { "a string", archived({ { "resetPassword", "1234" } }), false },
+        { "the XML form", asXml(archived({ { "Duration", 95 } })), false },
+        { "a number behind a reference past the table", archiveOf(object({ { "Duration", uid(3) } }), { "$null", 5 }), false },
+        { "a top that is no dictionary", archiveOf(Value::Array {}, { "$null" }), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto quick = KeyedUnarchiver::decodeNumbers(c.bytes);
+        EXPECT_EQ(quick.has_value(), c.readQuickly);
+        if (!quick)
+            continue;
+        auto full = KeyedUnarchiver::decode(c.bytes);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(Value(*quick), Value(*full));
+    }
+    auto duration = KeyedUnarchiver::decodeNumbers(archived({ { "Duration", 95 } }));
+    ASSERT_TRUE(duration);
+    EXPECT_EQ(duration->at("Duration").asInteger(), 95);
+}
 
 TEST(KeyedArchive, nestingWithinTheLimitIsRead)
 {

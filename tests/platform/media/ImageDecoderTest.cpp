@@ -36,6 +36,48 @@ TEST_F(ImageDecoderTest, appliesTheExifOrientation)
     }
 }
 
+TEST_F(ImageDecoderTest, theContentDecidesWhenTheNameMisleads)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.filePath("really-a-png.jpg"), "png"));
+    ASSERT_TRUE(picture.save(dir.filePath("no-suffix"), "jpeg"));
+    for (const char* name : { "really-a-png.jpg", "no-suffix" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ImageDecoder::decode(pathFor(name)).size(), QSize(40, 30));
+        EXPECT_EQ(ImageDecoder::decodeScaled(pathFor(name), 15, ImageDecoder::Side::Shorter).size(), QSize(20, 15));
+    }
+}
+
+TEST_F(ImageDecoderTest, pngKeepsTransparencyOnlyWhereThereIsSome)
+{
+    QImage opaque(100, 100, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(QColor(10, 200, 30));
+    QImage halfClear = opaque.copy();
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 50; ++x)
+            halfClear.setPixel(x, y, 0);
+    }
+    const struct {
+        const char* label;
+        QImage image;
+        bool transparent;
+    } cases[] = {
+        { "opaque", opaque, false },
+        { "opaque without an alpha channel", opaque.convertToFormat(QImage::Format_RGB32), false },
+        { "half transparent", halfClear, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto png = ImageDecoder::pngData(c.image);
+        QImage decoded = QImage::fromData(png.data(), int(png.size()), "png");
+        ASSERT_EQ(decoded.size(), QSize(100, 100));
+        EXPECT_EQ(decoded.hasAlphaChannel(), c.transparent);
+        EXPECT_EQ(qAlpha(decoded.pixel(10, 10)), c.transparent ? 0 : 255);
+        EXPECT_EQ(decoded.pixel(90, 90), qRgb(10, 200, 30)) << "every other pixel as it was";
+    }
+}
+
 TEST_F(ImageDecoderTest, undecodableFilesGiveNothing)
 {
     QFile garbage(dir.filePath("garbage.jpg"));
@@ -45,6 +87,10 @@ TEST_F(ImageDecoderTest, undecodableFilesGiveNothing)
     EXPECT_TRUE(ImageDecoder::decode(pathFor("garbage.jpg")).isNull());
     EXPECT_TRUE(ImageDecoder::decodeScaled(pathFor("garbage.jpg"), 100, ImageDecoder::Side::Shorter).isNull());
     EXPECT_TRUE(ImageDecoder::decode(pathFor("missing.png")).isNull());
+    QFile empty(dir.filePath("empty.jpg"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_TRUE(ImageDecoder::decode(pathFor("empty.jpg")).isNull());
     EXPECT_TRUE(ImageDecoder::pngData(QImage()).empty());
 }
 

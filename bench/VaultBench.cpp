@@ -141,14 +141,18 @@ int timeLoad()
     return root ? 0 : 1;
 }
 
-// One frame at 2 s of a video as a 100 x 100 PNG, engine start included.
+// One frame at 2 s of a video as a 100 x 100 PNG, engine start included. The PNG is written
+// plainly, as the peer writes its own: the frame is compared here, not the vault's synced
+// write, whose two waits for the disk would outweigh the whole grab on a busy machine.
 int oneFrame(const std::string& video, const std::string& output)
 {
     auto grabbed = VideoFrameGrabber::grabFrame(video, 2.0, 100);
     if (grabbed.frame.isNull())
         return 1;
     QImage square = Utils::generateThumbnailForImage(grabbed.frame, 100, true);
-    return FileSystem::writeAtomically(output, ImageDecoder::pngData(square)) ? 0 : 1;
+    const Value::Data png = ImageDecoder::pngData(square);
+    writeBytes(output, png);
+    return FileSystem::fileSize(output) == png.size() ? 0 : 1;
 }
 
 void LoadVault(benchmark::State& state)

@@ -6,7 +6,6 @@
 //   VideoPlaybackBench CLIP
 // prints one line: "decoded=N shown=N drawn=N cpu=SECONDS wall=SECONDS state=S"
 
-#include "platform/core/RunLoop.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoOutputView.h"
 #include "platform/ui/Renderer.h"
@@ -16,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     uint64_t drawn = 0;
     uint64_t lastShown = 0;
     bool started = false;
-    RunLoop::runUntil([&] {
+    auto finished = [&] {
         if (output->picturesShown() != lastShown) {
             lastShown = output->picturesShown();
             QPainter painter(&canvas);
@@ -69,7 +69,14 @@ int main(int argc, char** argv)
         started = started || state == MediaPlayerState::Playing;
         // "--play-and-pause" holds the last picture at the end.
         return state == MediaPlayerState::Error || (started && (state == MediaPlayerState::Paused || state == MediaPlayerState::Stopped));
-    }, 600);
+    };
+    // Pictures and states reach the main thread as posted events, so the loop sleeps until one
+    // comes, as the application's own loop does; a slow timer only bounds a wait that nothing
+    // would end.
+    QTimer guard;
+    guard.start(1000);
+    while (!finished() && wall.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     const double cpu = cpuSeconds() - cpuBefore;
     std::printf("decoded=%llu shown=%llu drawn=%llu cpu=%.2f wall=%.2f state=%d\n",
         static_cast<unsigned long long>(player->picturesDecoded()), static_cast<unsigned long long>(output->picturesShown()),

@@ -50,6 +50,11 @@ std::vector<std::string> MediaEngine::defaultOptions()
         "--ignore-config", "--ffmpeg-skiploopfilter=all" };
 }
 
+std::vector<std::string> MediaEngine::pictureOnlyOptions()
+{
+    return { "--no-lua", "--no-stats", "--no-osd", "--no-spu", "--no-sub-autodetect-file", "--text-renderer=tdummy" };
+}
+
 std::string MediaEngine::audioOutputSetting()
 {
     const char* value = std::getenv("QUELVARIN_AUDIO_OUTPUT");
@@ -134,6 +139,8 @@ libvlc_instance_t* MediaEngine::silentInstance()
     static libvlc_instance_t* instance = nullptr;
     std::call_once(once, [] {
         auto options = effectiveOptions();
+        for (auto& option : pictureOnlyOptions())
+            options.push_back(std::move(option));
         // The last --aout wins, so a sound output named in the application's list is overridden.
         options.push_back("--aout=adummy");
         instance = startWithOptions(std::move(options));

@@ -18,7 +18,13 @@ public:
     // play sound (the frame grabber). A player opens its sound output when it is made, in the
     // thread that makes it; on this instance that loads no sound server or ALSA library (whose
     // thread-local storage LeakSanitizer cannot walk at exit) into the caller's thread.
+    // It also leaves out what a single picture never needs (see pictureOnlyOptions).
     static libvlc_instance_t* silentInstance();
+    // What the silent instance adds to the options: a picture handed to a callback draws no
+    // text, so no font renderer (whose font configuration alone costs more than decoding a
+    // frame), no on-screen display or subtitles, no playlist scripts probing a local file and
+    // no statistics.
+    static std::vector<std::string> pictureOnlyOptions();
 
     static std::vector<std::string> defaultOptions();
     // The sound output module named by QUELVARIN_AUDIO_OUTPUT (for instance "adummy" on a

@@ -1,6 +1,7 @@
 #include "platform/media/VideoPicture.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -24,12 +25,6 @@ struct Samples {
         }
     }
 };
-
-inline uint32_t rgb(int r, int g, int b)
-{
-    return 0xff000000u | uint32_t(std::clamp(r, 0, 255)) << 16 | uint32_t(std::clamp(g, 0, 255)) << 8
-        | uint32_t(std::clamp(b, 0, 255));
-}
 
 }
 
@@ -76,28 +71,91 @@ void VideoPicture::toImage(QSize size, QImage& image) const
     image = size == this->size() ? shared : shared.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+namespace {
+
+// Where the converter reads, for one picture size drawn at one size; pictures of a video keep
+// their sizes, so the tables are made once per thread and size, not per picture.
+struct SampleTables {
+    int fromWidth { 0 }, fromHeight { 0 }, toWidth { 0 }, toHeight { 0 };
+    std::unique_ptr<Samples> columns, rows;
+    // One line's worth of work: luma rows summed in pairs, and the luma, U and V of each
+    // output pixel side by side for the arithmetic.
+    std::vector<uint16_t> lumaSums;
+    std::vector<uint8_t> luma, u, v;
+};
+
+SampleTables& sampleTables(QSize from, QSize to)
+{
+    thread_local SampleTables tables;
+    if (tables.fromWidth != from.width() || tables.fromHeight != from.height() || tables.toWidth != to.width()
+        || tables.toHeight != to.height() || !tables.columns) {
+        tables.columns = std::make_unique<Samples>(from.width(), to.width());
+        tables.rows = std::make_unique<Samples>(from.height(), to.height());
+        tables.fromWidth = from.width();
+        tables.fromHeight = from.height();
+        tables.toWidth = to.width();
+        tables.toHeight = to.height();
+        tables.lumaSums.resize(size_t(from.width()));
+        tables.luma.resize(size_t(to.width()));
+        tables.u.resize(size_t(to.width()));
+        tables.v.resize(size_t(to.width()));
+    }
+    return tables;
+}
+
+// The coefficients of one range, in 8.8 fixed point (601 colours).
+struct Coefficients {
+    int black, luma, vToR, uToG, vToG, uToB;
+};
+
+// The two loops below run over plain arrays so the compiler can do many pixels at once; the
+// wider instructions are picked when the processor has them.
+__attribute__((target_clones("avx2", "default"))) void sumRows(const uint8_t* a, const uint8_t* b, uint16_t* sums, int count)
+{
+    for (int i = 0; i < count; ++i)
+        sums[i] = uint16_t(a[i] + b[i]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void convertRow(const uint8_t* luma, const uint8_t* u, const uint8_t* v,
+    uint32_t* out, int count, Coefficients k)
+{
+    for (int x = 0; x < count; ++x) {
+        const int c = k.luma * (luma[x] - k.black) + 128;
+        const int d = u[x] - 128, e = v[x] - 128;
+        const int r = std::clamp((c + k.vToR * e) >> 8, 0, 255);
+        const int g = std::clamp((c - k.uToG * d - k.vToG * e) >> 8, 0, 255);
+        const int b = std::clamp((c + k.uToB * d) >> 8, 0, 255);
+        out[x] = 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
+}
+
+}
+
 void VideoPicture::yuvToImage(QImage& image) const
 {
     const QSize size = image.size();
-    const Samples columns(m_width, size.width());
-    const Samples rows(m_height, size.height());
-    // Video levels (16 to 235, 601 colours) or full levels, in 8.8 fixed point.
+    SampleTables& tables = sampleTables(this->size(), size);
+    const Samples& columns = *tables.columns;
+    const Samples& rows = *tables.rows;
+    // Video levels (16 to 235) or full levels.
     const bool full = m_layout == Layout::YUV420FullRange;
-    const int black = full ? 0 : 16;
-    const int luma = full ? 256 : 298;
-    const int vToR = full ? 359 : 409, uToG = full ? 88 : 100, vToG = full ? 183 : 208, uToB = full ? 454 : 516;
+    const Coefficients k = full ? Coefficients { 0, 256, 359, 88, 183, 454 } : Coefficients { 16, 298, 409, 100, 208, 516 };
+    const int width = size.width();
     for (int y = 0; y < size.height(); ++y) {
         const uint8_t* lumaA = m_planes[0] + ptrdiff_t(rows.first[size_t(y)]) * m_pitches[0];
         const uint8_t* lumaB = m_planes[0] + ptrdiff_t(rows.second[size_t(y)]) * m_pitches[0];
         const uint8_t* u = m_planes[1] + ptrdiff_t(rows.half[size_t(y)]) * m_pitches[1];
         const uint8_t* v = m_planes[2] + ptrdiff_t(rows.half[size_t(y)]) * m_pitches[2];
-        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int a = columns.first[size_t(x)], b = columns.second[size_t(x)], h = columns.half[size_t(x)];
-            const int l = ((lumaA[a] + lumaA[b] + lumaB[a] + lumaB[b] + 2) >> 2) - black;
-            const int d = u[h] - 128, e = v[h] - 128;
-            const int c = luma * l + 128;
-            out[x] = rgb((c + vToR * e) >> 8, (c - uToG * d - vToG * e) >> 8, (c + uToB * d) >> 8);
+        // Each output pixel averages two columns of two rows: the rows are summed first.
+        sumRows(lumaA, lumaB, tables.lumaSums.data(), m_width);
+        const uint16_t* sums = tables.lumaSums.data();
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(x);
+            tables.luma[i] = uint8_t((sums[columns.first[i]] + sums[columns.second[i]] + 2) >> 2);
+            tables.u[i] = u[columns.half[i]];
+            tables.v[i] = v[columns.half[i]];
         }
+        convertRow(tables.luma.data(), tables.u.data(), tables.v.data(), reinterpret_cast<uint32_t*>(image.scanLine(y)),
+            width, k);
     }
 }

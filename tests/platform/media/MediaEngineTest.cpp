@@ -63,6 +63,8 @@ TEST(MediaEngineInstances, theSilentEngineIsItsOwnInstance)
     ASSERT_NE(silent, nullptr);
     EXPECT_NE(silent, MediaEngine::sharedInstance());
     EXPECT_EQ(MediaEngine::silentInstance(), silent);
+    // One option the engine refused would make every start of it probe option by option.
+    EXPECT_EQ(MediaEngine::knownOptions(MediaEngine::pictureOnlyOptions()), MediaEngine::pictureOnlyOptions());
 }
 
 class MediaEngineClips : public ::testing::Test {

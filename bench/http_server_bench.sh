@@ -12,6 +12,9 @@
 #
 #   bench/http_server_bench.sh [ROUNDS]        (default 5 rounds; QV_BENCH_SECONDS per wrk run)
 #
+# QV_BENCH_ONLY, a regular expression, keeps only the figures whose names it matches (for
+# example QV_BENCH_ONLY='c32|files|c256' while working on the request path).
+#
 # Every server runs on 127.0.0.1 and is stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +28,6 @@ mkdir -p "$work/nginx"
 chmod 755 "$work" "$work/www"
 head -c 4096 /dev/urandom >"$work/www/small.bin"
 chmod 644 "$work/www"/*
-head -c $((512 * 1024 * 1024)) /dev/urandom >"$work/upload.bin"
 
 # nginx: one worker, sendfile, keep-alive, no logs.
 nginx_port=$(free_port)
@@ -107,7 +109,18 @@ figures=(
   "upload 512 MiB multipart|vs dd with fsync|0.95|upload|dd_fsync"
 )
 
-echo "command: bench/http_server_bench.sh $rounds (QV_BENCH_SECONDS=$seconds), $(nproc) cores"
+if [[ -n ${QV_BENCH_ONLY:-} ]]; then
+  kept=()
+  for figure in "${figures[@]}"; do
+    [[ ${figure%%|*} =~ $QV_BENCH_ONLY ]] && kept+=("$figure")
+  done
+  figures=("${kept[@]}")
+fi
+if [[ ${figures[*]} == *upload* ]]; then
+  head -c $((512 * 1024 * 1024)) /dev/urandom >"$work/upload.bin"
+fi
+
+echo "command: bench/http_server_bench.sh $rounds (QV_BENCH_SECONDS=$seconds${QV_BENCH_ONLY:+, QV_BENCH_ONLY=$QV_BENCH_ONLY}), $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 results="$work/results"
 : >"$results"

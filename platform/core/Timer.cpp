@@ -10,8 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -36,8 +37,13 @@ double steadySeconds()
     return duration<double>(steady_clock::now() - start).count() + 1.0;
 }
 
-// The run loop's list of scheduled timers. Main thread only. With the real clock one QTimer
-// is armed for the earliest fire date; with the manual clock only Clock::advance fires.
+}
+
+// The run loop's scheduled timers, filed by fire date so that scheduling, invalidating and
+// finding the next timer due cost O(log n) whatever the number of timers (a server keeps a
+// time-out per client). Main thread only. With the real clock one QTimer is armed for the
+// earliest fire date, and re-armed only when that date changes; with the manual clock only
+// Clock::advance fires.
 //
 // The list is never destroyed: objects that live until the process ends (shared instances in
 // function statics) invalidate their timers from their destructors, which run at exit in no
@@ -52,22 +58,27 @@ public:
 
     void add(std::shared_ptr<Timer> timer)
     {
-        m_timers.push_back(std::move(timer));
+        file(std::move(timer));
         rearm();
     }
 
-    void remove(const Timer* timer)
+    void remove(Timer* timer)
     {
-        std::erase_if(m_timers, [&](auto& t) { return t.get() == timer; });
-        rearm();
+        if (unfile(timer))
+            rearm();
     }
 
     void fireDue(double until)
     {
-        while (auto timer = earliestDue(until)) {
+        while (!m_timers.empty() && m_timers.begin()->first.date <= until) {
+            auto timer = m_timers.begin()->second;
+            unfile(timer.get());
             if (clockState().manual)
                 clockState().manualNow = std::max(clockState().manualNow.load(), timer->fireDate());
             timer->fireScheduled();
+            // A repeating timer has moved its fire date on; it is filed again under that one.
+            if (timer->isValid() && !timer->m_filed)
+                file(std::move(timer));
         }
         rearm();
     }
@@ -77,40 +88,67 @@ public:
         if (clockState().manual || !QCoreApplication::instance()) {
             if (m_qtimer)
                 m_qtimer->stop();
+            m_armedDate.reset();
             return;
         }
         if (!m_qtimer) {
             m_qtimer = new QTimer(QCoreApplication::instance());
             m_qtimer->setSingleShot(true);
             m_qtimer->setTimerType(Qt::PreciseTimer);
-            QObject::connect(m_qtimer.data(), &QTimer::timeout, [this] { fireDue(Clock::now()); });
+            QObject::connect(m_qtimer.data(), &QTimer::timeout, [this] {
+                m_armedDate.reset();
+                fireDue(Clock::now());
+            });
         }
         if (m_timers.empty()) {
             m_qtimer->stop();
+            m_armedDate.reset();
             return;
         }
-        double earliest = (*std::min_element(m_timers.begin(), m_timers.end(),
-                               [](auto& a, auto& b) { return a->fireDate() < b->fireDate(); }))->fireDate();
+        double earliest = m_timers.begin()->first.date;
+        if (m_armedDate == earliest && m_qtimer->isActive())
+            return;
+        m_armedDate = earliest;
         double delay = std::max(0.0, earliest - Clock::now());
         m_qtimer->start(int(std::ceil(std::min(delay, 1e6) * 1000)));
     }
 
 private:
-    std::shared_ptr<Timer> earliestDue(double until)
-    {
-        std::shared_ptr<Timer> best;
-        for (auto& t : m_timers) {
-            if (t->isValid() && t->fireDate() <= until && (!best || t->fireDate() < best->fireDate()))
-                best = t;
+    struct Key {
+        double date;
+        uint64_t sequence;
+        bool operator<(const Key& other) const
+        {
+            return date != other.date ? date < other.date : sequence < other.sequence;
         }
-        return best;
+    };
+
+    void file(std::shared_ptr<Timer> timer)
+    {
+        if (timer->m_filed)
+            unfile(timer.get());
+        timer->m_filed = true;
+        timer->m_filedDate = timer->fireDate();
+        timer->m_filedSequence = m_nextSequence++;
+        Key key { timer->m_filedDate, timer->m_filedSequence };
+        m_timers.emplace(key, std::move(timer));
     }
 
-    std::vector<std::shared_ptr<Timer>> m_timers;
-    QPointer<QTimer> m_qtimer;
-};
+    bool unfile(Timer* timer)
+    {
+        if (!timer->m_filed)
+            return false;
+        timer->m_filed = false;
+        m_timers.erase(Key { timer->m_filedDate, timer->m_filedSequence });
+        return true;
+    }
 
-}
+    std::map<Key, std::shared_ptr<Timer>> m_timers;
+    uint64_t m_nextSequence { 0 };
+    QPointer<QTimer> m_qtimer;
+    // The fire date the QTimer is armed for, while it is.
+    std::optional<double> m_armedDate;
+};
 
 double Clock::now()
 {

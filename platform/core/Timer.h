@@ -7,6 +7,7 @@
 
 #include "platform/core/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -35,10 +36,18 @@ public:
     Timer(double interval, bool repeats, Callback callback, Value userInfo);
 
 private:
+    friend class TimerScheduler;
+
     double m_interval { 0 };
     bool m_repeats { false };
     bool m_valid { true };
     double m_fireDate { 0 };
     Callback m_callback;
     Value m_userInfo;
+    // Where the scheduler filed this timer: the fire date it was filed under (a repeating
+    // timer moves its fire date before its callback runs) and its filing order, which breaks
+    // ties between equal dates.
+    bool m_filed { false };
+    double m_filedDate { 0 };
+    uint64_t m_filedSequence { 0 };
 };

@@ -44,6 +44,8 @@ HTTPMessage HTTPMessage::response(int statusCode, std::string version)
     message.m_statusCode = statusCode;
     message.m_version = std::move(version);
     message.m_complete = true;
+    // Room for the usual fields of a reply without growing the list field by field.
+    message.m_fields.reserve(8);
     return message;
 }
 
@@ -69,19 +71,26 @@ bool HTTPMessage::appendBytes(std::string_view bytes)
         m_headerBytes += taken;
         if (m_headerBytes > kMaxHeaderBytes)
             return refuse(Error::TooLarge);
-        m_partialLine.append(bytes.substr(0, taken));
-        bytes.remove_prefix(taken);
         if (newline == std::string_view::npos) {
+            m_partialLine.append(bytes);
             // The terminator may still be on its way: allow for its two bytes.
             if (m_partialLine.size() > kMaxLineLength + 2)
                 return refuse(Error::TooLarge);
             return true;
         }
-        std::string line = std::move(m_partialLine);
-        m_partialLine.clear();
-        line.pop_back();
+        // A line that arrived whole is read where it lies; only one cut across appends is
+        // joined first.
+        std::string joined;
+        std::string_view line = bytes.substr(0, newline);
+        if (!m_partialLine.empty()) {
+            joined = std::move(m_partialLine);
+            m_partialLine.clear();
+            joined.append(line);
+            line = joined;
+        }
+        bytes.remove_prefix(taken);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.size() > kMaxLineLength)
             return refuse(Error::TooLarge);
         if (!takeLine(line))
@@ -173,16 +182,28 @@ void HTTPMessage::setHeaderField(const std::string& name, const std::string& raw
     auto sameName = [&](auto& field) { return equalsIgnoringCase(field.first, name); };
     auto first = std::find_if(m_fields.begin(), m_fields.end(), sameName);
     if (first == m_fields.end()) {
-        m_fields.emplace_back(name, value);
+        m_fields.emplace_back(name, std::move(value));
         return;
     }
-    first->second = value;
+    first->second = std::move(value);
     m_fields.erase(std::remove_if(first + 1, m_fields.end(), sameName), m_fields.end());
 }
 
 std::string HTTPMessage::serialize() const
 {
-    std::string text = m_version + " " + std::to_string(m_statusCode) + " " + reasonPhrase(m_statusCode) + "\r\n";
+    const std::string reason = reasonPhrase(m_statusCode);
+    const std::string status = std::to_string(m_statusCode);
+    size_t length = m_version.size() + 1 + status.size() + 1 + reason.size() + 4;
+    for (auto& [name, value] : m_fields)
+        length += name.size() + 2 + value.size() + 2;
+    std::string text;
+    text.reserve(length);
+    text += m_version;
+    text += ' ';
+    text += status;
+    text += ' ';
+    text += reason;
+    text += "\r\n";
     for (auto& [name, value] : m_fields) {
         text += name;
         text += ": ";

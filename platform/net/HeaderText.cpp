@@ -12,17 +12,33 @@ std::string_view trimmedWhitespace(std::string_view text)
     return text;
 }
 
+namespace {
+
+// Header names and the words compared here are ASCII; the C library's tolower would also
+// consult the locale for every byte.
+char foldedASCII(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
+}
+
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldedASCII(a[i]) != foldedASCII(b[i]))
+            return false;
+    }
+    return true;
 }
 
 std::string lowercasedASCII(std::string_view text)
 {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (char& c : lower)
+        c = foldedASCII(c);
     return lower;
 }
 
@@ -88,7 +104,7 @@ std::optional<HostField> parseHostField(std::string_view value)
         name = name.substr(0, colon);
         hasPort = true;
     }
-    if (name.find_first_of("[]") != std::string_view::npos)
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c == '[' || c == ']'; }))
         return std::nullopt;
     HostField field { lowercasedASCII(name), std::nullopt };
     // One trailing dot is the fully qualified form of the same name; a second one, a blank or

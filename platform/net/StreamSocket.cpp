@@ -169,8 +169,8 @@ void StreamSocket::acceptConnections()
             return;
         }
         int on = 1;
-        // Responses go out as a header write followed by body writes; without this, the
-        // second small segment would wait for the client's delayed acknowledgement.
+        // A response's last segment must not wait for the client's delayed acknowledgement;
+        // header and body are joined by MSG_MORE instead.
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         auto socket = create();
         socket->adopt(fd);
@@ -296,6 +296,19 @@ void StreamSocket::readToTerminator(std::string terminator, double timeout, size
     scheduleProcessing();
 }
 
+void StreamSocket::waitForBytes(double timeout, long tag)
+{
+    if (!isConnected() || m_closeAfterWriting)
+        return;
+    ReadOperation operation;
+    operation.peek = true;
+    operation.length = 1;
+    operation.timeout = timeout;
+    operation.tag = tag;
+    m_reads.push_back(std::move(operation));
+    scheduleProcessing();
+}
+
 void StreamSocket::write(std::string bytes, double timeout, long tag)
 {
     if (!isConnected() || m_closeAfterWriting)
@@ -398,6 +411,7 @@ void StreamSocket::processReads()
             return;
         }
         long tag = operation.tag;
+        bool consume = !operation.peek;
         m_reads.pop_front();
         ++m_completions;
         // The timer stays armed: a kept-alive connection waits again a moment later, and
@@ -408,6 +422,8 @@ void StreamSocket::processReads()
         // close, which leaves the buffer alone) and is consumed afterwards.
         if (auto target = delegate())
             target->socketDidRead(*this, std::span<const uint8_t>(m_buffer.get() + m_bufferStart, deliverLength), tag);
+        if (!consume)
+            continue;
         m_bufferStart += deliverLength;
         if (m_bufferStart == m_bufferEnd)
             m_bufferStart = m_bufferEnd = 0;
@@ -421,7 +437,7 @@ bool StreamSocket::completeReadFromBuffer(ReadOperation& operation, size_t& deli
     if (!operation.toTerminator) {
         if (available < operation.length)
             return false;
-        deliverLength = operation.length;
+        deliverLength = operation.peek ? available : operation.length;
         return true;
     }
     const size_t terminatorLength = operation.terminator.size();
@@ -536,9 +552,12 @@ StreamSocket::Step StreamSocket::performWrite(WriteOperation& operation)
     if (!m_writable)
         return Step::Waiting;
     if (operation.fileDescriptor < 0) {
+        // A response header followed by its body leaves in one segment: the kernel holds bytes
+        // sent with MSG_MORE until a send without it (sendfile ends with one) pushes them out.
+        int flags = MSG_NOSIGNAL | (m_writes.size() > 1 ? MSG_MORE : 0);
         while (operation.written < operation.bytes.size()) {
             ssize_t sent = ::send(m_fd, operation.bytes.data() + operation.written,
-                operation.bytes.size() - operation.written, MSG_NOSIGNAL);
+                operation.bytes.size() - operation.written, flags);
             if (sent > 0) {
                 operation.written += size_t(sent);
                 continue;

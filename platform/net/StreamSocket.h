@@ -88,6 +88,10 @@ public:
     // Reads up to and including `terminator`; more than `maxLength` bytes (terminator
     // included) without it is a failure.
     void readToTerminator(std::string terminator, double timeout, size_t maxLength, long tag);
+    // Completes as soon as any byte has arrived, taking none: socketDidRead sees what is
+    // buffered, and it stays there for the reads queued next. Lets an owner wait for a
+    // message to begin on one clock and read the message itself on another.
+    void waitForBytes(double timeout, long tag);
     void write(std::string bytes, double timeout, long tag);
     // Sends `length` bytes of the open file `fd` from `offset` without copying them through
     // memory. `keepAlive` is held until the write is done or dropped (whatever owns the file).
@@ -110,6 +114,7 @@ public:
 private:
     struct ReadOperation {
         bool toTerminator { false };
+        bool peek { false };
         size_t length { 0 };
         std::string terminator;
         size_t maxLength { 0 };

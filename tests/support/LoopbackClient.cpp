@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 
 #include <arpa/inet.h>
+#include <linux/tcp.h>
 #include <cctype>
 #include <cerrno>
 #include <netinet/in.h>
@@ -38,6 +39,15 @@ LoopbackClient::LoopbackClient(uint16_t port, const std::string& ipv4Address)
 LoopbackClient::~LoopbackClient()
 {
     close();
+}
+
+uint32_t LoopbackClient::dataSegmentsReceived() const
+{
+    tcp_info info {};
+    socklen_t length = sizeof(info);
+    if (m_fd < 0 || ::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return 0;
+    return info.tcpi_data_segs_in;
 }
 
 void LoopbackClient::close()

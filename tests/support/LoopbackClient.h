@@ -49,6 +49,9 @@ public:
     // in time.
     std::optional<ParsedHTTPResponse> readResponse(bool expectBody = true, double timeoutSeconds = 5);
 
+    // How many segments carrying data the kernel has taken in on this connection so far.
+    uint32_t dataSegmentsReceived() const;
+
     // Everything received and not yet taken by readResponse.
     const std::string& pending() const { return m_received; }
     std::string takePending();

@@ -1,5 +1,7 @@
 #include "FileRoute.h"
 
+#include "platform/net/HeaderText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -42,11 +44,13 @@ std::string joinedAsPath(std::string_view first, std::string_view second)
 
 bool FileRoute::isFilesPath(std::string_view urlPath)
 {
-    auto segments = segmentsOf(urlPath);
-    if (segments.size() < 2)
+    // Asked of every request the server reads, so it looks at the second segment in place.
+    size_t slash = urlPath.find('/');
+    if (slash == std::string_view::npos)
         return false;
-    auto first = segments[1].substr(0, segments[1].find('.'));
-    return lowercased(first) == "files";
+    auto second = urlPath.substr(slash + 1);
+    second = second.substr(0, second.find('/'));
+    return equalsIgnoringCase(second.substr(0, second.find('.')), "files");
 }
 
 FileRoute FileRoute::forRequest(std::string_view method, std::string_view urlPath, std::string_view methodParameter)
@@ -78,7 +82,7 @@ FileRoute FileRoute::forRequest(std::string_view method, std::string_view urlPat
     return { FileAction::MethodNotAllowed, {}, false };
 }
 
-std::string FileRoute::pathOfTarget(std::string_view target)
+std::string_view FileRoute::pathOfTarget(std::string_view target)
 {
     auto end = target.find_first_of("?#");
     auto path = target.substr(0, end);
@@ -88,5 +92,5 @@ std::string FileRoute::pathOfTarget(std::string_view target)
         auto slash = path.find('/', scheme + 3);
         path = slash == std::string_view::npos ? std::string_view("/") : path.substr(slash);
     }
-    return std::string(path);
+    return path;
 }

@@ -28,6 +28,7 @@ struct FileRoute {
 
     static FileRoute forRequest(std::string_view method, std::string_view urlPath, std::string_view methodParameter);
 
-    // The path part of a request target: no query, no fragment, no scheme and authority.
-    static std::string pathOfTarget(std::string_view target);
+    // The path part of a request target: no query, no fragment, no scheme and authority. A view
+    // into `target`, valid as long as it is.
+    static std::string_view pathOfTarget(std::string_view target);
 };

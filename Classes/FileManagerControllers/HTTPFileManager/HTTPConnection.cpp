@@ -18,15 +18,12 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,6 +48,61 @@ std::optional<uint64_t> parseUnsigned(std::string_view text, uint64_t limit = UI
     if (value > limit)
         return std::nullopt;
     return value;
+}
+
+// Whether `path` has no empty, "." or ".." segment, so that there is nothing to resolve.
+bool isNormalPath(std::string_view path)
+{
+    if (path.empty() || path.front() == '.')
+        return false;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        if (path[i] == '/' && (path[i + 1] == '/' || path[i + 1] == '.'))
+            return false;
+    }
+    return true;
+}
+
+// `text` with repeated separators, "." and ".." resolved as
+// std::filesystem::path::lexically_normal() resolves them (a trailing separator stays, a last
+// "." or ".." below the top leaves one; ".." cannot climb above "/"), without building a path
+// object and its component list for every request.
+std::string normalizedPath(std::string&& text)
+{
+    if (isNormalPath(text))
+        return std::move(text);
+    const std::string_view path = text;
+    const bool absolute = path.starts_with('/');
+    std::vector<std::string_view> segments;
+    segments.reserve(16);
+    std::string_view last;
+    for (size_t start = absolute ? 1 : 0; start <= path.size();) {
+        size_t end = std::min(path.find('/', start), path.size());
+        last = path.substr(start, end - start);
+        start = end + 1;
+        if (last == "..") {
+            if (!segments.empty() && segments.back() != "..")
+                segments.pop_back();
+            else if (!absolute)
+                segments.push_back(last);
+        } else if (!last.empty() && last != ".") {
+            segments.push_back(last);
+        }
+    }
+    std::string normal;
+    normal.reserve(path.size() + 1);
+    if (absolute)
+        normal += '/';
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (i)
+            normal += '/';
+        normal += segments[i];
+    }
+    if (normal.empty())
+        return ".";
+    bool endsInDirectory = last.empty() || last == "." || last == "..";
+    if (endsInDirectory && !segments.empty() && segments.back() != "..")
+        normal += '/';
+    return normal;
 }
 
 std::string rangeText(const HTTPConnection::ByteRange& range, uint64_t total)
@@ -137,8 +189,6 @@ void HTTPConnection::startReadingRequest()
 {
     m_parsingRequest = std::make_shared<HTTPMessage>();
     m_numHeaderLines = 0;
-    m_firstRequestByte.clear();
-    m_headerClockStarted = false;
     if (m_requestsStarted++ == 0) {
         // The first request's header is due from the accept on.
         startHeaderClock();
@@ -146,38 +196,21 @@ void HTTPConnection::startReadingRequest()
         return;
     }
     // A kept-alive connection may wait idle for its next request; the header's own clock
-    // starts with that request's first byte.
-    m_socket->readToLength(1, kKeepAliveIdleTimeout, kTagFirstRequestByte);
+    // starts with that request's first byte, which stays unread for the header's first line.
+    // (Empty lines some clients send between requests are skipped by the header parser, on
+    // the header's clock.)
+    m_socket->waitForBytes(kKeepAliveIdleTimeout, kTagFirstRequestByte);
 }
 
 void HTTPConnection::startHeaderClock()
 {
     m_headerDeadline = Clock::now() + kHeaderTimeout;
-    m_headerClockStarted = true;
-}
-
-void HTTPConnection::handleFirstRequestByte(std::span<const uint8_t> byte)
-{
-    if (!m_headerClockStarted)
-        startHeaderClock();
-    m_firstRequestByte.append(asText(byte));
-    // Empty lines between requests are skipped (some clients send one after a body), on the
-    // header's clock.
-    if (m_firstRequestByte == "\r\n" || m_firstRequestByte == "\n")
-        m_firstRequestByte.clear();
-    if (m_firstRequestByte.empty() || m_firstRequestByte == "\r") {
-        double timeLeft = std::max(0.0, m_headerDeadline - Clock::now());
-        m_socket->readToLength(1, timeLeft, kTagFirstRequestByte);
-        return;
-    }
-    readHeaderLine();
 }
 
 void HTTPConnection::readHeaderLine()
 {
     double timeLeft = std::max(0.0, m_headerDeadline - Clock::now());
-    size_t maxLength = kMaxHeaderLineLength + 2 - m_firstRequestByte.size();
-    m_socket->readToTerminator("\r\n", timeLeft, maxLength, kTagRequestHeaderLine);
+    m_socket->readToTerminator("\r\n", timeLeft, kMaxHeaderLineLength + 2, kTagRequestHeaderLine);
 }
 
 void HTTPConnection::socketDidRead(StreamSocket&, std::span<const uint8_t> data, long tag)
@@ -187,15 +220,10 @@ void HTTPConnection::socketDidRead(StreamSocket&, std::span<const uint8_t> data,
     auto protector = shared_from_this();
     switch (tag) {
     case kTagFirstRequestByte:
-        return handleFirstRequestByte(data);
+        startHeaderClock();
+        return readHeaderLine();
     case kTagRequestHeaderLine:
-        if (m_firstRequestByte.empty())
-            return handleHeaderLine(data);
-        {
-            std::string line = std::exchange(m_firstRequestByte, {});
-            line.append(asText(data));
-            return handleHeaderLine(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
-        }
+        return handleHeaderLine(data);
     default:
         return handleHTTPRequestBody(data, tag);
     }
@@ -291,14 +319,22 @@ bool HTTPConnection::refuseBeforeBody()
 int HTTPConnection::admissionStatus(const HTTPMessage& request) const
 {
     auto server = m_server.lock();
-    auto hosts = request.headerFieldValues("Host");
-    if (!server || hosts.size() != 1 || !server->isOwnHost(hosts.front()))
+    // Exactly one Host, looked up in place: this runs for every request.
+    const std::string* host = nullptr;
+    for (auto& [name, value] : request.allHeaderFields()) {
+        if (!equalsIgnoringCase(name, "Host"))
+            continue;
+        if (host)
+            return 400;
+        host = &value;
+    }
+    if (!server || !host || !server->isOwnHost(*host))
         return 400;
     if (request.method() == "POST") {
         // A browser names the page that sent a form or script request; only the server's own
         // page may change the vault. "null" (a sandboxed or local page) is no page of ours.
         auto origins = request.headerFieldValues("Origin");
-        if (!origins.empty() && (origins.size() != 1 || lowercasedASCII(origins.front()) != "http://" + lowercasedASCII(hosts.front())))
+        if (!origins.empty() && (origins.size() != 1 || lowercasedASCII(origins.front()) != "http://" + lowercasedASCII(*host)))
             return 403;
     }
     return 0;
@@ -525,13 +561,18 @@ std::string HTTPConnection::filePathForURI(const std::string& uri) const
     const std::string& root = server->normalizedDocumentRoot();
     if (root.empty())
         return {};
-    std::string path = uri;
+    std::string_view path = uri;
     while (path.size() > 1 && path.front() == '/')
-        path.erase(0, 1);
+        path.remove_prefix(1);
+    static constexpr std::string_view kIndex = "index.html";
+    std::string joined;
+    joined.reserve(root.size() + 1 + path.size() + kIndex.size());
+    joined.append(root).append(1, '/').append(path);
     if (!path.empty() && path.back() == '/')
-        path += "index.html";
-    std::string full = fs::path(root + "/" + path).lexically_normal().string();
-    if (full != root && !full.starts_with(root + "/"))
+        joined.append(kIndex);
+    std::string full = normalizedPath(std::move(joined));
+    bool belowRoot = full.size() > root.size() && full.starts_with(root) && full[root.size()] == '/';
+    if (full != root && !belowRoot)
         return {};
     return full;
 }
@@ -624,13 +665,23 @@ std::string HTTPConnection::dateAsString(std::chrono::system_clock::time_point d
 {
     static constexpr const char* kDays[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
     static constexpr const char* kMonths[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    // Every response carries the date, and it changes once a second: each thread keeps the
+    // text of the last second it formatted.
+    struct LastDate {
+        std::time_t seconds { -1 };
+        std::string text;
+    };
+    thread_local LastDate last;
     std::time_t seconds = std::chrono::system_clock::to_time_t(date);
+    if (seconds == last.seconds)
+        return last.text;
     std::tm parts {};
     gmtime_r(&seconds, &parts);
     char text[40];
     std::snprintf(text, sizeof(text), "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[parts.tm_wday], parts.tm_mday,
         kMonths[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    last = { seconds, text };
+    return last.text;
 }
 
 std::string HTTPConnection::preprocessResponse(HTTPMessage& response) const
@@ -663,7 +714,7 @@ void HTTPConnection::handleResponse(std::shared_ptr<HTTPResponse> response, cons
 
     auto header = HTTPMessage::response(m_ranges.empty() ? 200 : 206);
     if (m_ranges.size() == 1) {
-        header.setHeaderField("Content-Length", formatString("%qu", m_ranges[0].length));
+        header.setHeaderField("Content-Length", std::to_string(m_ranges[0].length));
         header.setHeaderField("Content-Range", rangeText(m_ranges[0], contentLength));
     } else if (m_ranges.size() > 1) {
         m_rangesBoundary = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
@@ -677,7 +728,7 @@ void HTTPConnection::handleResponse(std::shared_ptr<HTTPResponse> response, cons
         header.setHeaderField("Content-Length", formatString("%qu", total));
         header.setHeaderField("Content-Type", formatString("multipart/byteranges; boundary=%@", m_rangesBoundary));
     } else {
-        header.setHeaderField("Content-Length", formatString("%qu", contentLength));
+        header.setHeaderField("Content-Length", std::to_string(contentLength));
     }
     for (auto& [name, value] : response->extraHeaders())
         header.setHeaderField(name, value);

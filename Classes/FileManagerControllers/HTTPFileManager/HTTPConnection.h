@@ -194,7 +194,6 @@ private:
     void startReadingRequest();
     void readHeaderLine();
     void startHeaderClock();
-    void handleFirstRequestByte(std::span<const uint8_t> byte);
     void startBodyRateWindow();
     void checkBodyRate();
     void stopTimers();
@@ -232,10 +231,6 @@ private:
     int m_numHeaderLines { 0 };
     int m_requestsStarted { 0 };
     double m_headerDeadline { 0 };
-    bool m_headerClockStarted { false };
-    // The first byte of a kept-alive connection's next request, read on its own to tell an
-    // idle connection from one that is sending a header.
-    std::string m_firstRequestByte;
     double m_postedProgress { -1 };
     uint64_t m_rateWindowBytes { 0 };
     uint64_t m_rateWindowRequired { 0 };

@@ -3,6 +3,7 @@
 #include "platform/core/Timer.h"
 #include "platform/core/WorkQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -27,6 +28,37 @@ TEST_F(ManualClockTest, timersFireInFireDateOrderAtTheirOwnTime)
     EXPECT_EQ(fired[0], std::make_pair(1, 0.5));
     EXPECT_EQ(fired[1], std::make_pair(2, 2.0));
     EXPECT_FALSE(early->isValid()) << "a one-shot timer invalidates itself after firing";
+}
+
+TEST_F(ManualClockTest, manyTimersFireByDateThenSchedulingOrderWithoutTheCancelledOnes)
+{
+    // Dates repeat so that ties occur; every third timer is cancelled, and one is cancelled
+    // by the callback of a timer due at the same date.
+    std::vector<std::pair<double, int>> fired;
+    std::vector<std::shared_ptr<Timer>> timers;
+    std::vector<std::pair<double, int>> expected;
+    for (int i = 0; i < 300; ++i) {
+        double delay = double((i * 37) % 50) / 10.0;
+        timers.push_back(Timer::singleShot(delay, [&fired, delay, i] { fired.push_back({ delay, i }); }));
+        if (i % 3 != 0)
+            expected.push_back({ delay, i });
+    }
+    for (int i = 0; i < 300; i += 3)
+        timers[size_t(i)]->invalidate();
+    std::shared_ptr<Timer> victim;
+    auto canceller = Timer::singleShot(2.5, [&] {
+        fired.push_back({ 2.5, -1 });
+        victim->invalidate();
+    });
+    victim = Timer::singleShot(2.5, [&] { fired.push_back({ 2.5, -2 }); });
+    expected.push_back({ 2.5, -1 });
+    int ticks = 0;
+    auto repeating = Timer::scheduled(1.0, true, [&](Timer&) { ++ticks; });
+    std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    Clock::advance(10.0);
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(ticks, 10) << "a repeating timer is filed again under each next date";
+    repeating->invalidate();
 }
 
 TEST_F(ManualClockTest, repeatingTimerKeepsItsScheduleUntilInvalidatedFromItsCallback)

@@ -121,6 +121,31 @@ TEST_F(StreamSocketTest, timeOutsFollowTheClock)
     EXPECT_EQ(delegate->events.front(), "error: read timed out");
 }
 
+TEST_F(StreamSocketTest, waitingForBytesTakesNoneAndHasItsOwnTimeOut)
+{
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    delegate->onRead = [](StreamSocket& s, long tag) {
+        if (tag == 1)
+            s.readToTerminator("\r\n", StreamSocket::kNoTimeout, 100, 2);
+    };
+    socket->waitForBytes(5.0, 1);
+    client.send("first line\r\n");
+    ASSERT_TRUE(waitForEvent("read 2: first line\r\n")) << "the line is read whole after the wait";
+    ASSERT_EQ(delegate->events.size(), 2u);
+    EXPECT_TRUE(delegate->events[0].starts_with("read 1: f"));
+
+    LoopbackClient silent(port);
+    delegate->accepted.clear();
+    auto idle = acceptOne();
+    idle->waitForBytes(5.0, 3);
+    RunLoop::runUntil([] { return false; }, 0.05);
+    Clock::advance(5.1);
+    EXPECT_FALSE(idle->isConnected());
+    EXPECT_TRUE(silent.waitForClose());
+    EXPECT_TRUE(socket->isConnected()) << "the other socket's wait was over";
+}
+
 TEST_F(StreamSocketTest, writesOfBytesAndFileRangesArriveInOrderThenTheSocketCloses)
 {
     QTemporaryDir folder;

@@ -32,6 +32,9 @@ TEST_F(HTTPServerFixture, staticPathsStayInsideTheDocumentRoot)
         { "folder path ending in a slash", "/sub/", 200, "sub index" },
         { "plain file", "/ten.bin", 200, "0123456789" },
         { "climb out and back in", "/sub/../ten.bin", 200, "0123456789" },
+        { "dot and empty segments", "/./sub//./index.html", 200, "sub index" },
+        { "a last dot-dot names the root folder", "/sub/..", 404, "" },
+        { "climb above the root from below", "/sub/../../FileManagerSecret.txt", 404, "" },
         { "climb above the root", "/../FileManagerSecret.txt", 404, "" },
         { "sibling folder sharing the root's name", "/../FileManagerSibling/secret.txt", 404, "" },
         { "symbolic link leading out", "/link-out", 404, "" },
@@ -157,6 +160,31 @@ TEST_F(HTTPServerFixture, keepAliveOrCloseFollowsTheKindOfReply)
     }
 }
 
+TEST_F(HTTPServerFixture, aSmallFileResponseLeavesAsOneSegment)
+{
+    // A header sent on its own would wake the client once for it and once for the body.
+    writeFile("four.bin", std::string(4096, 'x'));
+    struct Case {
+        const char* name;
+        std::string extraHeaders;
+        size_t bodyLength;
+    };
+    const Case cases[] = {
+        { "whole file", "", 4096 },
+        { "one range", "Range: bytes=100-1099\r\n", 1000 },
+    };
+    LoopbackClient client(port());
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t before = client.dataSegmentsReceived();
+        ASSERT_TRUE(client.send(get("/four.bin", c.extraHeaders)));
+        auto response = client.readResponse();
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->body.size(), c.bodyLength);
+        EXPECT_EQ(client.dataSegmentsReceived() - before, 1u);
+    }
+}
+
 TEST_F(HTTPServerFixture, errorRepliesCarryTheirStatusVersionAndEmptyBody)
 {
     auto oldVersion = requestOnce(port(), "GET / HTTP/1.0\r\n\r\n");
@@ -178,6 +206,10 @@ TEST_F(HTTPServerFixture, dateHeaderIsAnIMFFixdate)
 {
     using namespace std::chrono;
     EXPECT_EQ(HTTPConnection::dateAsString(system_clock::time_point(seconds(784111777))), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(HTTPConnection::dateAsString(system_clock::time_point(milliseconds(784111777999))), "Sun, 06 Nov 1994 08:49:37 GMT")
+        << "the same second";
+    EXPECT_EQ(HTTPConnection::dateAsString(system_clock::time_point(seconds(784111778))), "Sun, 06 Nov 1994 08:49:38 GMT")
+        << "the next second";
     writeFile("a.txt", "a");
     auto response = requestOnce(port(), get("/a.txt"));
     ASSERT_TRUE(response);

@@ -518,14 +518,13 @@ void HTTPConnection::discardUpload()
 {
     ++m_uploadGeneration;
     m_bodyAwaitsUpload = false;
-    if (m_upload && std::exchange(m_uploadSyncing, false)) {
-        // Its sync is still running: the file leaves the folder now, and the wait for the
-        // writer happens off the main thread.
+    m_uploadSyncing = false;
+    if (m_upload) {
+        // The file leaves the folder now (unless the vault has taken it); the upload's threads
+        // may still be busy with the disk, and they are waited for off the main thread.
         ::unlink(m_upload->path().c_str());
         dispatchGlobalAsync(WorkQueue::Priority::Low, [upload = std::shared_ptr<UploadTemporaryFile>(std::move(m_upload))] { });
     }
-    m_uploadSyncing = false;
-    m_upload.reset();
     std::lock_guard lock(m_mutex);
     m_uploadedFilePath.reset();
 }

@@ -92,6 +92,7 @@ UploadTemporaryFile::UploadTemporaryFile(std::string path, int fd)
 {
     m_buffer.reserve(kWriteBufferSize);
     m_writer = std::thread([this] { writeQueuedBuffers(); });
+    m_earlySyncer = std::thread([this] { syncWhileWriting(); });
 }
 
 std::unique_ptr<UploadTemporaryFile> UploadTemporaryFile::create(const std::string& folder)
@@ -121,6 +122,7 @@ UploadTemporaryFile::~UploadTemporaryFile()
         m_queueChanged.notify_all();
     }
     m_writer.join();
+    stopEarlySyncs();
     if (m_fd >= 0)
         ::close(m_fd);
     // Gone already when the vault took it.
@@ -182,6 +184,7 @@ void UploadTemporaryFile::writeQueuedBuffers()
         return;
     auto whenDone = std::move(m_whenDone);
     lock.unlock();
+    stopEarlySyncs();
     syncAndClose();
     if (whenDone)
         dispatchAsyncMain([whenDone = std::move(whenDone), stored = !m_failed, error = m_errorCode.load()] { whenDone(stored, error); });
@@ -206,11 +209,43 @@ bool UploadTemporaryFile::writeAll(const std::vector<uint8_t>& buffer)
         written += size_t(n);
     }
     m_written += written;
-    if (m_written - m_writebackStart >= kWritebackInterval) {
-        ::sync_file_range(m_fd, off_t(m_writebackStart), off_t(m_written - m_writebackStart), SYNC_FILE_RANGE_WRITE);
-        m_writebackStart = m_written;
+    if (m_written - m_syncedUpTo >= kEarlySyncInterval) {
+        m_syncedUpTo = m_written;
+        std::lock_guard lock(m_mutex);
+        m_earlySyncDue = true;
+        m_earlySyncChanged.notify_all();
     }
     return true;
+}
+
+void UploadTemporaryFile::syncWhileWriting()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_earlySyncChanged.wait(lock, [&] { return m_earlySyncDue || m_earlySyncsStopping; });
+        // A sync that is due still runs, so that what it finds is never left to chance.
+        if (!m_earlySyncDue)
+            return;
+        m_earlySyncDue = false;
+        lock.unlock();
+        // A failure is reported to one sync of the file only, so this one must count: the
+        // final sync would not hear of it again.
+        int injected = takeInjected(g_injectedSyncError);
+        if (!m_failed && (injected || ::fdatasync(m_fd) != 0))
+            fail("sync", injected ? injected : errno);
+        lock.lock();
+    }
+}
+
+void UploadTemporaryFile::stopEarlySyncs()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_earlySyncsStopping = true;
+        m_earlySyncChanged.notify_all();
+    }
+    if (m_earlySyncer.joinable())
+        m_earlySyncer.join();
 }
 
 void UploadTemporaryFile::finish(Completion whenDone)

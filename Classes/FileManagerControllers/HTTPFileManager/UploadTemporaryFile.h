@@ -65,9 +65,11 @@ public:
     // network then holds the receiving side back instead of filling memory).
     static constexpr size_t kBuffersInFlight = 8;
 
-    // Writing back to disk starts after each such stretch, while the rest is still arriving,
-    // so that the final sync has little left to do.
-    static constexpr uint64_t kWritebackInterval = 8 * 1024 * 1024;
+    // After each such stretch a thread of its own syncs what has been written, while the
+    // rest is still arriving: the disk (and, under a virtual machine, the host's disk behind
+    // it) then takes the upload as it comes, and the final sync has little left to do. One
+    // sync at a time; a stretch written meanwhile goes with the next one.
+    static constexpr uint64_t kEarlySyncInterval = 32 * 1024 * 1024;
 
 private:
     UploadTemporaryFile(std::string path, int fd);
@@ -75,6 +77,8 @@ private:
     void handOver();
     void writeQueuedBuffers();
     bool writeAll(const std::vector<uint8_t>& buffer);
+    void syncWhileWriting();
+    void stopEarlySyncs();
     void syncAndClose();
     void fail(const char* what, int error);
 
@@ -85,8 +89,9 @@ private:
     std::atomic<bool> m_failed { false };
     std::atomic<int> m_errorCode { 0 };
 
-    // Shared with the writer thread under m_mutex. m_fd, m_written and m_writebackStart
-    // belong to the writer thread while it runs.
+    // Shared with the writer and early-sync threads under m_mutex. m_written and
+    // m_syncedUpTo belong to the writer thread while it runs, and so does m_fd, which the
+    // early-sync thread only syncs.
     std::mutex m_mutex;
     std::condition_variable m_queueChanged;
     std::deque<std::vector<uint8_t>> m_queue;
@@ -95,6 +100,10 @@ private:
     bool m_syncWhenClosing { false };
     Completion m_whenDone;
     std::thread m_writer;
+    std::condition_variable m_earlySyncChanged;
+    bool m_earlySyncDue { false };
+    bool m_earlySyncsStopping { false };
+    std::thread m_earlySyncer;
     uint64_t m_written { 0 };
-    uint64_t m_writebackStart { 0 };
+    uint64_t m_syncedUpTo { 0 };
 };

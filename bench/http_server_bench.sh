@@ -10,15 +10,19 @@
 # from /proc), which a busy machine disturbs less than the rate. The machine's load is printed
 # before and after: other work on the machine moves every figure.
 #
-#   bench/http_server_bench.sh [ROUNDS]        (default 5 rounds; QV_BENCH_SECONDS per wrk run)
+#   bench/http_server_bench.sh [ROUNDS] [FIGURES]   (default 5 rounds; QV_BENCH_SECONDS per wrk run)
 #
-# QV_BENCH_ONLY, a regular expression, keeps only the figures whose names it matches (for
-# example QV_BENCH_ONLY='c32|files|c256' while working on the request path).
+# FIGURES picks figures by a regular expression on their names, e.g. "upload" for the upload
+# alone or "keep-alive|c256" for the two rates against nginx; all of them by default.
+#
+# QV_BENCH_ONLY, when FIGURES is not given, picks them the same way (for example
+# QV_BENCH_ONLY='c32|files|c256' while working on the request path).
 #
 # Every server runs on 127.0.0.1 and is stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
+only=${2:-${QV_BENCH_ONLY:-}}
 seconds=${QV_BENCH_SECONDS:-5}
 
 source bench/http_bench_common.sh
@@ -81,8 +85,14 @@ print(rate, errors, (after - before) / hz * 1e6 / max(total, 1))
 PY
 }
 upload() {
-  local speed
-  speed=$(curl -s -o /dev/null -w '%{speed_upload}' -F "newfile=@$work/upload.bin" "http://127.0.0.1:$port/files")
+  local status speed
+  read -r status speed < <(curl -s -o /dev/null -w '%{http_code} %{speed_upload}\n' \
+    -F "newfile=@$work/upload.bin" "http://127.0.0.1:$port/files")
+  # Only a stored upload counts: the web file manager answers it with a redirect.
+  if [[ $status != 302 ]] || [[ -z $(find "$work/home/Library" -name 'upload*.bin' -size $((512 * 1024))k) ]]; then
+    echo "upload failed (HTTP $status)" >&2
+    exit 1
+  fi
   find "$work/home/Library" -name 'upload*.bin' -delete
   echo "$speed 0 0"
 }
@@ -109,18 +119,16 @@ figures=(
   "upload 512 MiB multipart|vs dd with fsync|0.95|upload|dd_fsync"
 )
 
-if [[ -n ${QV_BENCH_ONLY:-} ]]; then
-  kept=()
+if [[ -n $only ]]; then
+  chosen=()
   for figure in "${figures[@]}"; do
-    [[ ${figure%%|*} =~ $QV_BENCH_ONLY ]] && kept+=("$figure")
+    [[ ${figure%%|*} =~ $only ]] && chosen+=("$figure")
   done
-  figures=("${kept[@]}")
-fi
-if [[ ${figures[*]} == *upload* ]]; then
-  head -c $((512 * 1024 * 1024)) /dev/urandom >"$work/upload.bin"
+  ((${#chosen[@]})) || { echo "no figure matches '$only'" >&2; exit 2; }
+  figures=("${chosen[@]}")
 fi
 
-echo "command: bench/http_server_bench.sh $rounds (QV_BENCH_SECONDS=$seconds${QV_BENCH_ONLY:+, QV_BENCH_ONLY=$QV_BENCH_ONLY}), $(nproc) cores"
+echo "command: bench/http_server_bench.sh $rounds${only:+ '$only'} (QV_BENCH_SECONDS=$seconds), $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 results="$work/results"
 : >"$results"

@@ -272,10 +272,21 @@ std::string StreamSocket::peerAddress() const
 
 void StreamSocket::readToLength(size_t length, double timeout, long tag)
 {
+    queueLengthRead(length, false, timeout, tag);
+}
+
+void StreamSocket::readAvailable(size_t maxLength, double timeout, long tag)
+{
+    queueLengthRead(maxLength, true, timeout, tag);
+}
+
+void StreamSocket::queueLengthRead(size_t length, bool upToLength, double timeout, long tag)
+{
     if (!isConnected() || m_closeAfterWriting || length == 0)
         return;
     ReadOperation operation;
     operation.length = length;
+    operation.upToLength = upToLength;
     operation.timeout = timeout;
     operation.tag = tag;
     m_reads.push_back(std::move(operation));
@@ -435,9 +446,9 @@ bool StreamSocket::completeReadFromBuffer(ReadOperation& operation, size_t& deli
     size_t available = m_bufferEnd - m_bufferStart;
     const uint8_t* data = m_buffer.get() + m_bufferStart;
     if (!operation.toTerminator) {
-        if (available < operation.length)
+        if (available < operation.length && (!operation.upToLength || available == 0))
             return false;
-        deliverLength = operation.peek ? available : operation.length;
+        deliverLength = operation.peek ? available : std::min(available, operation.length);
         return true;
     }
     const size_t terminatorLength = operation.terminator.size();

@@ -85,6 +85,9 @@ public:
     uint64_t bytesReceived() const { return m_bytesReceived; }
 
     void readToLength(size_t length, double timeout, long tag);
+    // Reads whatever has arrived, at least one byte and at most `maxLength`: a stream taken
+    // in pieces as large as the network delivers them, never waiting for a fixed amount.
+    void readAvailable(size_t maxLength, double timeout, long tag);
     // Reads up to and including `terminator`; more than `maxLength` bytes (terminator
     // included) without it is a failure.
     void readToTerminator(std::string terminator, double timeout, size_t maxLength, long tag);
@@ -115,6 +118,8 @@ private:
     struct ReadOperation {
         bool toTerminator { false };
         bool peek { false };
+        // Complete with any amount up to `length`.
+        bool upToLength { false };
         size_t length { 0 };
         std::string terminator;
         size_t maxLength { 0 };
@@ -138,6 +143,7 @@ private:
     void adopt(int fd);
     void acceptConnections();
     void updateAcceptWatcher();
+    void queueLengthRead(size_t length, bool upToLength, double timeout, long tag);
     void scheduleProcessing();
     void process();
     void processReads();

@@ -4,6 +4,7 @@
 #include "HTTPServer.h"
 #include "UploadTemporaryFile.h"
 #include "platform/core/Clock.h"
+#include "platform/core/GlobalQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
@@ -362,6 +363,8 @@ void HTTPConnection::handleHTTPRequestBody(std::optional<std::span<const uint8_t
         auto expectation = m_parsingRequest->headerField("Expect");
         if (expectation && lowercasedASCII(trimmedWhitespace(*expectation)) == "100-continue")
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n", kHeaderWriteTimeout, kTagContinue);
+        m_postedProgress = -1;
+        m_nextProgressOffset = 0;
         startBodyRateWindow();
         readNextBodyChunk();
         return;
@@ -386,19 +389,39 @@ void HTTPConnection::handleHTTPRequestBody(std::optional<std::span<const uint8_t
 
 void HTTPConnection::readNextBodyChunk()
 {
+    postBodyProgress();
     int32_t remaining = m_bodyLength - m_bodyReadCount;
-    double progress = 1.0 - double(remaining) / double(m_bodyLength);
-    if (m_bodyReadCount == 0 || remaining <= 0 || progress - m_postedProgress >= kProgressStep) {
-        m_postedProgress = progress;
-        NotificationCenter::defaultCenter().post("UploadingProgress", std::make_shared<std::string>(formatString("%f", progress)));
-    }
     if (remaining <= 0) {
+        if (m_uploadSyncing) {
+            // Dispatched once the upload's file is on disk (uploadDidFinish).
+            stopTimers();
+            m_bodyAwaitsUpload = true;
+            return;
+        }
         finishBody();
         return replyToHTTPRequest();
     }
-    size_t length = std::min(kBodyChunkLength, size_t(remaining));
     // No time-out of its own: the body's rate check ends a stalled body.
-    m_socket->readToLength(length, StreamSocket::kNoTimeout, m_bodyChunkTag);
+    if (m_bodyChunkTag == kTagMultipartChunk)
+        return m_socket->readAvailable(std::min(kUploadReadLength, size_t(remaining)), StreamSocket::kNoTimeout, m_bodyChunkTag);
+    m_socket->readToLength(std::min(kBodyChunkLength, size_t(remaining)), StreamSocket::kNoTimeout, m_bodyChunkTag);
+}
+
+void HTTPConnection::postBodyProgress()
+{
+    const int64_t length = m_bodyLength;
+    const int64_t read = m_bodyReadCount;
+    auto post = [&](double fraction) {
+        m_postedProgress = fraction;
+        NotificationCenter::defaultCenter().post("UploadingProgress", std::make_shared<std::string>(formatString("%f", fraction)));
+    };
+    for (; m_nextProgressOffset <= read && m_nextProgressOffset < length; m_nextProgressOffset += int64_t(kBodyChunkLength)) {
+        double fraction = 1.0 - double(length - m_nextProgressOffset) / double(length);
+        if (m_nextProgressOffset == 0 || fraction - m_postedProgress >= kProgressStep)
+            post(fraction);
+    }
+    if (read >= length)
+        post(1.0);
 }
 
 void HTTPConnection::startBodyRateWindow()
@@ -483,14 +506,33 @@ void HTTPConnection::handleMultipartBody(std::span<const uint8_t> data)
     bool complete = m_multipart->consumeContent(data, [this](std::span<const uint8_t> bytes) { m_upload->write(bytes); });
     if (!complete)
         return;
-    if (!m_upload->finish()) {
-        int error = m_upload->errorCode();
+    // The disk is waited for on the upload's own thread; the main thread goes on serving.
+    m_uploadSyncing = true;
+    std::weak_ptr<HTTPConnection> weakSelf = weak_from_this();
+    m_upload->finish([weakSelf, generation = m_uploadGeneration](bool stored, int error) {
+        auto self = weakSelf.lock();
+        if (self && self->m_uploadGeneration == generation)
+            self->uploadDidFinish(stored, error);
+    });
+}
+
+void HTTPConnection::uploadDidFinish(bool stored, int error)
+{
+    auto protector = shared_from_this();
+    m_uploadSyncing = false;
+    bool bodyAwaitsUpload = std::exchange(m_bodyAwaitsUpload, false);
+    if (stored) {
+        std::lock_guard lock(m_mutex);
+        m_uploadedFilePath = m_upload->path();
+        m_uploadOutcome = UploadOutcome::Stored;
+    } else {
         discardUpload();
-        return setUploadFailure(error);
+        setUploadFailure(error);
     }
-    std::lock_guard lock(m_mutex);
-    m_uploadedFilePath = m_upload->path();
-    m_uploadOutcome = UploadOutcome::Stored;
+    if (bodyAwaitsUpload && !m_closed) {
+        finishBody();
+        replyToHTTPRequest();
+    }
 }
 
 void HTTPConnection::finishBody()
@@ -510,7 +552,15 @@ void HTTPConnection::finishBody()
 
 void HTTPConnection::discardUpload()
 {
-    m_upload.reset();
+    ++m_uploadGeneration;
+    m_bodyAwaitsUpload = false;
+    m_uploadSyncing = false;
+    if (m_upload) {
+        // The file leaves the folder now (unless the vault has taken it); the upload's threads
+        // may still be busy with the disk, and they are waited for off the main thread.
+        ::unlink(m_upload->path().c_str());
+        dispatchGlobalAsync(WorkQueue::Priority::Low, [upload = std::shared_ptr<UploadTemporaryFile>(std::move(m_upload))] { });
+    }
     std::lock_guard lock(m_mutex);
     m_uploadedFilePath.reset();
 }

@@ -88,11 +88,17 @@ public:
     static constexpr double kHeaderTimeout = 10;
     // A kept-alive connection on which no next request starts for this long is closed.
     static constexpr double kKeepAliveIdleTimeout = 30;
-    // Bodies are read in chunks of this size: a bounded amount of memory per read.
+    // Form bodies and an upload's first chunk (which must hold the part header) are read in
+    // chunks of this size: a bounded amount of memory per read.
     static constexpr size_t kBodyChunkLength = 8190;
-    // "UploadingProgress" is posted at the start, at the end and in between only when the
-    // fraction has grown by this much: a thousandth is finer than any progress bar can draw,
-    // where a post per chunk would be 65,536 screen updates for a 512 MiB upload.
+    // The rest of an upload is taken as it arrives, up to this much at a time (the socket's own
+    // read-ahead), so that a fast client costs one callback per large piece and not per 8 KiB.
+    static constexpr size_t kUploadReadLength = StreamSocket::kReadChunkSize;
+    // "UploadingProgress" reports the fractions at which reads of kBodyChunkLength would
+    // start, whatever the size of the pieces actually read; it is posted at the start, at the
+    // end and in between only when the fraction has grown by this much: a thousandth is finer
+    // than any progress bar can draw, where a post per chunk would be 65,536 screen updates
+    // for a 512 MiB upload.
     static constexpr double kProgressStep = 0.001;
     // A body must arrive at this many bytes a second, averaged over each window of this many
     // seconds (less when less is left to send); a slower one ends the connection.
@@ -203,6 +209,8 @@ private:
     void handleHeaderLine(std::span<const uint8_t> line);
     void handleRequestHeaderComplete();
     void readNextBodyChunk();
+    void postBodyProgress();
+    void uploadDidFinish(bool stored, int error);
     void finishBody();
     bool acceptReply();
     void refuseRequest(int status, const std::string& logLine);
@@ -232,12 +240,20 @@ private:
     int m_requestsStarted { 0 };
     double m_headerDeadline { 0 };
     double m_postedProgress { -1 };
+    // The next body offset whose progress is due.
+    int64_t m_nextProgressOffset { 0 };
     uint64_t m_rateWindowBytes { 0 };
     uint64_t m_rateWindowRequired { 0 };
     std::shared_ptr<Timer> m_bodyRateTimer;
     long m_bodyChunkTag { kTagFormBodyChunk };
     std::unique_ptr<MultipartReader> m_multipart;
     std::unique_ptr<UploadTemporaryFile> m_upload;
+    // The upload's last bytes are being written and synced by its own thread; a body read to
+    // its end waits for that before the request is dispatched.
+    bool m_uploadSyncing { false };
+    bool m_bodyAwaitsUpload { false };
+    // Tells a sync's report from that of an upload discarded since.
+    uint64_t m_uploadGeneration { 0 };
 
     bool m_awaitingReply { false };
     bool m_closed { false };

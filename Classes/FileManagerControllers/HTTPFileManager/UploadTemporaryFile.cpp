@@ -2,10 +2,12 @@
 
 #include "platform/core/AtomicFileWriter.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +28,22 @@ int takeInjected(std::atomic<int>& slot)
     return slot.exchange(0);
 }
 
+// A sync that a test holds back.
+std::mutex g_holdMutex;
+std::condition_variable g_holdChanged;
+bool g_holdNextSync = false;
+bool g_syncHeld = false;
+
+void waitWhileHeld()
+{
+    std::unique_lock lock(g_holdMutex);
+    if (!std::exchange(g_holdNextSync, false))
+        return;
+    g_syncHeld = true;
+    g_holdChanged.wait_for(lock, std::chrono::seconds(60), [] { return !g_syncHeld; });
+    g_syncHeld = false;
+}
+
 }
 
 void UploadTemporaryFile::failNext(Operation operation, int error)
@@ -43,6 +61,26 @@ void UploadTemporaryFile::failNext(Operation operation, int error)
     }
 }
 
+void UploadTemporaryFile::holdNextSync()
+{
+    std::lock_guard lock(g_holdMutex);
+    g_holdNextSync = true;
+}
+
+bool UploadTemporaryFile::isSyncHeld()
+{
+    std::lock_guard lock(g_holdMutex);
+    return g_syncHeld;
+}
+
+void UploadTemporaryFile::releaseHeldSync()
+{
+    std::lock_guard lock(g_holdMutex);
+    g_holdNextSync = false;
+    g_syncHeld = false;
+    g_holdChanged.notify_all();
+}
+
 int UploadTemporaryFile::lastCreateError()
 {
     return g_lastCreateError;
@@ -53,6 +91,8 @@ UploadTemporaryFile::UploadTemporaryFile(std::string path, int fd)
     , m_fd(fd)
 {
     m_buffer.reserve(kWriteBufferSize);
+    m_writer = std::thread([this] { writeQueuedBuffers(); });
+    m_earlySyncer = std::thread([this] { syncWhileWriting(); });
 }
 
 std::unique_ptr<UploadTemporaryFile> UploadTemporaryFile::create(const std::string& folder)
@@ -76,7 +116,13 @@ std::unique_ptr<UploadTemporaryFile> UploadTemporaryFile::create(const std::stri
 
 UploadTemporaryFile::~UploadTemporaryFile()
 {
-    stopWriter();
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        m_queueChanged.notify_all();
+    }
+    m_writer.join();
+    stopEarlySyncs();
     if (m_fd >= 0)
         ::close(m_fd);
     // Gone already when the vault took it.
@@ -89,24 +135,31 @@ void UploadTemporaryFile::write(std::span<const uint8_t> bytes)
         size_t take = std::min(bytes.size(), kWriteBufferSize - m_buffer.size());
         m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.begin() + ptrdiff_t(take));
         bytes = bytes.subspan(take);
-        if (m_buffer.size() == kWriteBufferSize) {
-            handOver(std::move(m_buffer));
-            m_buffer = {};
-            m_buffer.reserve(kWriteBufferSize);
-        }
+        if (m_buffer.size() == kWriteBufferSize)
+            handOver();
     }
 }
 
-void UploadTemporaryFile::handOver(std::vector<uint8_t> buffer)
+void UploadTemporaryFile::handOver()
 {
     std::unique_lock lock(m_mutex);
-    if (!m_writer.joinable())
-        m_writer = std::thread([this] { writeQueuedBuffers(); });
     m_queueChanged.wait(lock, [&] { return m_queue.size() < kBuffersInFlight || m_failed; });
-    if (m_failed)
+    if (m_failed) {
+        m_buffer.clear();
         return;
-    m_queue.push_back(std::move(buffer));
+    }
+    m_queue.push_back(std::move(m_buffer));
     m_queueChanged.notify_all();
+    // A buffer that has been written before has its pages already: no page faults, no
+    // allocation while the upload streams.
+    if (m_writtenBuffers.empty()) {
+        lock.unlock();
+        m_buffer = {};
+        m_buffer.reserve(kWriteBufferSize);
+        return;
+    }
+    m_buffer = std::move(m_writtenBuffers.back());
+    m_writtenBuffers.pop_back();
 }
 
 void UploadTemporaryFile::writeQueuedBuffers()
@@ -115,28 +168,26 @@ void UploadTemporaryFile::writeQueuedBuffers()
     for (;;) {
         m_queueChanged.wait(lock, [&] { return !m_queue.empty() || m_closing; });
         if (m_queue.empty())
-            return;
+            break;
         auto buffer = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
         if (!m_failed)
             writeAll(buffer);
+        buffer.clear();
         lock.lock();
+        m_writtenBuffers.push_back(std::move(buffer));
         // Room in the queue, or a failure that ends the waiting.
         m_queueChanged.notify_all();
     }
-}
-
-void UploadTemporaryFile::stopWriter()
-{
-    if (!m_writer.joinable())
+    if (!m_syncWhenClosing)
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_closing = true;
-        m_queueChanged.notify_all();
-    }
-    m_writer.join();
+    auto whenDone = std::move(m_whenDone);
+    lock.unlock();
+    stopEarlySyncs();
+    syncAndClose();
+    if (whenDone)
+        dispatchAsyncMain([whenDone = std::move(whenDone), stored = !m_failed, error = m_errorCode.load()] { whenDone(stored, error); });
 }
 
 bool UploadTemporaryFile::writeAll(const std::vector<uint8_t>& buffer)
@@ -158,30 +209,70 @@ bool UploadTemporaryFile::writeAll(const std::vector<uint8_t>& buffer)
         written += size_t(n);
     }
     m_written += written;
-    if (m_written - m_writebackStart >= kWritebackInterval) {
-        ::sync_file_range(m_fd, off_t(m_writebackStart), off_t(m_written - m_writebackStart), SYNC_FILE_RANGE_WRITE);
-        m_writebackStart = m_written;
+    if (m_written - m_syncedUpTo >= kEarlySyncInterval) {
+        m_syncedUpTo = m_written;
+        std::lock_guard lock(m_mutex);
+        m_earlySyncDue = true;
+        m_earlySyncChanged.notify_all();
     }
     return true;
 }
 
-bool UploadTemporaryFile::finish()
+void UploadTemporaryFile::syncWhileWriting()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_earlySyncChanged.wait(lock, [&] { return m_earlySyncDue || m_earlySyncsStopping; });
+        // A sync that is due still runs, so that what it finds is never left to chance.
+        if (!m_earlySyncDue)
+            return;
+        m_earlySyncDue = false;
+        lock.unlock();
+        // A failure is reported to one sync of the file only, so this one must count: the
+        // final sync would not hear of it again.
+        int injected = takeInjected(g_injectedSyncError);
+        if (!m_failed && (injected || ::fdatasync(m_fd) != 0))
+            fail("sync", injected ? injected : errno);
+        lock.lock();
+    }
+}
+
+void UploadTemporaryFile::stopEarlySyncs()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_earlySyncsStopping = true;
+        m_earlySyncChanged.notify_all();
+    }
+    if (m_earlySyncer.joinable())
+        m_earlySyncer.join();
+}
+
+void UploadTemporaryFile::finish(Completion whenDone)
 {
     if (m_finished)
-        return !m_failed;
+        return;
+    if (!m_buffer.empty() && !m_failed)
+        handOver();
     m_finished = true;
-    // The writer writes what it holds and stops; the rest is written here.
-    stopWriter();
-    if (!m_failed && writeAll(m_buffer)) {
+    std::lock_guard lock(m_mutex);
+    m_whenDone = std::move(whenDone);
+    m_syncWhenClosing = true;
+    m_closing = true;
+    m_queueChanged.notify_all();
+}
+
+void UploadTemporaryFile::syncAndClose()
+{
+    waitWhileHeld();
+    if (!m_failed) {
         int injected = takeInjected(g_injectedSyncError);
         if (injected || ::fsync(m_fd) != 0)
             fail("sync", injected ? injected : errno);
     }
-    m_buffer.clear();
     if (::close(m_fd) != 0 && !m_failed)
         fail("close", errno);
     m_fd = -1;
-    return !m_failed;
 }
 
 void UploadTemporaryFile::fail(const char* what, int error)

@@ -94,6 +94,21 @@ TEST_F(StreamSocketTest, queuedReadsCompleteInOrderFromOnePacket)
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "read 1: first line\r\n", "read 2: abc", "read 3: de!" }));
 }
 
+TEST_F(StreamSocketTest, readAvailableTakesWhatHasArrivedUpToItsMaximum)
+{
+    LoopbackClient client(port);
+    auto socket = acceptOne();
+    ASSERT_TRUE(socket);
+    socket->readAvailable(6, StreamSocket::kNoTimeout, 1);
+    ASSERT_TRUE(client.send("abc"));
+    ASSERT_TRUE(waitForEvent("read 1: abc")) << "less than the maximum completes the read";
+    socket->readAvailable(6, StreamSocket::kNoTimeout, 2);
+    socket->readAvailable(6, StreamSocket::kNoTimeout, 3);
+    ASSERT_TRUE(client.send("defghijk"));
+    ASSERT_TRUE(waitForEvent("read 3: jk"));
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "read 1: abc", "read 2: defghi", "read 3: jk" }));
+}
+
 TEST_F(StreamSocketTest, readPastItsMaximumEndsTheConnection)
 {
     LoopbackClient client(port);

@@ -1,6 +1,7 @@
 #include "HTTPServerFixture.h"
 
 #include "FileManagerControllers/HTTPFileManager/HTTPFileResponse.h"
+#include "FileManagerControllers/HTTPFileManager/UploadTemporaryFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
@@ -129,6 +130,7 @@ void HTTPServerFixture::SetUp()
 void HTTPServerFixture::TearDown()
 {
     releaseLater = true;
+    UploadTemporaryFile::releaseHeldSync();
     if (server)
         server->stop();
     server.reset();

@@ -187,6 +187,45 @@ TEST_F(HTTPUploadTest, temporaryFilesNeverOutliveTheirConnection)
     EXPECT_TRUE(uploadFolderEntries().empty());
 }
 
+TEST_F(HTTPUploadTest, theFinalSyncWaitsOffTheMainThreadAndTheRequestAfterIt)
+{
+    writeFile("a.txt", "other client");
+    UploadTemporaryFile::holdNextSync();
+    LoopbackClient uploader(port());
+    ASSERT_TRUE(uploader.send(uploadRequest("XyZzy", multipartBody("XyZzy", "f.bin", "synced"))));
+    ASSERT_TRUE(RunLoop::runUntil([] { return UploadTemporaryFile::isSyncHeld(); }));
+
+    // A disk that takes its time with the sync holds no other client.
+    auto other = requestOnce(port(), get("/a.txt"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->body, "other client");
+    EXPECT_TRUE(uploads.empty()) << "an upload is not handed on before it is on disk";
+    EXPECT_EQ(progress.back(), "1.000000");
+
+    UploadTemporaryFile::releaseHeldSync();
+    auto response = uploader.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 302);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].storedContent, "synced");
+}
+
+TEST_F(HTTPUploadTest, aServerStoppedDuringTheFinalSyncLeavesNoFile)
+{
+    UploadTemporaryFile::holdNextSync();
+    LoopbackClient uploader(port());
+    ASSERT_TRUE(uploader.send(uploadRequest("XyZzy", multipartBody("XyZzy", "gone.bin", "data"))));
+    ASSERT_TRUE(RunLoop::runUntil([] { return UploadTemporaryFile::isSyncHeld(); }));
+    EXPECT_EQ(uploadFolderEntries().size(), 1u);
+
+    server->stop();
+    EXPECT_TRUE(uploadFolderEntries().empty()) << "removed while its sync still runs";
+    UploadTemporaryFile::releaseHeldSync();
+    EXPECT_TRUE(uploader.waitForClose());
+    EXPECT_TRUE(uploads.empty()) << "an upload of a stopped server is never handed on";
+    EXPECT_TRUE(uploadFolderEntries().empty());
+}
+
 TEST_F(HTTPUploadTest, startEmptiesTheUploadFolder)
 {
     server->stop();

@@ -127,6 +127,9 @@ if [[ -n $only ]]; then
   ((${#chosen[@]})) || { echo "no figure matches '$only'" >&2; exit 2; }
   figures=("${chosen[@]}")
 fi
+if [[ ${figures[*]} == *upload* ]]; then
+  head -c $((512 * 1024 * 1024)) /dev/urandom >"$work/upload.bin"
+fi
 
 echo "command: bench/http_server_bench.sh $rounds${only:+ '$only'} (QV_BENCH_SECONDS=$seconds), $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"

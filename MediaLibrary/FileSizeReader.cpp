@@ -8,13 +8,15 @@ FileSizeReader::FileSizeReader(const std::vector<std::string>& paths)
     : m_paths(paths)
     , m_sizes(paths.size(), 0)
 {
-    if (paths.size() >= alongsideMinimum)
-        m_helper = std::jthread([this] { read(); });
+    if (paths.size() >= alongsideMinimum) {
+        for (auto& helper : m_helpers)
+            helper = std::jthread([this] { read(); });
+    }
 }
 
 FileSizeReader::~FileSizeReader()
 {
-    // Nothing more is needed: the helper skips what it has not read yet.
+    // Nothing more is needed: the helpers skip what they have not read yet.
     if (!m_wantedKnown.load(std::memory_order_acquire))
         keepOnly({});
 }
@@ -33,10 +35,13 @@ void FileSizeReader::keepOnly(const std::vector<size_t>& positions)
 
 const std::vector<uint64_t>& FileSizeReader::sizes()
 {
-    if (m_helper.joinable())
-        m_helper.join();
-    else if (!m_done)
+    // The caller reads what the helpers have not reached yet, rather than waiting for them.
+    if (!m_done)
         read();
+    for (auto& helper : m_helpers) {
+        if (helper.joinable())
+            helper.join();
+    }
     m_done = true;
     return m_sizes;
 }
@@ -45,7 +50,7 @@ void FileSizeReader::read()
 {
     std::string folderPath;
     int folder = -1;
-    for (size_t i = 0; i < m_paths.size(); ++i) {
+    for (size_t i; (i = m_next.fetch_add(1, std::memory_order_relaxed)) < m_paths.size();) {
         if (m_wantedKnown.load(std::memory_order_acquire) && !m_wanted[i])
             continue;
         const std::string& path = m_paths[i];

@@ -1,14 +1,16 @@
 #pragma once
 
 // The sizes of many files, read together: each folder is opened once and its files are asked
-// for by name, not walked to from the root each time. A long list is read on a helper thread
+// for by name, not walked to from the root each time. A long list is read on helper threads
 // from the moment the reader is made, so the calls (one per file, however they are made) go
 // on while the caller does other work; once the caller knows which paths it still needs it
-// says so, and the rest are skipped. A short list is read when its sizes are asked for.
+// says so, and the rest are skipped. When the caller asks for the sizes it reads what is left
+// alongside the helpers. A short list is read when its sizes are asked for.
 //
 // A link is not followed; a file that cannot be read has size 0. The paths must outlive the
 // reader. One caller thread.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -17,8 +19,8 @@
 
 class FileSizeReader {
 public:
-    // From this many paths on, a helper thread reads them: below it, starting the thread costs
-    // more than it saves.
+    // From this many paths on, helper threads read them: below it, starting the threads costs
+    // more than they save.
     static constexpr size_t alongsideMinimum = 64;
 
     explicit FileSizeReader(const std::vector<std::string>& paths);
@@ -41,6 +43,11 @@ private:
     std::vector<char> m_wanted;
     // Set, with release, after m_wanted is filled; m_wanted does not change after.
     std::atomic<bool> m_wantedKnown { false };
-    std::jthread m_helper;
+    // The next path to read, taken by the helpers and, once it asks for the sizes, the caller.
+    std::atomic<size_t> m_next { 0 };
+    // The calls mostly wait on the kernel: on the machines measured, a second helper nearly
+    // halved the time, while more than that did not help.
+    static constexpr size_t helperCount = 2;
+    std::array<std::jthread, helperCount> m_helpers;
     bool m_done { false };
 };

@@ -1,7 +1,9 @@
 // Benchmarks of the media library:
 // - AddPathsAndSave: cataloguing 1,500 new paths and saving them, beside a bare SQLite insert
 //   of the same rows in one transaction, alternately in the same run; the counters give the
-//   medians and the median of the per-pair ratios (goal: the library within 2x).
+//   medians (adding_ms is the part before the save) and the median of the per-pair ratios
+//   (goal: the library within 2x). Each round starts, as a new process does, with a new store
+//   and an empty work queue.
 // - EngineQueueGaps: eight generated clips parsed and thumbnailed through the shared queue;
 //   the longest time the engine stands idle between two files (goal: at most 50 ms).
 //

@@ -658,15 +658,11 @@ bool ObjectContext::hasChanges() const
 bool ObjectContext::bindRow(SQLiteDatabase::Statement& statement, const ManagedObject& object, const TableLayout& layout,
     int leading) const
 {
+    // The statement's parameters start as NULL: only values are bound.
     int index = leading;
     auto sources = layout.sources.find(object.entityName());
-    if (sources == layout.sources.end()) {
-        for (size_t i = 2; i < layout.columns.size(); ++i) {
-            if (!statement.bindNull(++index))
-                return false;
-        }
+    if (sources == layout.sources.end())
         return true;
-    }
     for (auto& source : sources->second) {
         ++index;
         bool bound = true;
@@ -675,7 +671,7 @@ bool ObjectContext::bindRow(SQLiteDatabase::Statement& statement, const ManagedO
             bound = std::visit([&](auto& held) {
                 using Held = std::decay_t<decltype(held)>;
                 if constexpr (std::is_same_v<Held, std::monostate>)
-                    return statement.bindNull(index);
+                    return true;
                 else if constexpr (std::is_same_v<Held, bool>)
                     return statement.bindInteger(index, held ? 1 : 0); // the file keeps booleans as integers
                 else if constexpr (std::is_same_v<Held, int64_t>)
@@ -689,11 +685,8 @@ bool ObjectContext::bindRow(SQLiteDatabase::Statement& statement, const ManagedO
         case ColumnSource::Kind::ToOne:
             if (auto related = object.relatedKey(source.relationship))
                 bound = statement.bindInteger(index, *related);
-            else
-                bound = statement.bindNull(index);
             break;
         case ColumnSource::Kind::Null:
-            bound = statement.bindNull(index);
             break;
         }
         if (!bound)

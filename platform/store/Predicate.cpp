@@ -13,8 +13,11 @@ struct Predicate::Node {
     std::string key;
     Value value;
     std::vector<Value> values;
-    // The values of an In node in their compared form, for the in-memory test.
-    std::set<std::string> valueKeys;
+    // The values of an In node in their compared form, for the in-memory test; made when that
+    // test first needs them, as a long list that only goes to SQL never does. Main thread only,
+    // like the store.
+    mutable std::set<std::string> valueKeys;
+    mutable bool valueKeysMade { false };
     std::optional<int64_t> relatedKey;
     Comparison comparison { Comparison::Equal };
     int64_t count { 0 };
@@ -131,6 +134,11 @@ bool nodeEvaluate(const Node& node, const ManagedObject& object)
     case Kind::Equals:
         return comparedForm(object.valueForKey(node.key)) == comparedForm(node.value);
     case Kind::In:
+        if (!node.valueKeysMade) {
+            for (auto& value : node.values)
+                node.valueKeys.insert(comparedForm(value));
+            node.valueKeysMade = true;
+        }
         return node.valueKeys.count(comparedForm(object.valueForKey(node.key))) != 0;
     case Kind::RelatedTo:
         return object.relatedKey(node.key) == node.relatedKey;
@@ -180,8 +188,6 @@ Predicate Predicate::in(const std::string& key, std::vector<Value> values)
     auto node = std::make_shared<Node>();
     node->kind = Node::Kind::In;
     node->key = key;
-    for (auto& value : values)
-        node->valueKeys.insert(comparedForm(value));
     node->values = std::move(values);
     return Predicate(node);
 }

@@ -26,8 +26,10 @@ class SQLiteDatabase {
 public:
     // A kept statement for work that runs it once per row: its parameters are bound straight
     // from the caller's values, with no text lookup and no conversion per row. Texts are bound
-    // without a copy, so they must stay put until run() returns. Valid while its database stays
-    // open; an invalid one (preparing failed) fails every call.
+    // without a copy, so they must stay put until run() returns. Every parameter is NULL when
+    // the statement is handed out and again after each run() or failed bind, so a NULL need not
+    // be bound. Valid while its database stays open; an invalid one (preparing failed) fails
+    // every call.
     class Statement {
     public:
         bool isValid() const { return m_statement != nullptr; }

@@ -284,6 +284,38 @@ TEST_F(ObjectContextTest, recordsInsertedTogetherGetFreshKeysTheirOwnValuesAndOn
     EXPECT_GT(context->insertNewObject("Book")->objectID().key, *keys.rbegin()) << "a key is never handed out twice";
 }
 
+TEST_F(ObjectContextTest, aRowNeverTakesTheValuesOfTheRowWrittenBeforeIt)
+{
+    auto context = openStore();
+    // What the file says, through a connection of its own.
+    auto inFile = [&](const std::shared_ptr<ManagedObject>& record, const std::string& key) {
+        auto reader = openStore();
+        auto row = reader->objectWithID(record->objectID());
+        return row ? row->valueForKey(key) : Value(std::string("no row"));
+    };
+    auto books = context->insertNewObjects("Book", 2);
+    books[0]->setValueForKey("price", 9.5);
+    books[0]->setValueForKey("title", std::string("priced"));
+    books[0]->setObjectForKey("shelf", context->insertNewObject("Shelf"));
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(inFile(books[1], "price"), Value()) << "inserted after a row with a price";
+    EXPECT_EQ(inFile(books[1], "title"), Value());
+    EXPECT_FALSE(books[1]->objectForKey("shelf"));
+
+    books[0]->setValueForKey("price", Value());
+    books[1]->setValueForKey("pages", 4);
+    books[0]->setValueForKey("pages", 3);
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(inFile(books[0], "price"), Value()) << "a value cleared is cleared in the file";
+    EXPECT_EQ(inFile(books[1], "title"), Value()) << "updated after a row with a title";
+    EXPECT_EQ(inFile(books[0], "title"), Value(std::string("priced")));
+    EXPECT_EQ(inFile(books[1], "pages"), Value(int64_t(4)));
+    auto reader = openStore();
+    auto shelfless = reader->objectWithID(books[1]->objectID());
+    ASSERT_TRUE(shelfless);
+    EXPECT_FALSE(shelfless->objectForKey("shelf")) << "nor its links";
+}
+
 TEST_F(ObjectContextTest, aChangeBatchTellsTheContextObserversOnceAtItsEnd)
 {
     auto context = openStore();

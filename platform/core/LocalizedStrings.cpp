@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,12 +17,14 @@ std::mutex g_mutex;
 bool g_loaded = false;
 std::map<std::string, std::string> g_table;
 std::vector<std::string> g_conflictingKeys;
+std::atomic<uint64_t> g_generation { 0 };
 
 void loadLocked()
 {
     g_table.clear();
     g_conflictingKeys.clear();
     g_loaded = true;
+    ++g_generation;
     std::error_code error;
     auto folder = std::filesystem::path(Paths::resourcesDirectory()) / "strings";
     std::vector<std::filesystem::path> files;
@@ -121,6 +124,11 @@ std::vector<std::string> LocalizedStrings::conflictingKeys()
     if (!g_loaded)
         loadLocked();
     return g_conflictingKeys;
+}
+
+uint64_t LocalizedStrings::generation()
+{
+    return g_generation.load();
 }
 
 void LocalizedStrings::reload()

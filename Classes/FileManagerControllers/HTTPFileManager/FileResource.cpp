@@ -11,8 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/WorkQueue.h"
 #include "platform/net/HTTPMessage.h"
-
-#include <QByteArray>
+#include "platform/net/HeaderText.h"
 
 #include <map>
 
@@ -36,7 +35,7 @@ std::string contentTypeForDownload(const std::string& name)
         { "m4v", "video/mp4" }, { "mov", "video/quicktime" }, { "webm", "video/webm" }, { "mp3", "audio/mpeg" },
         { "txt", "text/plain; charset=utf-8" }, { "pdf", "application/pdf" },
     };
-    auto extension = QByteArray::fromStdString(FileSystem::pathExtension(name)).toLower().toStdString();
+    auto extension = lowercasedASCII(FileSystem::pathExtension(name));
     auto found = shown.find(extension);
     return found == shown.end() ? "application/octet-stream" : found->second;
 }
@@ -136,7 +135,7 @@ void FileResource::actionShow(const std::string& encodedName, bool saveAsAttachm
     bool openedFolder = onMainThread([&] {
         auto shown = WebFolder::show(*name);
         if (shown.kind == WebFolder::ShowResult::Kind::File) {
-            response = std::make_shared<HTTPFileResponse>(shown.path);
+            response = std::make_shared<HTTPFileResponse>(shown.path, WebFolder::openFile(shown.path));
             response->setExtraHeader("X-Content-Type-Options", "nosniff");
             if (saveAsAttachment)
                 response->setExtraHeader("Content-disposition", WebItemNames::attachmentDisposition(shown.name));

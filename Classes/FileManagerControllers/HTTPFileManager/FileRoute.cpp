@@ -3,21 +3,14 @@
 #include "platform/net/HeaderText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace {
 
-std::string lowercased(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
 std::vector<std::string_view> segmentsOf(std::string_view path)
 {
     std::vector<std::string_view> segments;
+    segments.reserve(8);
     size_t start = 0;
     for (;;) {
         size_t slash = path.find('/', start);
@@ -56,13 +49,12 @@ bool FileRoute::isFilesPath(std::string_view urlPath)
 FileRoute FileRoute::forRequest(std::string_view method, std::string_view urlPath, std::string_view methodParameter)
 {
     auto segments = segmentsOf(urlPath);
-    auto formMethod = lowercased(methodParameter);
     bool isGet = method == "GET";
     bool isPost = method == "POST";
 
-    if (isGet || (isPost && formMethod == "save")) {
+    if (isGet || (isPost && equalsIgnoringCase(methodParameter, "save"))) {
         bool save = !isGet;
-        if (lowercased(urlPath) == "/files")
+        if (equalsIgnoringCase(urlPath, "/files"))
             return { FileAction::List, {}, false };
         if (segments.size() == 3)
             return { FileAction::Show, std::string(segments[2]), save };
@@ -70,7 +62,7 @@ FileRoute FileRoute::forRequest(std::string_view method, std::string_view urlPat
             return { FileAction::Show, joinedAsPath(segments[2], segments[3]), save };
         return { FileAction::NotFound, {}, false };
     }
-    if (isPost && formMethod == "delete") {
+    if (isPost && equalsIgnoringCase(methodParameter, "delete")) {
         if (segments.size() == 4)
             return { FileAction::Delete, joinedAsPath(segments[2], segments[3]), false };
         if (segments.size() >= 3)
@@ -84,8 +76,9 @@ FileRoute FileRoute::forRequest(std::string_view method, std::string_view urlPat
 
 std::string_view FileRoute::pathOfTarget(std::string_view target)
 {
-    auto end = target.find_first_of("?#");
-    auto path = target.substr(0, end);
+    // One pass for either mark (find_first_of searches the set once per character).
+    auto end = std::find_if(target.begin(), target.end(), [](char c) { return c == '?' || c == '#'; });
+    auto path = target.substr(0, size_t(end - target.begin()));
     // An absolute-form target ("http://host/files") names its path after the authority.
     auto scheme = path.find("://");
     if (scheme != std::string_view::npos && path.find('/') > scheme) {

@@ -15,7 +15,11 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <array>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -46,7 +50,8 @@ std::shared_ptr<Directory> currentFolder()
     return current && isInTree(current, root) ? current : root;
 }
 
-// The listing shows the fixed folders by their display names; a request names them so.
+// The listing shows the fixed folders by their display names; a request names them so. Every
+// download asks, so the display names are looked up once per loading of the string table.
 std::string vaultName(const std::string& shownName)
 {
     static const std::pair<const char*, const char*> displayed[] = {
@@ -56,9 +61,23 @@ std::string vaultName(const std::string& shownName)
         { "TextFolder", cstrTextDirectoryName },
         { "MiscFolder", cstrMiscDirectoryName },
     };
-    for (auto [key, name] : displayed) {
-        if (shownName == localizedString(key))
-            return name;
+    constexpr size_t count = std::size(displayed);
+    struct DisplayNames {
+        std::optional<uint64_t> generation;
+        std::array<std::string, count> names;
+    };
+    thread_local DisplayNames shown;
+    uint64_t generation = LocalizedStrings::generation();
+    if (shown.generation != generation) {
+        // Taken before the look-ups: a table they load or one reloaded meanwhile moves the
+        // generation on, and the names are looked up again next time.
+        shown.generation = generation;
+        for (size_t i = 0; i < count; ++i)
+            shown.names[i] = localizedString(displayed[i].first);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (shownName == shown.names[i])
+            return displayed[i].second;
     }
     return shownName;
 }
@@ -117,6 +136,29 @@ WebFolder::ShowResult WebFolder::show(const std::string& decodedName)
             return { ShowResult::Kind::File, item->path(), item->name() };
         return {};
     });
+}
+
+int WebFolder::openFile(const std::string& path)
+{
+    struct HeldRoot {
+        std::weak_ptr<Directory> tree;
+        std::string path;
+        int handle { -1 };
+    };
+    // Kept until the process ends: one descriptor, reopened when the tree is loaded anew.
+    static HeldRoot held;
+    auto root = FileManager::getRootDirectory();
+    if (root && held.tree.lock() != root) {
+        if (held.handle >= 0)
+            ::close(held.handle);
+        held = { root, root->path(), ::open(root->path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) };
+    }
+    if (held.handle >= 0 && path.size() > held.path.size() + 1 && path.starts_with(held.path) && path[held.path.size()] == '/') {
+        int fd = ::openat(held.handle, path.c_str() + held.path.size() + 1, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            return fd;
+    }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 std::optional<std::string> WebFolder::deleteItem(const std::string& decodedName)

@@ -32,6 +32,11 @@ public:
     // `decodedName` is the item name as the listing shows it (fixed folders by their display
     // names), or the pseudo item that goes up.
     static ShowResult show(const std::string& decodedName);
+    // Opens a file of the vault (a path show() answered) for reading; -1 on failure. Main
+    // thread. A path in the vault is resolved from a descriptor of the vault root held for as
+    // long as the loaded tree, which, like the tree, assumes the root folder stays where it is
+    // while the program runs; every download would otherwise walk the root's whole path.
+    static int openFile(const std::string& path);
 
     // Removes the current folder's item of that name; answers the name of the item that left
     // the tree, or nullopt when none matched or it could not be removed (a fixed folder).

@@ -1,5 +1,7 @@
 #include "WebItemNames.h"
 
+#include "platform/net/HeaderText.h"
+
 #include <QString>
 #include <QStringDecoder>
 
@@ -53,7 +55,8 @@ std::optional<std::string> WebItemNames::percentDecoded(std::string_view encoded
         bytes.push_back(char(high * 16 + low));
         i += 2;
     }
-    if (!decodedUtf8(bytes))
+    // Checked in place: every download and delete names its item this way.
+    if (!isValidUTF8(bytes))
         return std::nullopt;
     return bytes;
 }

@@ -10,6 +10,8 @@
 #include "platform/core/RunLoop.h"
 #include "tests/support/LoopbackClient.h"
 
+#include <cstdio>
+
 namespace {
 
 class FileResourceTest : public WebFileManagerTest {
@@ -133,6 +135,26 @@ TEST_F(FileResourceTest, downloadsAreNeverSniffedAndSaveAsAttachment)
     auto slashed = request("GET", "/files/page.html/");
     ASSERT_TRUE(slashed);
     EXPECT_EQ(slashed->status, 200);
+}
+
+TEST_F(FileResourceTest, aVaultLoadedAnewIsServedFromItsNewFolder)
+{
+    fileIn(userFolder("Trip"), "note.txt", "old vault");
+    FileManagerController::setCurrentFileManagerDirectory(root->getSubdirectoryWithName("Trip"));
+    auto before = request("GET", "/files/note.txt");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->body, "old vault");
+
+    // The old root moves aside whole, and a vault with the same layout takes its place.
+    ASSERT_EQ(::rename(vault().c_str(), (vault() + ".moved").c_str()), 0);
+    FileManager::remove();
+    root = FileManager::getRootDirectory();
+    ASSERT_TRUE(root);
+    fileIn(userFolder("Trip"), "note.txt", "new vault");
+    FileManagerController::setCurrentFileManagerDirectory(root->getSubdirectoryWithName("Trip"));
+    auto after = request("GET", "/files/note.txt");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->body, "new vault");
 }
 
 TEST_F(FileResourceTest, deletePostsOnlyWhatLeftTheTree)

@@ -14,6 +14,8 @@ TEST(WebItemNames, percentDecoding)
         { "cut%", std::nullopt },
         { "bad%zz", std::nullopt },
         { "latin1%E9", std::nullopt },
+        { "overlong slash %C0%AF", std::nullopt },
+        { "encoded surrogate %ED%A0%80", std::nullopt },
         { "", "" },
     };
     for (const auto& [encoded, expected] : cases)

@@ -69,7 +69,7 @@ public:
     // rest is still arriving: the disk (and, under a virtual machine, the host's disk behind
     // it) then takes the upload as it comes, and the final sync has little left to do. One
     // sync at a time; a stretch written meanwhile goes with the next one.
-    static constexpr uint64_t kEarlySyncInterval = 32 * 1024 * 1024;
+    static constexpr uint64_t kEarlySyncInterval = 8 * 1024 * 1024;
 
 private:
     UploadTemporaryFile(std::string path, int fd);

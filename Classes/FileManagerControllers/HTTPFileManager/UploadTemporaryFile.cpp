@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -91,8 +92,20 @@ UploadTemporaryFile::UploadTemporaryFile(std::string path, int fd)
     , m_fd(fd)
 {
     m_buffer.reserve(kWriteBufferSize);
-    m_writer = std::thread([this] { writeQueuedBuffers(); });
-    m_earlySyncer = std::thread([this] { syncWhileWriting(); });
+}
+
+bool UploadTemporaryFile::startThread(std::thread& thread, void (UploadTemporaryFile::*work)())
+{
+    if (thread.joinable())
+        return true;
+    // Out of threads, the file is written without them: more slowly, never less safely.
+    try {
+        thread = std::thread([this, work] { (this->*work)(); });
+        return true;
+    } catch (const std::system_error& error) {
+        logFormat("cannot start a thread for the upload file: %@", error.what());
+        return false;
+    }
 }
 
 std::unique_ptr<UploadTemporaryFile> UploadTemporaryFile::create(const std::string& folder)
@@ -121,7 +134,8 @@ UploadTemporaryFile::~UploadTemporaryFile()
         m_closing = true;
         m_queueChanged.notify_all();
     }
-    m_writer.join();
+    if (m_writer.joinable())
+        m_writer.join();
     stopEarlySyncs();
     if (m_fd >= 0)
         ::close(m_fd);
@@ -142,6 +156,12 @@ void UploadTemporaryFile::write(std::span<const uint8_t> bytes)
 
 void UploadTemporaryFile::handOver()
 {
+    // A small upload never needs the thread; the first full buffer starts it.
+    if (!startThread(m_writer, &UploadTemporaryFile::writeQueuedBuffers)) {
+        writeAll(m_buffer);
+        m_buffer.clear();
+        return;
+    }
     std::unique_lock lock(m_mutex);
     m_queueChanged.wait(lock, [&] { return m_queue.size() < kBuffersInFlight || m_failed; });
     if (m_failed) {
@@ -209,7 +229,7 @@ bool UploadTemporaryFile::writeAll(const std::vector<uint8_t>& buffer)
         written += size_t(n);
     }
     m_written += written;
-    if (m_written - m_syncedUpTo >= kEarlySyncInterval) {
+    if (m_written - m_syncedUpTo >= kEarlySyncInterval && startThread(m_earlySyncer, &UploadTemporaryFile::syncWhileWriting)) {
         m_syncedUpTo = m_written;
         std::lock_guard lock(m_mutex);
         m_earlySyncDue = true;
@@ -255,6 +275,12 @@ void UploadTemporaryFile::finish(Completion whenDone)
     if (!m_buffer.empty() && !m_failed)
         handOver();
     m_finished = true;
+    if (!startThread(m_writer, &UploadTemporaryFile::writeQueuedBuffers)) {
+        stopEarlySyncs();
+        syncAndClose();
+        dispatchAsyncMain([whenDone = std::move(whenDone), stored = !m_failed, error = m_errorCode.load()] { whenDone(stored, error); });
+        return;
+    }
     std::lock_guard lock(m_mutex);
     m_whenDone = std::move(whenDone);
     m_syncWhenClosing = true;

@@ -2,8 +2,9 @@
 
 // The temporary file an upload streams into, created by its connection in the server's upload
 // folder under a fresh UUID name (mode 0600, never through a symbolic link). Bytes are gathered
-// into large buffers that a thread of the file's own writes while the next ones fill; the
-// buffers go round between the two, so a long upload touches no fresh memory. finish() hands
+// into large buffers that a thread of the file's own (started by the first full one) writes
+// while the next ones fill; the buffers go round between the two, so a long upload touches no
+// fresh memory. finish() hands
 // the last bytes and the final sync to that thread too and reports on the main thread, so that
 // a finished file holds every byte or the report says it does not, and the main thread never
 // waits on the disk. The file is removed when the object goes, unless it has been moved away
@@ -69,10 +70,13 @@ public:
     // rest is still arriving: the disk (and, under a virtual machine, the host's disk behind
     // it) then takes the upload as it comes, and the final sync has little left to do. One
     // sync at a time; a stretch written meanwhile goes with the next one.
-    static constexpr uint64_t kEarlySyncInterval = 32 * 1024 * 1024;
+    static constexpr uint64_t kEarlySyncInterval = 8 * 1024 * 1024;
 
 private:
     UploadTemporaryFile(std::string path, int fd);
+    // Starts `thread` on `work` unless it runs; false (and a log line) when no thread can be
+    // had.
+    bool startThread(std::thread& thread, void (UploadTemporaryFile::*work)());
     // Queues the filled buffer for the writer thread and takes a written one back to fill.
     void handOver();
     void writeQueuedBuffers();

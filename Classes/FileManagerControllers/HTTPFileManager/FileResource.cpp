@@ -13,7 +13,8 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HeaderText.h"
 
-#include <map>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -29,15 +30,18 @@ void postOnMain(const char* name, const std::string& object)
 // for the rest. Nothing is ever served as a page.
 std::string contentTypeForDownload(const std::string& name)
 {
-    static const std::map<std::string, std::string> shown {
+    static constexpr std::pair<std::string_view, std::string_view> shown[] = {
         { "jpg", "image/jpeg" }, { "jpeg", "image/jpeg" }, { "png", "image/png" }, { "gif", "image/gif" },
         { "bmp", "image/bmp" }, { "tif", "image/tiff" }, { "tiff", "image/tiff" }, { "mp4", "video/mp4" },
         { "m4v", "video/mp4" }, { "mov", "video/quicktime" }, { "webm", "video/webm" }, { "mp3", "audio/mpeg" },
         { "txt", "text/plain; charset=utf-8" }, { "pdf", "application/pdf" },
     };
-    auto extension = lowercasedASCII(FileSystem::pathExtension(name));
-    auto found = shown.find(extension);
-    return found == shown.end() ? "application/octet-stream" : found->second;
+    auto extension = FileSystem::pathExtension(name);
+    for (auto [known, type] : shown) {
+        if (equalsIgnoringCase(extension, known))
+            return std::string(type);
+    }
+    return "application/octet-stream";
 }
 
 std::string parameter(const HTTPConnection::Parameters& parameters, const std::string& key)

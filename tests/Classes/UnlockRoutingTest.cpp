@@ -11,6 +11,7 @@
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/DeviceIdentifier.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/LocalizedStrings.h"
@@ -74,6 +75,17 @@ protected:
             driver().tap(*app->enterTouchSequenceHelper()->touchView()->zones().at(size_t(letter - 'A')));
     }
 
+    // The entry's last touch ends without the run loop turning afterwards: the file-sharing
+    // step's background pass posts its end at once, and a turn of the loop could take the
+    // "Synchronizing" overlay down before it is looked at.
+    void tapTheCodeThatOpens(const std::string& code)
+    {
+        tap(code.substr(0, code.size() - 1));
+        auto last = TestDriver::screenPoint(*app->enterTouchSequenceHelper()->touchView()->zones().at(size_t(code.back() - 'A')));
+        driver().touchDown(last);
+        Application::shared().sendPointer(TouchPhase::Ended, last);
+    }
+
     std::shared_ptr<LoadingView> overlay() const
     {
         for (const auto& subview : app->window()->subviews()) {
@@ -119,7 +131,8 @@ TEST_F(UnlockRoutingTest, withoutProtectionTheVaultOpensAfterTheEntryTimer)
     driver().advance(0.9);
     EXPECT_FALSE(overlay());
     EXPECT_FALSE(FileSystem::exists(FileManager::rootDirectoryPath())) << "the vault is built only when it opens";
-    driver().advance(0.2);
+    // The entry timer fires without the run loop turning, as the last tap of a code ends.
+    Clock::advance(0.2);
     expectTheVaultOpens();
     saveSnapshotForViewing(driver(), "vault-after-unlock");
 }
@@ -128,7 +141,7 @@ TEST_F(UnlockRoutingTest, theRightTapCodeOpensTheVault)
 {
     protectWithTapCode("ADHB");
     launch();
-    tap("ADHB");
+    tapTheCodeThatOpens("ADHB");
     expectTheVaultOpens();
 }
 

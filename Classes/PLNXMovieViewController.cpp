@@ -13,6 +13,8 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kHUDMargin = 10;
@@ -175,11 +177,19 @@ void PLNXMovieViewController::viewWillDisappear(bool animated)
 
 void PLNXMovieViewController::willRotateToInterfaceOrientation(InterfaceOrientation, double)
 {
-    if (!m_topView)
+    placeTopBarBelowStatusBar();
+}
+
+// Shown on its own, the screen moves with the status bar (the whole screen while the bar is
+// hidden, below it while it shows), so a fixed place inside the screen would put the bar 20
+// points too low, or under the status bar, once the other state comes.
+void PLNXMovieViewController::placeTopBarBelowStatusBar()
+{
+    if (!m_topView || !isViewLoaded())
         return;
-    const double top = Application::shared().isStatusBarHidden() ? Screen::statusBarHeight : 0;
+    const double screenTop = view()->convertPointToView(QPointF(), nullptr).y();
     QRectF frame = m_topView->frame();
-    frame.moveTopLeft(QPointF(0, top));
+    frame.moveTopLeft(QPointF(0, std::max(0.0, Screen::statusBarHeight - screenTop)));
     m_topView->setFrame(frame);
 }
 
@@ -276,6 +286,7 @@ void PLNXMovieViewController::setHudVisibility(bool visible)
         View::performWithoutAnimation([this] {
             view()->setFrame(Screen::applicationFrame());
             keepPictureOnScreen();
+            placeTopBarBelowStatusBar();
         });
     }
     m_hudVisibility = visible;

@@ -69,8 +69,8 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(int) const override { return true; }
-    // The top bar goes below where the status bar will be: (0, 20) while the bar is hidden,
-    // (0, 0) while it is shown.
+    // The top bar goes below where the status bar will be: 20 points down while the screen
+    // covers the status bar's place, at the screen's top while the screen lies below the bar.
     void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
     void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
 
@@ -87,6 +87,7 @@ public:
 
 private:
     void keepPictureOnScreen();
+    void placeTopBarBelowStatusBar();
     std::shared_ptr<Button> makeButton(const QRectF& frame, const std::string& imageName,
         void (PLNXMovieViewController::*action)());
 

@@ -292,18 +292,27 @@ TEST_F(PLNXMovieViewControllerTest, aPlayingVideoKeepsPlayingThroughTurnsAndItsT
     auto output = player->mediaPlayer()->videoOutputView();
     ASSERT_TRUE(output);
     ASSERT_TRUE(RunLoop::runUntil([&] { return output->picturesShown() > 2 && player->mediaPlayer()->state() == MediaPlayerState::Playing; }, 20));
+    auto top = player->topView();
+    auto picture = player->movieView();
+    // Shown or hidden, the bar's place on the screen is just below the status bar, and the
+    // picture covers the whole screen under both.
+    auto expectBarsAndPicture = [&](const QSizeF& screen) {
+        EXPECT_EQ(player->view()->frame(), Screen::applicationFrame());
+        EXPECT_EQ(top->convertRectToView(top->bounds(), nullptr), QRectF(0, Screen::statusBarHeight, screen.width(), Toolbar::barHeight));
+        EXPECT_EQ(picture->convertRectToView(picture->bounds(), nullptr), QRectF(QPointF(), screen))
+            << "the picture lies under the bars, shown or hidden, and does not move when they go";
+    };
     struct Case {
         const char* name;
         DeviceOrientation device;
         bool hud;
         QSizeF screen;
-        double topBarY;
     };
     const Case cases[] = {
-        { "landscape, controls shown", DeviceOrientation::LandscapeLeft, true, { 480, 320 }, 0 },
-        { "other landscape, controls hidden", DeviceOrientation::LandscapeRight, false, { 480, 320 }, 20 },
-        { "upside down, controls hidden", DeviceOrientation::PortraitUpsideDown, false, { 320, 480 }, 20 },
-        { "portrait, controls shown", DeviceOrientation::Portrait, true, { 320, 480 }, 0 },
+        { "landscape, controls shown", DeviceOrientation::LandscapeLeft, true, { 480, 320 } },
+        { "other landscape, controls hidden", DeviceOrientation::LandscapeRight, false, { 480, 320 } },
+        { "upside down, controls hidden", DeviceOrientation::PortraitUpsideDown, false, { 320, 480 } },
+        { "portrait, controls shown", DeviceOrientation::Portrait, true, { 320, 480 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,17 +321,25 @@ TEST_F(PLNXMovieViewControllerTest, aPlayingVideoKeepsPlayingThroughTurnsAndItsT
         const auto picturesBefore = output->picturesShown();
         driver().turnDevice(c.device);
         EXPECT_EQ(int(Application::shared().statusBarOrientation()), int(c.device));
-        EXPECT_EQ(player->view()->frame(), Screen::applicationFrame());
         EXPECT_EQ(Screen::bounds().size(), c.screen);
-        EXPECT_EQ(player->topView()->frame(), QRectF(0, c.topBarY, c.screen.width(), Toolbar::barHeight));
-        auto picture = player->movieView();
-        EXPECT_EQ(picture->convertRectToView(picture->bounds(), nullptr), QRectF(QPointF(), c.screen))
-            << "the picture lies under the bars, shown or hidden, and does not move when they go";
+        expectBarsAndPicture(c.screen);
         EXPECT_TRUE(RunLoop::runUntil([&] { return output->picturesShown() > picturesBefore + 2; }, 20)) << "still playing";
         EXPECT_EQ(player->mediaPlayer()->state(), MediaPlayerState::Playing);
         if (c.device == DeviceOrientation::LandscapeLeft) {
             driver().runPending();
             saveSnapshotForViewing(driver(), "video-player-landscape");
+        }
+        if (!c.hud) {
+            SCOPED_TRACE("shown after the hidden turn");
+            driver().tap(*picture);
+            driver().advance(1.0);
+            ASSERT_TRUE(player->hudVisibility());
+            EXPECT_FALSE(Application::shared().isStatusBarHidden());
+            expectBarsAndPicture(c.screen);
+            if (c.device == DeviceOrientation::LandscapeRight) {
+                driver().runPending();
+                saveSnapshotForViewing(driver(), "video-player-shown-after-hidden-turn");
+            }
         }
     }
 }

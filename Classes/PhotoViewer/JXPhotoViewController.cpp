@@ -596,6 +596,12 @@ void JXPhotoViewController::updateToolbarWithOrientation(InterfaceOrientation or
     const double height = isPortrait(orientation) ? kToolbarHeightPortrait : kToolbarHeightLandscape;
     const QRectF area = view()->bounds();
     m_toolbar->setFrame(QRectF(0, area.height() - height, area.width(), height));
+    if (!m_scrollView)
+        return;
+    const int center = m_scrollView->centerPageIndex();
+    for (int index = center - JXScrollView::kOffscreenPages; index <= center + JXScrollView::kOffscreenPages; ++index)
+        if (auto page = std::dynamic_pointer_cast<PhotoView>(m_scrollView->pageAtIndex(index)))
+            page->setCaptionClearance(height);
 }
 
 // Scroll view answers.
@@ -615,6 +621,8 @@ std::shared_ptr<View> JXPhotoViewController::scrollViewPageAtIndex(JXScrollView&
         page->setDefaultImage(m_defaultImage);
         page->setHidesCaption(m_toolbar && m_toolbar->alpha() == 0);
     }
+    // The caption keeps above the toolbar, which lies along the bottom of the scroll view.
+    page->setCaptionClearance(m_toolbar ? m_toolbar->frame().height() : 0);
     showPhoto(m_photoSource ? m_photoSource->photoAtIndex(index) : nullptr, *page);
     return page;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -113,20 +114,29 @@ bool JXScrollView::isFlicked() const
     return (m_pageEdges.left > kFlickThreshold && !atStart) || (m_pageEdges.right < -kFlickThreshold && !atEnd);
 }
 
-QRectF JXScrollView::frameOfPageAtIndex(int index) const
+QSizeF JXScrollView::naturalSizeOfPageAtIndex(int index) const
 {
-    const double width = pageWidth();
-    const double height = pageHeight();
-    QSizeF natural;
     auto source = dataSource();
     if (source && index >= 0 && index < numberOfPages())
-        natural = source->scrollViewSizeOfPageAtIndex(const_cast<JXScrollView&>(*this), index);
+        return source->scrollViewSizeOfPageAtIndex(const_cast<JXScrollView&>(*this), index);
+    return {};
+}
+
+QRectF JXScrollView::fittedFrame(const QSizeF& natural, const QSizeF& pageSize)
+{
+    const double width = pageSize.width();
+    const double height = pageSize.height();
     if (natural.width() <= 0 || natural.height() <= 0 || width <= 0 || height <= 0)
         return { 0, 0, width, height };
     QSizeF fitted = natural.width() / natural.height() > width / height
         ? QSizeF(width, width * natural.height() / natural.width())
         : QSizeF(height * natural.width() / natural.height(), height);
     return { (width - fitted.width()) / 2, (height - fitted.height()) / 2, fitted.width(), fitted.height() };
+}
+
+QRectF JXScrollView::frameOfPageAtIndex(int index) const
+{
+    return fittedFrame(naturalSizeOfPageAtIndex(index), QSizeF(pageWidth(), pageHeight()));
 }
 
 QTransform JXScrollView::rotationTransform() const
@@ -303,8 +313,55 @@ int JXScrollView::realPageIndex() const
 
 // Layout.
 
+// The edges are points of the page size they were made for. When that size changes (the
+// interface turned, or the view's own orientation), a zoomed picture keeps its zoom factor and
+// the point of it that lay at the centre of the view; the zoomed page still covers the view,
+// so the picture stays on screen. A page that was not zoomed goes back to its fitted place.
+void JXScrollView::followPageSize()
+{
+    const QSizeF size(pageWidth(), pageHeight());
+    const QSizeF old = std::exchange(m_laidOutPageSize, size);
+    if (old.isEmpty() || size.isEmpty() || old == size)
+        return;
+    // A gesture or animation under way was aimed at the old size: it ends where it was going.
+    if (m_touchCount > 0)
+        cancelTouches();
+    finishAnimationNow();
+    if (m_pageEdges == EdgeInsets {})
+        return;
+    const EdgeInsets& edges = m_pageEdges;
+    const double zoom = std::min((old.width() - edges.left + edges.right) / old.width(), m_maximumZoomScale);
+    if (!isZoomed() || zoom <= 1) {
+        m_pageEdges = m_pageStartEdges = {};
+        updateZooming({});
+        return;
+    }
+    const QSizeF natural = naturalSizeOfPageAtIndex(m_centerPageIndex);
+    const QRectF before = fittedFrame(natural, old);
+    const QRectF after = fittedFrame(natural, size);
+    // Where the centre of the view lay on the picture, as fractions of its width and height;
+    // a centre off the picture is taken to its nearest edge, so the picture stays in view.
+    const double across = std::clamp((old.width() / 2 - zoom * before.x() - edges.left) / (zoom * before.width()), 0.0, 1.0);
+    const double down = std::clamp((old.height() / 2 - zoom * before.y() - edges.top) / (zoom * before.height()), 0.0, 1.0);
+    EdgeInsets kept;
+    kept.left = size.width() / 2 - across * zoom * after.width() - zoom * after.x();
+    kept.right = kept.left + (zoom - 1) * size.width();
+    kept.top = size.height() / 2 - down * zoom * after.height() - zoom * after.y();
+    kept.bottom = kept.top + (zoom - 1) * size.height();
+    // The zoomed page covers the view, as a release leaves it.
+    const double shiftX = kept.left > 0 ? -kept.left : (kept.right < 0 ? -kept.right : 0);
+    const double shiftY = kept.top > 0 ? -kept.top : (kept.bottom < 0 ? -kept.bottom : 0);
+    kept.left += shiftX;
+    kept.right += shiftX;
+    kept.top += shiftY;
+    kept.bottom += shiftY;
+    m_pageEdges = m_pageStartEdges = kept;
+    updateZooming(kept);
+}
+
 void JXScrollView::layoutPage()
 {
+    followPageSize();
     auto page = centerPage();
     if (!page)
         return;
@@ -312,6 +369,7 @@ void JXScrollView::layoutPage()
     if (m_orientation == 3 || m_orientation == 4)
         offset = QPointF(offset.y(), offset.x());
     const QRectF fitted = frameOfPageAtIndex(m_centerPageIndex);
+    const double oldY = page->center().y();
     page->setBounds(QRectF(0, 0, fitted.width(), fitted.height()));
     if (isZoomed()) {
         const double zoom = zoomScale();
@@ -322,6 +380,15 @@ void JXScrollView::layoutPage()
         page->setTransform(rotationTransform());
         page->setCenter(fitted.center() + offset);
     }
+    relayoutIfMovedVertically(*page, oldY);
+}
+
+// What a page shows along its edges may depend on where it lies in this view (the photo page
+// keeps its caption clear of the toolbar), so a page that moves up or down lays itself out again.
+void JXScrollView::relayoutIfMovedVertically(View& page, double oldY)
+{
+    if (page.center().y() != oldY)
+        page.setNeedsLayout();
 }
 
 void JXScrollView::layoutAdjacentPages()
@@ -338,10 +405,12 @@ void JXScrollView::layoutAdjacentPages()
         if (!page)
             return;
         const QRectF fitted = frameOfPageAtIndex(index);
+        const double oldY = page->center().y();
         page->setTransform(rotationTransform());
         page->setBounds(QRectF(0, 0, fitted.width(), fitted.height()));
         page->setCenter(fitted.center() + QPointF(xOffset, 0));
         page->setHidden(hidden);
+        relayoutIfMovedVertically(*page, oldY);
     };
 
     if (m_centerPageIndex > 0) {
@@ -465,6 +534,23 @@ void JXScrollView::animationStep()
         if (auto listener = delegate())
             listener->scrollViewDidEndDecelerating(*this);
     }
+}
+
+void JXScrollView::finishAnimationNow()
+{
+    if (!m_animationTimer)
+        return;
+    if (m_decelerating) {
+        // A glide stops where it is.
+        stopAnimation(false);
+        m_decelerating = false;
+        m_inertiaSpeed = {};
+    } else {
+        m_pageEdges = m_pageStartEdges + m_animateEdges;
+        stopAnimation(false);
+    }
+    if (auto listener = delegate())
+        listener->scrollViewDidEndDecelerating(*this);
 }
 
 void JXScrollView::stopAnimation(bool reset)

@@ -137,6 +137,8 @@ private:
     bool isFirstPage() const { return m_centerPageIndex == 0; }
     bool isLastPage() const { return m_centerPageIndex + 1 >= numberOfPages(); }
     double zoomFactorOf(const EdgeInsets& edges) const;
+    QSizeF naturalSizeOfPageAtIndex(int index) const;
+    static QRectF fittedFrame(const QSizeF& natural, const QSizeF& pageSize);
     static bool isStretch(const EdgeInsets& edges) { return edges.left != edges.right || edges.top != edges.bottom; }
     static double overflowForFrame(const QRectF& frame) { return frame.x() < 0 ? -frame.x() : 0; }
     QTransform rotationTransform() const;
@@ -145,8 +147,11 @@ private:
     void enqueuePageAtSlot(int slot);
     void layoutPage();
     void layoutAdjacentPages();
+    static void relayoutIfMovedVertically(View& page, double oldY);
     void moveToPageAtIndex(int index, bool resetEdges);
     void adjustPageEdgesForPageAtIndex(int index);
+    void followPageSize();
+    void finishAnimationNow();
 
     void startAnimationTo(const EdgeInsets& change, double duration);
     void animationStep();
@@ -194,6 +199,8 @@ private:
     double m_distanceBetweenFingers { 0 };
     double m_decelerationRate { 0.9 };
     EdgeInsets m_pageEdges;
+    // The page size the edges were last laid out for: the edges are points of that size.
+    QSizeF m_laidOutPageSize;
     EdgeInsets m_pageStartEdges;
     EdgeInsets m_touchEdges;
     EdgeInsets m_touchStartEdges;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 constexpr double kCaptionMargin = 8;
@@ -188,6 +189,14 @@ void PhotoView::setHidesCaption(bool hides)
     updateExtras();
 }
 
+void PhotoView::setCaptionClearance(double points)
+{
+    if (points == m_captionClearance)
+        return;
+    m_captionClearance = points;
+    setNeedsLayout();
+}
+
 void PhotoView::setHidesExtras(bool hides)
 {
     m_hidesExtras = hides;
@@ -225,7 +234,12 @@ void PhotoView::layoutSubviews()
     const QRectF area = bounds();
     QSizeF captionSize = m_captionLabel->sizeThatFits(QSizeF(area.width() - 2 * kCaptionMargin, 1000));
     double captionHeight = captionSize.height() + kCaptionMargin;
-    m_captionLabel->setFrame(QRectF(area.left(), area.bottom() - captionHeight, area.width(), captionHeight));
+    double captionBottom = area.bottom();
+    if (const View* parent = superviewPointer(); parent && m_captionClearance > 0) {
+        const QPointF stripTop(0, parent->bounds().bottom() - m_captionClearance);
+        captionBottom = std::min(captionBottom, convertPointFromView(stripTop, parent).y());
+    }
+    m_captionLabel->setFrame(QRectF(area.left(), captionBottom - captionHeight, area.width(), captionHeight));
     m_activity->setCenter(area.center());
     m_statusLabel->setFrame(QRectF(area.left() + kCaptionMargin, area.center().y() + 30, area.width() - 2 * kCaptionMargin,
         kStatusHeight));

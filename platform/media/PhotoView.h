@@ -57,6 +57,10 @@ public:
     void setCaptionStyle(const PhotoCaptionStyle& style);
     bool hidesCaption() const { return m_hidesCaption; }
     void setHidesCaption(bool hides);
+    // How far above its superview's bottom edge the caption stays (a toolbar lies there);
+    // the caption runs along the picture's bottom edge, or higher when that lies in the strip.
+    double captionClearance() const { return m_captionClearance; }
+    void setCaptionClearance(double points);
     // Hides the caption, spinner and status together (while zooming or rotating).
     bool hidesExtras() const { return m_hidesExtras; }
     void setHidesExtras(bool hides);
@@ -95,6 +99,7 @@ private:
     std::shared_ptr<ImageRequest> m_previewRequest;
     std::shared_ptr<ImageRequest> m_fullRequest;
     bool m_hidesCaption { false };
+    double m_captionClearance { 0 };
     bool m_hidesExtras { false };
     bool m_showsProgress { false };
     std::string m_statusText;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -496,5 +497,61 @@ TEST_F(JXScrollViewTest, itsOwnTurningSwapsThePageSizesTurnsThePageAndFlipsTheEn
         driver.advance(1.0);
         EXPECT_TRUE(pages->heard.empty()) << refused;
         EXPECT_EQ(scrollView->orientation(), 1);
+    }
+}
+
+TEST_F(JXScrollViewTest, aNewSizeKeepsAZoomedPictureAboutTheMiddleAndPutsAnyOtherPageBack)
+{
+    show({ kScreenSized, kScreenSized });
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        double zoom; // after the change; 1 = fitted
+        QPointF middle; // where the middle of the view lies on the zoomed picture, in fractions
+        bool fingerDown;
+    };
+    const Case cases[] = {
+        { "zoomed at rest", [&] { scrollView->setZoomScale(2, { 100, 150 }, false); }, 2, { 260.0 / 640, 390.0 / 960 }, false },
+        { "zooming: lands on its target first", [&] {
+             scrollView->setZoomScale(3, { 200, 300 }, true);
+             driver.advance(0.1);
+         },
+            3, { 560.0 / 960, 840.0 / 1440 }, false },
+        { "a drag under way ends", [&] {
+             driver.touchDown({ 250, 240 });
+             driver.touchMove({ 200, 240 });
+         },
+            1, {}, true },
+    };
+    auto middleOnPicture = [&] {
+        const QRectF picture = scrollView->centerPage()->frame();
+        const QPointF middle = scrollView->bounds().center();
+        return QPointF((middle.x() - picture.x()) / picture.width(), (middle.y() - picture.y()) / picture.height());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scrollView->setFrame(QRectF(0, 0, 320, 480));
+        scrollView->setPageEdges({});
+        scrollView->layoutIfNeeded();
+        c.before();
+        scrollView->layoutIfNeeded();
+
+        scrollView->setFrame(QRectF(0, 0, 480, 320));
+        scrollView->layoutIfNeeded();
+        EXPECT_FALSE(scrollView->isAnimating());
+        EXPECT_FALSE(scrollView->isDragging());
+        EXPECT_NEAR(scrollView->zoomScale(), c.zoom, 0.01);
+        if (c.zoom > 1) {
+            EXPECT_NEAR(middleOnPicture().x(), c.middle.x(), 1e-6);
+            EXPECT_NEAR(middleOnPicture().y(), c.middle.y(), 1e-6);
+            EXPECT_FALSE(scrollView->isPulled()) << "the zoomed page covers the view";
+        } else {
+            EXPECT_EQ(scrollView->pageEdges(), EdgeInsets {});
+            EXPECT_TRUE(fuzzyEqual(scrollView->centerPage()->frame(), scrollView->frameOfPageAtIndex(0)));
+        }
+        if (c.fingerDown)
+            driver.touchUp({ 200, 240 });
+        driver.advance(1);
+        EXPECT_EQ(scrollView->centerPageIndex(), 0);
     }
 }

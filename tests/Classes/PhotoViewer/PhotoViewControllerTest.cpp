@@ -489,30 +489,71 @@ TEST_F(PhotoViewControllerTest, theViewerTurnsWithTheDeviceItsToolbarAndPictureF
     auto viewer = tapPicture(*browse(trip(3)), 2);
     ASSERT_TRUE(viewer);
     waitForPictures(*viewer);
+    auto& scroll = *viewer->scrollView();
     struct Case {
         const char* name;
         DeviceOrientation device;
+        bool zoomed; // double-clicked before the turn, and again after it to go back to fit
         InterfaceOrientation interface;
         QSizeF screen;
         double toolbarHeight;
         QRectF picture; // photo2.jpg is 480 x 300
     };
     const Case cases[] = {
-        { "landscape 3", DeviceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight, { 480, 320 }, 34, { 0, 10, 480, 300 } },
-        { "upside down is refused", DeviceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeRight, { 480, 320 }, 34,
+        { "landscape 3", DeviceOrientation::LandscapeLeft, false, InterfaceOrientation::LandscapeRight, { 480, 320 }, 34, { 0, 10, 480, 300 } },
+        { "upside down is refused", DeviceOrientation::PortraitUpsideDown, false, InterfaceOrientation::LandscapeRight, { 480, 320 }, 34,
             { 0, 10, 480, 300 } },
-        { "landscape 4", DeviceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft, { 480, 320 }, 34, { 0, 10, 480, 300 } },
-        { "portrait", DeviceOrientation::Portrait, InterfaceOrientation::Portrait, { 320, 480 }, 44, { 0, 140, 320, 200 } },
+        { "landscape 4", DeviceOrientation::LandscapeRight, false, InterfaceOrientation::LandscapeLeft, { 480, 320 }, 34, { 0, 10, 480, 300 } },
+        { "portrait", DeviceOrientation::Portrait, false, InterfaceOrientation::Portrait, { 320, 480 }, 44, { 0, 140, 320, 200 } },
+        { "zoomed in portrait, to landscape", DeviceOrientation::LandscapeLeft, true, InterfaceOrientation::LandscapeRight, { 480, 320 }, 34,
+            { 0, 10, 480, 300 } },
+        { "zoomed in landscape, to portrait", DeviceOrientation::Portrait, true, InterfaceOrientation::Portrait, { 320, 480 }, 44,
+            { 0, 140, 320, 200 } },
+    };
+    auto doubleClick = [&](const QPointF& point) {
+        driver().tapAt(point);
+        driver().advance(0.1);
+        driver().tapAt(point);
+        driver().advance(0.5); // apart enough that the next click starts a new double click
+    };
+    // Where the middle of the screen lies on the picture, as fractions of its width and height.
+    auto middleOnPicture = [&] {
+        const QRectF picture = scroll.centerPage()->frame();
+        const QPointF middle = scroll.bounds().center();
+        return QPointF((middle.x() - picture.x()) / picture.width(), (middle.y() - picture.y()) / picture.height());
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        double zoom = 1;
+        QPointF middle;
+        if (c.zoomed) {
+            doubleClick(TestDriver::screenPoint(scroll, { scroll.bounds().width() * 0.7, scroll.bounds().height() * 0.6 }));
+            zoom = scroll.zoomScale();
+            ASSERT_GT(zoom, 2);
+            middle = middleOnPicture();
+        }
         driver().turnDevice(c.device);
         driver().runPending();
         EXPECT_EQ(Application::shared().statusBarOrientation(), c.interface);
         EXPECT_EQ(viewer->view()->frame().size(), c.screen);
         EXPECT_EQ(viewer->toolbar()->frame(), QRectF(0, c.screen.height() - c.toolbarHeight, c.screen.width(), c.toolbarHeight));
-        EXPECT_TRUE(fuzzyEqual(viewer->scrollView()->centerPage()->frame(), c.picture));
-        if (c.device == DeviceOrientation::LandscapeLeft)
+        if (c.zoomed) {
+            EXPECT_NEAR(scroll.zoomScale(), zoom, 0.01) << "the zoom stays within its bounds";
+            EXPECT_TRUE(scroll.centerPage()->frame().contains(scroll.bounds().center())) << "the picture stays on screen";
+            EXPECT_NEAR(middleOnPicture().x(), middle.x(), 0.01);
+            EXPECT_NEAR(middleOnPicture().y(), middle.y(), 0.01) << "the middle of the screen shows the same place";
+            if (c.device == DeviceOrientation::Portrait)
+                saveSnapshotForViewing(driver(), "photo-viewer-zoomed-turned");
+            doubleClick(TestDriver::screenPoint(scroll));
+        }
+        EXPECT_TRUE(fuzzyEqual(scroll.centerPage()->frame(), c.picture));
+        auto caption = std::dynamic_pointer_cast<PhotoView>(scroll.centerPage())->captionLabel();
+        EXPECT_FALSE(caption->isHidden());
+        const auto toolbar = viewer->toolbar();
+        EXPECT_LE(caption->convertRectToView(caption->bounds(), nullptr).bottom(),
+            toolbar->convertRectToView(toolbar->bounds(), nullptr).top() + 1e-6)
+            << "the caption lies above the toolbar";
+        if (c.device == DeviceOrientation::LandscapeLeft && !c.zoomed)
             saveSnapshotForViewing(driver(), "photo-viewer-landscape");
     }
 

@@ -12,9 +12,6 @@
 #include <QUrl>
 #include <cstdlib>
 
-namespace {
-// QUELVARIN_ORIENTATION turns the device before the first frame of a scripted run; the
-// interface follows it as far as the first screen allows.
 void applyStartOrientation()
 {
     const char* value = std::getenv("QUELVARIN_ORIENTATION");
@@ -29,6 +26,7 @@ void applyStartOrientation()
     InterfaceRotation::followDeviceOrientation(InterfaceRotation::Animated::No);
 }
 
+namespace {
 void choosePlatform()
 {
     if (std::getenv("QT_QPA_PLATFORM"))

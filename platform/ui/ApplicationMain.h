@@ -31,3 +31,8 @@ LaunchOptions launchOptionsFromArguments(const std::vector<std::string>& argumen
 // The start orientation a scripted run asks for (QUELVARIN_ORIENTATION): the phone's number of
 // a device orientation, 1 to 4; anything else is refused.
 std::optional<DeviceOrientation> startOrientationFromText(const std::string& text);
+
+// Turns the device as QUELVARIN_ORIENTATION asks, once launching has finished and before the
+// first frame. The interface follows only when the front screen allows it; with no screen yet
+// it stays upright until the first screen comes and answers.
+void applyStartOrientation();

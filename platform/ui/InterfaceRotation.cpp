@@ -51,8 +51,9 @@ std::vector<std::shared_ptr<Window>> turningWindows()
 
 bool allows(const std::shared_ptr<ViewController>& front, InterfaceOrientation orientation)
 {
-    // With no screen on show (before launching ends) nothing holds the interface back.
-    return !front || front->shouldAutorotateToInterfaceOrientation(int(orientation));
+    // With no screen on show (before the first one comes, or a screen that is a bare view)
+    // there is nobody to allow a turn: the interface stays as it is until a screen answers.
+    return front && front->shouldAutorotateToInterfaceOrientation(int(orientation));
 }
 }
 

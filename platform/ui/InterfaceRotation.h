@@ -5,7 +5,8 @@
 // the deepest screen presented over the front window's screen, or a navigation controller's
 // top screen — shouldAutorotateToInterfaceOrientation: with the phone's numbering. When it
 // allows the device's orientation the interface turns to it; when the front screen does not
-// allow the interface's current orientation the interface turns to one it allows.
+// allow the interface's current orientation the interface turns to one it allows. With no
+// front screen the interface does not turn: the first screen to come is asked (Window).
 //
 // A turn, in order: every turning screen gets willRotateToInterfaceOrientation:duration:; the
 // status bar orientation takes the new value (the screen's bounds become 480 x 320 in the

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/InterfaceRotation.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ void Window::makeKeyAndVisible()
     Application::shared().registerWindow(std::static_pointer_cast<Window>(shared_from_this()));
     if (m_rootViewController)
         m_rootViewController->view(); // loads it now, as the phone does when the window shows
+    InterfaceRotation::attemptRotationToAllowedOrientation();
 }
 
 void Window::makeKeyWindow()
@@ -68,6 +70,16 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
     controller->beginAppearanceTransition(true, false);
     addSubview(view);
     controller->endAppearanceTransition();
+    InterfaceRotation::attemptRotationToAllowedOrientation();
+}
+
+void Window::didAddSubview(View* view)
+{
+    View::didAddSubview(view);
+    auto controller = view->viewController();
+    // The root is asked once it has appeared; a presented screen once its presentation ends.
+    if (controller && controller != m_rootViewController && !controller->presentingViewController())
+        InterfaceRotation::attemptRotationToAllowedOrientation();
 }
 
 // Touch delivery.

@@ -38,6 +38,11 @@ public:
     void setWindowLevel(double level) { m_windowLevel = level; }
 
     // The root controller's view fills the application frame of the screen.
+    //
+    // A screen that comes to the window (its root, or a controller's view added straight in,
+    // as the applications add their navigation controller's) is asked which orientations it
+    // allows: until a window holds a screen the interface does not turn, so the first screen's
+    // answer decides how an application that starts with the device turned shows.
     std::shared_ptr<ViewController> rootViewController() const { return m_rootViewController; }
     void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
@@ -48,6 +53,7 @@ public:
     void cancelTouch(double timestamp);
 
     std::shared_ptr<Responder> nextResponder() const override { return nullptr; }
+    void didAddSubview(View* view) override;
 
     // From the gesture recognizers of the current touch.
     void gestureRecognizerDidBegin(GestureRecognizer& recognizer);

@@ -17,7 +17,9 @@
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -143,6 +145,25 @@ TEST_F(UnlockRoutingTest, theRightTapCodeOpensTheVault)
     launch();
     tapTheCodeThatOpens("ADHB");
     expectTheVaultOpens();
+}
+
+TEST_F(UnlockRoutingTest, startedWithTheDeviceTurnedTheLockScreenAndTheVaultStayUpright)
+{
+    setenv("QUELVARIN_ORIENTATION", "3", 1);
+    protectWithTapCode("ADHB");
+    launch();
+    applyStartOrientation(); // as main does once launching has finished
+    unsetenv("QUELVARIN_ORIENTATION");
+    driver().runPending();
+    EXPECT_EQ(Device::orientation(), DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(Screen::bounds(), QRectF(0, 0, 320, 480));
+    EXPECT_EQ(app->enterTouchSequenceHelper()->touchView()->frame(), QRectF(0, 0, 320, 480));
+
+    tapTheCodeThatOpens("ADHB");
+    expectTheVaultOpens();
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::Portrait) << "the vault allows portrait only";
+    EXPECT_EQ(app->rootNavigationController()->view()->frame(), QRectF(0, 20, 320, 460));
 }
 
 TEST_F(UnlockRoutingTest, anUnreadableSettingsArchiveKeepsTheVaultShutAndTheFileUnchanged)

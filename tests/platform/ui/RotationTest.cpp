@@ -208,3 +208,57 @@ TEST_F(RotationTest, theWindowHostsKeyChordTurnsTheDeviceAndTheWindowFollows)
         EXPECT_EQ(host.size(), chord.windowSize);
     }
 }
+
+namespace {
+// Windows with no screen yet, as an application's are while it launches.
+class StartOrientationTest : public UiTest {
+protected:
+    void TearDown() override
+    {
+        unsetenv("QUELVARIN_ORIENTATION");
+        UiTest::TearDown();
+    }
+};
+}
+
+TEST_F(StartOrientationTest, aDeviceTurnedBeforeAnyScreenLeavesTheInterfaceToTheFirstScreensAnswer)
+{
+    struct Case {
+        const char* name;
+        std::set<int> allowed;
+        bool asRoot; // else its view goes straight into the window
+        InterfaceOrientation expected;
+    };
+    const Case cases[] = {
+        { "a portrait screen's view", portraitOnly, false, InterfaceOrientation::Portrait },
+        { "a turning screen's view", everyOrientation, false, InterfaceOrientation::LandscapeRight },
+        { "a portrait root screen", portraitOnly, true, InterfaceOrientation::Portrait },
+        { "a turning root screen", everyOrientation, true, InterfaceOrientation::LandscapeRight },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto appWindow = std::make_shared<Window>();
+        appWindow->makeKeyAndVisible();
+        appWindow->addSubview(std::make_shared<View>(appWindow->bounds())); // a bare view, no screen
+
+        setenv("QUELVARIN_ORIENTATION", "3", 1);
+        applyStartOrientation();
+        driver().runPending();
+        EXPECT_EQ(Device::orientation(), DeviceOrientation::LandscapeLeft);
+        EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::Portrait) << "nobody allowed a turn yet";
+        EXPECT_EQ(Screen::bounds(), QRectF(0, 0, 320, 480));
+
+        auto first = std::make_shared<TurningScreen>(c.allowed);
+        auto navigation = std::make_shared<NavigationController>(first);
+        if (c.asRoot)
+            appWindow->setRootViewController(navigation);
+        else
+            appWindow->addSubview(navigation->view());
+        driver().advance(1.0);
+        EXPECT_EQ(Application::shared().statusBarOrientation(), c.expected);
+        const QSizeF screen = isLandscape(c.expected) ? QSizeF(480, 320) : QSizeF(320, 480);
+        EXPECT_EQ(Screen::bounds().size(), screen);
+        EXPECT_EQ(navigation->view()->frame(), QRectF(0, 20, screen.width(), screen.height() - 20));
+        driver().turnDevice(DeviceOrientation::Portrait);
+    }
+}

@@ -276,7 +276,16 @@ TEST_F(VaultViewControllerTest, theGeneralLauncherHidesItsBarWhileTurningAndLays
     launcher->setLauncherNavigationController(navigation);
     auto overlay = std::make_shared<View>(QRectF(5, 5, 10, 10));
     launcher->setOverlayView(overlay);
-    EXPECT_TRUE(launcher->launcherItems().empty());
+    ASSERT_EQ(launcherGrid->pages().size(), 2u);
+    ASSERT_EQ(launcherGrid->pages()[1].size(), 1u);
+    const auto secondPageItem = launcherGrid->pages()[1][0];
+
+    // The second page is in view when the device turns.
+    auto& pagesView = *launcherGrid->pagesScrollView();
+    driver().drag(TestDriver::screenPoint(pagesView, { 260, 200 }), TestDriver::screenPoint(pagesView, { 60, 200 }));
+    driver().advance(1.0);
+    ASSERT_EQ(launcherGrid->pageControl()->currentPage(), 1);
+    ASSERT_EQ(pagesView.contentOffset(), QPointF(320, 0));
 
     struct Case {
         const char* name;
@@ -301,6 +310,10 @@ TEST_F(VaultViewControllerTest, theGeneralLauncherHidesItsBarWhileTurningAndLays
         EXPECT_EQ(overlay->frame(), launcherGrid->frame());
         EXPECT_EQ(launcherGrid->pagesScrollView()->frame(), area);
         EXPECT_EQ(launcherGrid->pageControl()->frame(), QRectF(0, area.height() - TiloraView::pageDotsHeight, area.width(), TiloraView::pageDotsHeight));
-        EXPECT_EQ(launcherGrid->pagesScrollView()->contentOffset().x(), area.width() * launcherGrid->pageControl()->currentPage());
+        EXPECT_EQ(launcherGrid->pageControl()->currentPage(), 1);
+        EXPECT_EQ(pagesView.contentOffset(), QPointF(area.width(), 0)) << "the second page stays in view";
+        EXPECT_EQ(secondPageItem->frame(), QRectF(area.width(), TiloraView::topMargin, TiloraItem::itemWidth, TiloraItem::itemHeight));
+        EXPECT_EQ(secondPageItem->convertRectToView(secondPageItem->bounds(), launcherGrid.get()).topLeft(), QPointF(0, TiloraView::topMargin))
+            << "its first slot shows at the grid's top left";
     }
 }

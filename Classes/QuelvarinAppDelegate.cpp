@@ -3,6 +3,7 @@
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/FileImporting/ITunesFileSharingImportHelper.h"
 #include "Classes/Common/FileManager.h"
+#include "Classes/Common/OrphanedThumbnails.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
 #include "Classes/TextEditor/NotesViewController.h"
@@ -11,7 +12,6 @@
 
 #include "platform/core/AtomicFileWriter.h"
 #include "platform/core/FileSystem.h"
-#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
 #include "platform/media/PhotoLibrary.h"
@@ -72,6 +72,7 @@ bool QuelvarinAppDelegate::applicationDidFinishLaunching(Application&)
     for (const std::string& folder :
         { Paths::libraryDirectory(), Paths::documentsDirectory(), Paths::temporaryDirectory(), PhotoLibrary::rootDirectory() })
         AtomicFileWriter::removeLeftovers(folder);
+    removeOrphanedThumbnails();
     if (m_rootNavigationController && m_rootNavigationController->isViewLoaded())
         m_rootNavigationController->view()->removeFromSuperview();
     if (!m_window)
@@ -81,6 +82,13 @@ bool QuelvarinAppDelegate::applicationDidFinishLaunching(Application&)
     lock->setCurrentMode(EnterTouchSequenceModeLock);
     lock->showInView(m_window);
     return true;
+}
+
+void QuelvarinAppDelegate::removeOrphanedThumbnails()
+{
+    // A move, rename or delete killed between a file and its thumbnail leaves the thumbnail
+    // behind, where it would stay for good.
+    OrphanedThumbnails::removeFromVault(FileManager::rootDirectoryPath());
 }
 
 std::shared_ptr<ITunesFileSharingImportHelper> QuelvarinAppDelegate::iTunesFileSharingImportHelper()
@@ -160,5 +168,4 @@ void QuelvarinAppDelegate::importDidFinished()
     browser->toolbar()->setBarStyle(BarStyle::Black);
     browser->setToolbarHidden(false);
     showRootNavigationController(browser);
-    logLine(Paths::documentsDirectory());
 }

@@ -71,6 +71,7 @@ public:
     void setHelperClient(HelperClient client) { m_helperClient = std::move(client); }
 
 private:
+    static void removeOrphanedThumbnails();
     HelperClient helperClient() const;
     void showRootNavigationController(const std::shared_ptr<NavigationController>& navigation);
 

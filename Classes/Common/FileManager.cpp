@@ -159,20 +159,19 @@ struct PictureThumbnailJob {
     std::string thumbnailPath;
 };
 
-void makePictureThumbnail(const PictureThumbnailJob& job, FileSystem::Protection protection)
+// False when the picture gives no thumbnail. Nothing is logged here: the tree's load makes
+// thumbnails at the unlock, and its log must read the same as after a wrong code.
+bool makePictureThumbnail(const PictureThumbnailJob& job, FileSystem::Protection protection)
 {
     QImage thumbnail = Utils::generateThumbnailForImageFile(job.picturePath, thumbnailLength, true);
-    if (thumbnail.isNull()) {
-        logLine("Can't create a thumbnail for a picture");
-        return;
-    }
+    if (thumbnail.isNull())
+        return false;
     auto png = ImageDecoder::pngData(thumbnail);
     // An encoder that produced nothing must not replace a good thumbnail with an empty file.
-    if (png.empty()) {
-        logLine("Can't create a thumbnail for a picture");
-        return;
-    }
+    if (png.empty())
+        return false;
     FileSystem::writeAtomically(job.thumbnailPath, png, protection);
+    return true;
 }
 
 // Decoding a photo takes tens of milliseconds, nearly all of it in one core; the pictures of
@@ -245,21 +244,17 @@ void applyManualOrder(Directory& directory, const Value::Array& savedOrder)
     std::vector<std::shared_ptr<BaseEntity>> ordered;
     ordered.reserve(children.size());
     std::vector<bool> placed(children.size(), false);
-    bool exact = savedOrder.size() == children.size();
+    // An order that no longer fits the folder is not logged: it is read at the unlock, and
+    // the log must not tell an opened vault from a wrong code.
     for (const auto& entry : savedOrder) {
         const std::string* name = entry.asString();
         auto found = name ? unplacedByName.find(*name) : unplacedByName.end();
-        if (found == unplacedByName.end() || found->second.empty()) {
-            exact = false;
+        if (found == unplacedByName.end() || found->second.empty())
             continue;
-        }
         size_t index = found->second.back();
         found->second.pop_back();
         placed[index] = true;
         ordered.push_back(children[index]);
-    }
-    if (!exact) {
-        logLine("!!! Manual Sort Problem !!!");
     }
     for (size_t i = 0; i < children.size(); ++i) {
         if (!placed[i])
@@ -328,14 +323,13 @@ public:
             ::close(std::exchange(m_fd, -1));
     }
 
-    // The entries sorted by name, or nullopt (logged) when the folder cannot be listed.
+    // The entries sorted by name, or nullopt when the folder cannot be listed (not logged:
+    // the load runs at the unlock, and nothing in the log may tell that it ran).
     std::optional<std::vector<ListedEntry>> sortedEntries() const
     {
         auto entries = m_fd >= 0 ? FileSystem::listEntries(m_fd) : std::nullopt;
-        if (!entries) {
-            logFormat("Listing a folder failed: %@", std::strerror(errno));
+        if (!entries)
             return std::nullopt;
-        }
         std::sort(entries->begin(), entries->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
         return entries;
     }
@@ -405,11 +399,10 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
             continue;
         }
         // A link could lead out of the vault and a device or pipe could block every reader:
-        // the vault holds regular files and folders only.
-        if (entry.type != ListedEntry::Type::Regular) {
-            logLine("Skipping an entry that is not a regular file");
+        // the vault holds regular files and folders only. Skipped without a log line, which
+        // would stand in the log at every unlock and only then.
+        if (entry.type != ListedEntry::Type::Regular)
             continue;
-        }
         auto file = std::make_shared<File>();
         file->setParentDirectory(directory);
         file->setName(entry.name);
@@ -700,7 +693,8 @@ void FileManager::createThumbnailsForFile(const std::shared_ptr<File>& file)
         saveDurationPropertyForVideo(file);
         return;
     }
-    makePictureThumbnail({ onMainThread([&] { return file->path(); }), thumbnailPath }, currentProtection());
+    if (!makePictureThumbnail({ onMainThread([&] { return file->path(); }), thumbnailPath }, currentProtection()))
+        logLine("Can't create a thumbnail for a picture");
 }
 
 bool FileManager::createThumbnailsForDirectory(const std::shared_ptr<Directory>& directory,

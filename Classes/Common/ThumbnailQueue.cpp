@@ -4,7 +4,6 @@
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
-#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/WorkQueue.h"
 #include "platform/media/ImageDecoder.h"
@@ -69,12 +68,12 @@ void handBack(const std::weak_ptr<File>& weakFile, const std::string& queuedPath
     auto file = weakFile.lock();
     if (!file || !isStillInVault(file, queuedPath))
         return;
+    // A file that gives no thumbnail is not logged: the vault's load queues its videos at the
+    // unlock, and the log must not tell an opened vault from a wrong code.
     if (!made.thumbnail.isNull()) {
         std::string thumbnailPath = FileManager::pathForThumbnailForEntity(file, true);
         if (!thumbnailPath.empty())
             FileManager::writeEncodedData(ImageDecoder::pngData(made.thumbnail), thumbnailPath);
-    } else {
-        logLine("Can't create a thumbnail for a file");
     }
     if (made.durationSeconds) {
         file->setDuration(*made.durationSeconds);

@@ -4,9 +4,16 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 namespace {
 constexpr double kThumbnailSide = 40;
 constexpr double kButtonSide = 35;
+// The name starts this far right of the row's indentation (button and thumbnail before it)
+// and keeps this margin to the row's right edge; tree rows carry no badge, so the name has
+// the rest of the row.
+constexpr double kNameOffset = 80;
+constexpr double kNameRightMargin = 8;
 }
 
 TreeCell::TreeCell(TableViewCellStyle style, const std::string& reuseIdentifier)
@@ -41,7 +48,7 @@ void TreeCell::layoutSubviews()
     const double h = content.height();
     const double indent = m_level * kIndentation;
     imView()->setFrame(QRectF(indent + kButtonSide, (h - kThumbnailSide) / 2, kThumbnailSide, kThumbnailSide));
-    txtName()->setFrame(QRectF(indent + 80, 0, w - 140, h));
+    txtName()->setFrame(QRectF(indent + kNameOffset, 0, std::max(0.0, w - indent - kNameOffset - kNameRightMargin), h));
     m_treeButton->setFrame(QRectF(indent, 5, kButtonSide, kButtonSide));
     m_overlayView->setFrame(imView()->frame());
 }

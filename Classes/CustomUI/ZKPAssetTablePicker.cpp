@@ -83,10 +83,30 @@ void ZKPAssetTablePicker::preparePhotos()
         dispatchAsyncMain([weakSelf] {
             if (auto grid = weakSelf.lock()) {
                 grid->reloadData();
-                grid->setTitle(localizedString("PickPhotos"));
+                grid->setTitle(localizedString(grid->pickTitleKey()));
             }
         });
     });
+}
+
+const char* ZKPAssetTablePicker::pickTitleKey() const
+{
+    bool photos = false;
+    bool videos = false;
+    for (const auto& tile : m_zkpAssets) {
+        auto asset = tile->asset();
+        photos = photos || (asset && asset->type() == AssetType::Photo);
+        videos = videos || (asset && asset->type() == AssetType::Video);
+    }
+    // An album the filter left empty still says what it would offer.
+    if (!photos && !videos) {
+        auto group = assetGroup();
+        videos = group && group->assetsFilter() == AssetsFilter::AllVideos;
+        photos = !videos;
+    }
+    if (photos && videos)
+        return "PickPhotosAndVideos";
+    return videos ? "PickVideos" : "PickPhotos";
 }
 
 void ZKPAssetTablePicker::reloadData()

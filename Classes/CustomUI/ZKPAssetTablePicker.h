@@ -39,6 +39,8 @@ public:
     std::vector<std::shared_ptr<ZKPAsset>> assetsForIndexPath(const IndexPath& indexPath) const;
     // A tile was ticked or unticked.
     void selectionDidChange();
+    // The title's key once the album is shown: what its tiles are, photos, videos or both.
+    const char* pickTitleKey() const;
 
     void viewDidLoad() override;
 

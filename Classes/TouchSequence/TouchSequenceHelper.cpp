@@ -498,7 +498,8 @@ bool TouchSequenceHelper::saveTouchSequences()
     auto& s = store();
     if (!s.sequences)
         loadTouchSequences();
-    logLine("saveTouchSequences");
+    // No trace of the save: the vault's first opening stores its first-start flags, and the
+    // log must not tell an opened vault from a wrong code.
     if (s.isArchiveUnreadable) {
         logLine("The settings archive is not written: it could not be read at launch");
         putBackStored();

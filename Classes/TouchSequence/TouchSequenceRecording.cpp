@@ -26,14 +26,17 @@ void TouchSequenceRecording::start(const std::shared_ptr<NavigationController>& 
 void TouchSequenceRecording::passwordWasSettedForTouchSequence(const std::shared_ptr<TouchSequence>& touchSequence)
 {
     auto protector = shared_from_this();
-    if (!TouchSequenceHelper::addTouchSequence(touchSequence)) {
+    const bool saved = TouchSequenceHelper::addTouchSequence(touchSequence);
+    if (saved) {
+        m_passwordBefore = touchSequence->password();
+    } else {
         touchSequence->setPassword(m_passwordBefore);
         showAlertMessage(localizedString("SettingsNotSavedMsg"), localizedString("TSWarning"));
-        return;
     }
-    m_passwordBefore = touchSequence->password();
+    // The recorder goes either way, so a disk that refuses the write never traps the user in
+    // it; the alert stays over the screen beneath.
     if (auto navigation = m_navigation.lock())
         navigation->popViewControllerAnimated(true);
-    if (m_didSave)
+    if (saved && m_didSave)
         m_didSave();
 }

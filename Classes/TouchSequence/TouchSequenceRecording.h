@@ -4,7 +4,7 @@
 // a code, adds the sequence to the settings store (a listed one is saved again) and pops the
 // recorder. When the archive does not take the write the sequence gets back the code it had,
 // so memory never claims a code the disk does not hold; the failure is said in an alert and
-// the recorder stays for another Done.
+// the recorder is popped all the same, as the protection screen's is.
 
 #include "Classes/TouchSequence/SetTouchSequenceViewControllerDelegate.h"
 

@@ -1,6 +1,7 @@
 #include "platform/media/Asset.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/media/AssetExportSession.h"
 #include "platform/media/ImageDecoder.h"
 #include "platform/media/MediaDurationParser.h"
 #include "platform/media/VideoFrameGrabber.h"
@@ -20,8 +21,8 @@ struct KnownExtension {
 };
 
 // What a camera roll holds: the picture formats the image decoder reads and the video
-// containers a phone records or receives. Videos outside the album's own formats are listed
-// too; it is the importer that refuses to export them.
+// containers a phone records or receives. A video's type is the one its pass-through export
+// claims, so every video listed here can be exported as it is.
 constexpr std::array knownExtensions {
     KnownExtension { "jpg", AssetType::Photo, "public.jpeg" },
     KnownExtension { "jpeg", AssetType::Photo, "public.jpeg" },
@@ -30,17 +31,17 @@ constexpr std::array knownExtensions {
     KnownExtension { "bmp", AssetType::Photo, "com.microsoft.bmp" },
     KnownExtension { "tif", AssetType::Photo, "public.tiff" },
     KnownExtension { "tiff", AssetType::Photo, "public.tiff" },
-    KnownExtension { "mov", AssetType::Video, "com.apple.quicktime-movie" },
-    KnownExtension { "mp4", AssetType::Video, "public.mpeg-4" },
-    KnownExtension { "m4v", AssetType::Video, "com.apple.m4v-video" },
-    KnownExtension { "3gp", AssetType::Video, "public.3gpp" },
-    KnownExtension { "3gpp", AssetType::Video, "public.3gpp" },
-    KnownExtension { "sdv", AssetType::Video, "public.3gpp" },
-    KnownExtension { "avi", AssetType::Video, "public.avi" },
-    KnownExtension { "mkv", AssetType::Video, "org.matroska.mkv" },
-    KnownExtension { "mpg", AssetType::Video, "public.mpeg" },
-    KnownExtension { "mpeg", AssetType::Video, "public.mpeg" },
-    KnownExtension { "webm", AssetType::Video, "org.webmproject.webm" },
+    KnownExtension { "mov", AssetType::Video, AssetExportSession::fileTypeQuickTimeMovie },
+    KnownExtension { "mp4", AssetType::Video, AssetExportSession::fileTypeMPEG4 },
+    KnownExtension { "m4v", AssetType::Video, AssetExportSession::fileTypeAppleM4V },
+    KnownExtension { "3gp", AssetType::Video, AssetExportSession::fileType3GPP },
+    KnownExtension { "3gpp", AssetType::Video, AssetExportSession::fileType3GPP },
+    KnownExtension { "sdv", AssetType::Video, AssetExportSession::fileType3GPP },
+    KnownExtension { "avi", AssetType::Video, AssetExportSession::fileTypeAVI },
+    KnownExtension { "mkv", AssetType::Video, AssetExportSession::fileTypeMatroska },
+    KnownExtension { "mpg", AssetType::Video, AssetExportSession::fileTypeMPEG },
+    KnownExtension { "mpeg", AssetType::Video, AssetExportSession::fileTypeMPEG },
+    KnownExtension { "webm", AssetType::Video, AssetExportSession::fileTypeWebM },
 };
 
 const KnownExtension* lookUp(const std::string& extension)

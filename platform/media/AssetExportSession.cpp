@@ -21,6 +21,10 @@ constexpr std::array passThroughFileTypes {
     AssetExportSession::fileTypeAppleM4A,
     AssetExportSession::fileTypeWAVE,
     AssetExportSession::fileTypeAIFF,
+    AssetExportSession::fileTypeAVI,
+    AssetExportSession::fileTypeMPEG,
+    AssetExportSession::fileTypeMatroska,
+    AssetExportSession::fileTypeWebM,
 };
 
 void appendBigEndian(QByteArray& bytes, uint64_t value, int size)
@@ -94,6 +98,14 @@ std::optional<std::string> AssetExportSession::passThroughFileTypeForExtension(c
         return fileTypeWAVE;
     if (extension == "aif")
         return fileTypeAIFF;
+    if (extension == "avi")
+        return fileTypeAVI;
+    if (extension == "mpg" || extension == "mpeg")
+        return fileTypeMPEG;
+    if (extension == "mkv")
+        return fileTypeMatroska;
+    if (extension == "webm")
+        return fileTypeWebM;
     return std::nullopt;
 }
 

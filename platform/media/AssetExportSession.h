@@ -37,6 +37,12 @@ public:
     static constexpr const char* fileTypeAppleM4A = "com.apple.m4a-audio";
     static constexpr const char* fileTypeWAVE = "com.microsoft.waveform-audio";
     static constexpr const char* fileTypeAIFF = "public.aiff-audio";
+    // The other containers a photo library holds videos in; a pass-through copy keeps them
+    // as they are.
+    static constexpr const char* fileTypeAVI = "public.avi";
+    static constexpr const char* fileTypeMPEG = "public.mpeg";
+    static constexpr const char* fileTypeMatroska = "org.matroska.mkv";
+    static constexpr const char* fileTypeWebM = "org.webmproject.webm";
 
     // Copies are made in pieces of this size: small enough that cancelling and progress are
     // prompt, large enough that a video copies at disk speed.

@@ -4,7 +4,10 @@
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Keyboard.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 constexpr double borderPadding = 8;
@@ -199,6 +202,23 @@ QRectF TextField::textRect() const
     return area;
 }
 
+bool TextField::isCutShort() const
+{
+    if (m_editing || m_text.length() == 0)
+        return false;
+    const QString shown = m_secure ? bullet.repeated(m_text.length()) : QString::fromStdString(m_text.text());
+    return QFontMetricsF(m_font.qfont()).horizontalAdvance(shown) > textRect().width();
+}
+
+std::string TextField::displayedText() const
+{
+    const std::string shown = m_secure ? bullet.repeated(m_text.length()).toStdString() : m_text.text();
+    if (!isCutShort())
+        return shown;
+    auto lines = TextLayout::lines(shown, m_font, std::max(0.0, textRect().width()), 1, LineBreakMode::TailTruncation);
+    return lines.empty() ? std::string() : lines.front().text.toStdString();
+}
+
 void TextField::endTrackingWithTouch(const Touch& touch, const Event&)
 {
     if (!isTouchInside())
@@ -214,6 +234,32 @@ void TextField::endTrackingWithTouch(const Touch& touch, const Event&)
         return;
     }
     becomeFirstResponder();
+}
+
+void TextField::drawDocument(QPainter& painter, const QRectF& area) const
+{
+    TextDocument shown;
+    const TextDocument* document = &m_text;
+    if (m_secure) {
+        QString bullets = bullet.repeated(m_text.length());
+        shown.setFont(m_font);
+        shown.setTextWidth(0);
+        shown.setText(bullets.toStdString());
+        shown.setSelectedRange(m_text.selectedRange());
+        document = &shown;
+    }
+    double width = document->idealWidth();
+    double x = area.left();
+    if (m_alignment == TextAlignment::Center)
+        x += (area.width() - width) / 2;
+    else if (m_alignment == TextAlignment::Right)
+        x += area.width() - width;
+    // While editing, text wider than the field scrolls so that the caret stays in view.
+    double caretX = x + document->caretRect().right();
+    if (m_editing && caretX > area.right())
+        x -= caretX - area.right();
+    double y = area.top() + (area.height() - document->height()) / 2;
+    document->draw(painter, QPointF(x, y), m_textColor, m_editing);
 }
 
 void TextField::drawRect(QPainter& painter, const QRectF& rect)
@@ -244,28 +290,10 @@ void TextField::drawRect(QPainter& painter, const QRectF& rect)
     if (m_text.length() == 0 && !m_placeholder.empty()) {
         TextLayout::draw(painter, m_placeholder, m_font, area, m_alignment, LineBreakMode::TailTruncation, 1, QColor(178, 178, 178));
     }
-    TextDocument shown;
-    const TextDocument* document = &m_text;
-    if (m_secure) {
-        QString bullets = bullet.repeated(m_text.length());
-        shown.setFont(m_font);
-        shown.setTextWidth(0);
-        shown.setText(bullets.toStdString());
-        shown.setSelectedRange(m_text.selectedRange());
-        document = &shown;
-    }
-    double width = document->idealWidth();
-    double x = area.left();
-    if (m_alignment == TextAlignment::Center)
-        x += (area.width() - width) / 2;
-    else if (m_alignment == TextAlignment::Right)
-        x += area.width() - width;
-    // While editing, text wider than the field scrolls so that the caret stays in view.
-    double caretX = x + document->caretRect().right();
-    if (m_editing && caretX > area.right())
-        x -= caretX - area.right();
-    double y = area.top() + (area.height() - document->height()) / 2;
-    document->draw(painter, QPointF(x, y), m_textColor, m_editing);
+    if (isCutShort())
+        TextLayout::draw(painter, displayedText(), m_font, area, m_alignment, LineBreakMode::TailTruncation, 1, m_textColor);
+    else
+        drawDocument(painter, area);
     painter.restore();
 
     QRectF clear = clearButtonRect();

@@ -66,6 +66,10 @@ public:
 
     // The clear button's place, while it shows.
     QRectF clearButtonRect() const;
+    // The text as the field shows it. While not editing, text wider than the field is cut at
+    // its tail, at a whole character, with an ellipsis, as the phone's text fields do; while
+    // editing it is all there and scrolls instead. A secure field shows bullets.
+    std::string displayedText() const;
 
     void setEnabled(bool enabled) override;
     bool canBecomeFirstResponder() const override;
@@ -85,6 +89,8 @@ protected:
 
 private:
     QRectF textRect() const;
+    bool isCutShort() const;
+    void drawDocument(QPainter& painter, const QRectF& area) const;
     bool showsClearButton() const;
     void userEdit(const TextRange& range, const std::string& replacement);
 

@@ -1,12 +1,17 @@
 #include "Classes/QuelvarinAppDelegate.h"
 
+#include "Classes/Common/DataModel/Directory.h"
+#include "Classes/Common/FileManager.h"
 #include "Classes/TouchSequence/EnterTouchSequenceHelper.h"
 #include "Classes/TouchSequence/EnterTouchSequenceView.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/DeviceIdentifier.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/platform/ui/UiTestFixture.h"
+
+#include <QImage>
 
 namespace {
 
@@ -20,6 +25,7 @@ protected:
     }
     void TearDown() override
     {
+        FileManager::remove();
         TouchSequenceHelper::remove();
         UiTest::TearDown();
     }
@@ -58,6 +64,38 @@ TEST_F(QuelvarinAppDelegateTest, launchShowsOnlyTheLockScreenAndOpensAfterOneSec
     auto log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(TouchSequenceHelper::getCurrentTouchSequence(), TouchSequenceHelper::getDefaultTouchSequence());
     EXPECT_EQ(log.find("touchSequenceWasSetted"), std::string::npos) << "the log does not tell whether the vault opened: " << log;
+}
+
+TEST_F(QuelvarinAppDelegateTest, aMoveKilledBetweenAPictureAndItsThumbnailLeavesNoThumbnailBehindAfterTheNextLaunch)
+{
+    DeviceIdentifier::setOverride("0123456789abcdef0123456789abcdef01234567");
+    auto root = FileManager::getRootDirectory();
+    auto from = FileManager::createSubdirectoryForDirectory(root, "From");
+    auto to = FileManager::createSubdirectoryForDirectory(root, "To");
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(from->path() + "/beach.jpg"), "JPEG"));
+    auto thumbnailIn = [](const std::string& folder) {
+        return FileSystem::join(FileSystem::join(folder, FileManager::thumbnailsFolderName()), "beach.jpg");
+    };
+    const std::string fromPath = from->path();
+    const std::string toPath = to->path();
+    FileManager::remove();
+    FileManager::getRootDirectory(); // the load makes the picture's thumbnail
+    ASSERT_TRUE(FileSystem::exists(thumbnailIn(fromPath)));
+    // The move took the picture and was killed before its thumbnail followed.
+    ASSERT_TRUE(FileSystem::moveItem(fromPath + "/beach.jpg", toPath + "/beach.jpg"));
+    FileManager::remove();
+
+    auto delegate = QuelvarinAppDelegate::createWithMainInterface();
+    EXPECT_TRUE(delegate->applicationDidFinishLaunching(Application::shared()));
+    EXPECT_FALSE(FileSystem::exists(thumbnailIn(fromPath))) << "the thumbnail left behind is gone at launch";
+    EXPECT_TRUE(FileSystem::exists(toPath + "/beach.jpg"));
+
+    // The vault, once open, makes the picture's thumbnail where it now lies.
+    FileManager::getRootDirectory();
+    EXPECT_TRUE(FileSystem::exists(thumbnailIn(toPath)));
+    EXPECT_FALSE(FileSystem::exists(thumbnailIn(fromPath)));
 }
 
 }

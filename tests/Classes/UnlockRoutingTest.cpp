@@ -1,7 +1,9 @@
 #include "Classes/QuelvarinAppDelegate.h"
 
 #include "Classes/Common/Constants.h"
+#include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/FileManager.h"
+#include "Classes/Common/ThumbnailQueue.h"
 #include "Classes/CustomUI/LoadingView.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
 #include "Classes/TextEditor/NotesViewController.h"
@@ -24,6 +26,10 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toolbar.h"
+
+#include <QImage>
+
+#include <unistd.h>
 
 namespace {
 
@@ -261,6 +267,51 @@ TEST_F(UnlockRoutingTest, aFailedEntryHandsOverOrShowsTheDecoy)
         if (!row.record)
             saveSnapshotForViewing(driver(), "decoy-after-wrong-entry");
     }
+}
+
+TEST_F(UnlockRoutingTest, theLogSaysNothingThatTellsAnOpenedVaultFromAWrongCode)
+{
+    // A vault in use, loaded anew at the unlock, with what a vault gathers over time: a folder
+    // its root's saved order does not name yet, a picture, a picture and a video that give no
+    // thumbnail, and a link someone put there.
+    auto holiday = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), "Holiday");
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(holiday->path() + "/beach.jpg"), "JPEG"));
+    ASSERT_TRUE(FileSystem::writeAtomically(holiday->path() + "/damaged.jpg", std::string("no picture")));
+    ASSERT_TRUE(FileSystem::writeAtomically(holiday->path() + "/damaged.mov", std::string("no movie")));
+    ASSERT_EQ(::symlink("/etc/hostname", (holiday->path() + "/link.jpg").c_str()), 0);
+    struct Row {
+        const char* name;
+        const char* code;
+        bool opens;
+    };
+    std::vector<std::string> logs;
+    for (const Row& row : { Row { "the right code", "ADHB", true }, Row { "a wrong code", "ADHA", false } }) {
+        SCOPED_TRACE(row.name);
+        app.reset();
+        TouchSequenceHelper::remove();
+        FileManager::remove();
+        protectWithTapCode("ADHB");
+        testing::internal::CaptureStderr();
+        launch();
+        if (row.opens) {
+            tapTheCodeThatOpens(row.code);
+            expectTheVaultOpens();
+            EXPECT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30)) << "the video was tried";
+        } else {
+            tap(row.code);
+            driver().advance(TouchSequenceHelper::DefaultTimeSpan + 0.1);
+            ASSERT_TRUE(app->rootNavigationController());
+            EXPECT_EQ(app->rootNavigationController()->topViewController(), app->notesViewController());
+        }
+        driver().advance(1.0);
+        logs.push_back(testing::internal::GetCapturedStderr());
+        for (const std::string& revealing : { Paths::homeDirectory(), Paths::documentsDirectory(), std::string("Documents"),
+                 std::string(row.code), std::string("Holiday") })
+            EXPECT_EQ(logs.back().find(revealing), std::string::npos) << "\"" << revealing << "\" in the log:\n" << logs.back();
+    }
+    EXPECT_EQ(logs[0], logs[1]) << "the log around an unlock and around a wrong code must read the same";
 }
 
 }

@@ -117,19 +117,23 @@ void CameraRollImportHelper::pickingItemsFromCameraRollThread(const std::vector<
         int done = m_exportCount;
         setProgress(count ? float(done) / float(count) : 1.0f, formatString("%d of %d", done, count));
     };
+    int imported = 0;
     for (const auto& asset : assets) {
         reportProgress();
         if (!asset)
             continue;
+        bool done = false;
         if (asset->type() == AssetType::Photo)
-            importPhoto(*asset);
+            done = importPhoto(*asset);
         else if (asset->type() == AssetType::Video)
-            importVideo(*asset);
+            done = importVideo(*asset);
         else
             continue;
+        imported += done ? 1 : 0;
         ++m_exportCount;
         reportProgress();
     }
+    m_notImportedCount = count - imported;
     restoreIdleTimer(idleTimerWasDisabled);
     // The browser saves the folder it shows; files that went elsewhere (into "Pictures" or
     // "Videos" from the root) need their own folder's preferences saved.
@@ -176,6 +180,8 @@ bool CameraRollImportHelper::importVideo(const Asset& asset)
     auto urls = asset.urls();
     std::string sourceURL = urls.empty() ? std::string() : urls.begin()->second;
     std::string extension = lowercasedExtension(QUrl(QString::fromStdString(sourceURL)).path().toStdString());
+    // Every video the library lists has a pass-through type; a source URL that names none is
+    // no video the export can copy.
     auto outputFileType = AssetExportSession::passThroughFileTypeForExtension(extension);
     if (!outputFileType) {
         logLine("Export failed: unrecognized file extension");
@@ -220,8 +226,13 @@ bool CameraRollImportHelper::importVideo(const Asset& asset)
 
 void CameraRollImportHelper::finishPickingMediaFiles()
 {
+    auto protector = shared_from_this();
     Utils::hideLoadingView();
     if (auto presenter = baseController())
         presenter->dismissModalViewControllerAnimated(true);
     reportImportDidFinished();
+    // The picker showed every chosen item ticked: one that did not arrive must be said, or the
+    // user takes the import for complete.
+    if (const int notImported = m_notImportedCount; notImported > 0)
+        showAlertMessage(formatString(localizedString("NotImportedMsg"), notImported), localizedString("Error"));
 }

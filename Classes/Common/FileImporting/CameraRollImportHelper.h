@@ -10,7 +10,8 @@
 // root, pictures go to "Pictures" and videos to "Videos". A file is listed in the tree only
 // once written (a video's entry leaves again if its export fails or is cancelled), every tree
 // step runs on the main thread, and every folder that received files gets its preferences
-// saved. The import ends with importDidFinished, also after a cancel.
+// saved. The import ends with importDidFinished, also after a cancel; then an alert says how
+// many of the chosen items were not imported, when any were not.
 
 #include "Classes/Common/FileImporting/FileImportHelper.h"
 #include "Classes/CustomUI/ZKPImagePickerControllerDelegate.h"
@@ -27,6 +28,8 @@ class CameraRollImportHelper : public FileImportHelper, public ZKPImagePickerCon
 public:
     // Assets handled so far in the running import.
     int exportCount() const { return m_exportCount; }
+    // Chosen assets that the last import did not bring into the vault.
+    int notImportedCount() const { return m_notImportedCount; }
 
     void start() override;
 
@@ -47,5 +50,6 @@ private:
     void finishPickingMediaFiles();
 
     std::atomic<int> m_exportCount { 0 };
+    std::atomic<int> m_notImportedCount { 0 };
     std::set<std::shared_ptr<Directory>> m_receivingFolders;
 };

@@ -17,6 +17,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
@@ -117,7 +119,7 @@ protected:
         auto grid = std::dynamic_pointer_cast<ZKPAssetTablePicker>(picker->topViewController());
         EXPECT_TRUE(grid);
         if (grid) {
-            EXPECT_TRUE(RunLoop::runUntil([&] { return grid->title() == localizedString("PickPhotos"); }, 20));
+            EXPECT_TRUE(RunLoop::runUntil([&] { return grid->title() != localizedString("Loading"); }, 20));
         }
         driver().runPending();
         return grid;
@@ -182,6 +184,40 @@ TEST_F(ZKPImagePickerTest, albumsListWhatTheDestinationTakes)
         driver().runPending();
     }
     EXPECT_EQ(delegate->cancels, 0);
+}
+
+TEST_F(ZKPImagePickerTest, theGridSaysWhetherItPicksPhotosVideosOrBoth)
+{
+    photo("Camera Roll", "a.jpg");
+    video("Camera Roll", "b.mov");
+    photo("Screens", "c.png");
+    video("Clips", "d.mp4");
+    struct Row {
+        const char* name;
+        std::optional<AssetType> mediaType;
+        int album;
+        const char* title;
+    };
+    for (const Row& row : {
+             Row { "photos and videos, unfiltered", std::nullopt, 0, "PickPhotosAndVideos" },
+             Row { "photos only, unfiltered", std::nullopt, 2, "PickPhotos" },
+             Row { "videos only, unfiltered", std::nullopt, 1, "PickVideos" },
+             Row { "the same album under Videos", AssetType::Video, 0, "PickVideos" },
+             Row { "the same album under Pictures", AssetType::Photo, 0, "PickPhotos" },
+         }) {
+        present(row.mediaType);
+        waitForAlbums();
+        auto grid = openAlbum(row.album);
+        ASSERT_TRUE(grid) << row.name;
+        EXPECT_EQ(grid->title(), localizedString(row.title)) << row.name;
+        EXPECT_EQ(picker->navigationBar()->topItem()->title(), localizedString(row.title)) << row.name;
+        if (row.mediaType == AssetType::Video)
+            saveSnapshotForViewing(driver(), "picker-grid-videos");
+        if (std::string(row.title) == "PickPhotosAndVideos")
+            saveSnapshotForViewing(driver(), "picker-grid-photos-and-videos");
+        presenter->dismissModalViewControllerAnimated(false);
+        driver().runPending();
+    }
 }
 
 TEST_F(ZKPImagePickerTest, anEmptyLibraryShowsNoItems)

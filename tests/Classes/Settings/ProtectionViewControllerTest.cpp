@@ -283,6 +283,8 @@ TEST_F(ProtectionViewControllerTest, theTutorialPlaysAllEightPagesOnTheFirstVisi
         while (auto alert = AlertView::visibleAlert()) {
             EXPECT_EQ(alert->title(), localizedString("Tutorial"));
             seen.push_back(alert->message());
+            if (seen.size() == 8)
+                saveSnapshotForViewing(driver(), "protection-tutorial-last-page");
             driver().pressAlertButton(0);
             driver().advance(1.0);
         }

@@ -163,14 +163,6 @@ TEST_F(TouchSequenceScreensTest, createNewNamesASequenceAndStoresItWithTheRecord
     ASSERT_TRUE(recorder) << "the new sequence's code is recorded first";
     for (char letter : std::string("CAB"))
         driver().tap(*recorder->helper()->touchView()->zones().at(size_t(letter - 'A')));
-
-    FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
-    tapBarButton(true); // Done, refused by the disk
-    EXPECT_EQ(alertMessage(), localizedString("SettingsNotSavedMsg"));
-    ASSERT_TRUE(driver().pressAlertButton(0));
-    EXPECT_EQ(top<SetTouchSequenceViewController>(), recorder) << "the recorder stays for another Done";
-    EXPECT_EQ(TouchSequenceHelper::getTouchSequences().size(), 1u);
-
     tapBarButton(true);
     EXPECT_EQ(top<TouchSequenceListViewController>(), list);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
@@ -302,6 +294,61 @@ TEST_F(TouchSequenceScreensTest, theEditorShowsEachSequencesFoldersUnderItsHeade
     EXPECT_EQ(top<TouchSequenceEditorViewController>(), editor);
     rereadSettings();
     EXPECT_EQ(TouchSequenceHelper::getTouchSequences().back()->password(), "H");
+}
+
+TEST_F(TouchSequenceScreensTest, aCodeTheDiskRefusesIsSaidAndTheRecorderLeavesAsOnTheProtectionScreen)
+{
+    addSequence("Work", { folder("A") });
+    struct Row {
+        const char* name;
+        std::function<std::shared_ptr<ViewController>()> openRecorderFromScreen;
+        size_t sequencesAfter;
+    };
+    const Row rows[] = {
+        { "a new sequence of the list",
+            [&]() -> std::shared_ptr<ViewController> {
+                auto list = push(std::make_shared<TouchSequenceListViewController>(TouchSequenceListStyle::Manage));
+                tapBarButton(true); // Edit
+                tapRow(*list->tableView(), 2); // "CreateNew"
+                return list;
+            },
+            2 },
+        { "a listed sequence in the editor",
+            [&]() -> std::shared_ptr<ViewController> {
+                auto editor = push(std::make_shared<TouchSequenceEditorViewController>());
+                auto work = TouchSequenceHelper::getTouchSequences().back();
+                auto codeLine = findView<Button>(*editor->tableView(), [&](Button& button) {
+                    return button.currentTitle() == TouchSequenceEditorViewController::passwordLine(*work);
+                });
+                EXPECT_TRUE(codeLine);
+                if (codeLine) {
+                    driver().tap(*codeLine);
+                    driver().advance(1.0);
+                }
+                return editor;
+            },
+            2 },
+    };
+    for (const Row& row : rows) {
+        auto screen = row.openRecorderFromScreen();
+        auto recorder = top<SetTouchSequenceViewController>();
+        ASSERT_TRUE(recorder) << row.name;
+        for (char letter : std::string("GAB"))
+            driver().tap(*recorder->helper()->touchView()->zones().at(size_t(letter - 'A')));
+
+        FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
+        tapBarButton(true); // Done, refused by the disk
+        EXPECT_EQ(alertMessage(), localizedString("SettingsNotSavedMsg")) << row.name;
+        EXPECT_EQ(navigation->topViewController(), screen) << row.name << ": the recorder left under the alert";
+        ASSERT_TRUE(driver().pressAlertButton(0)) << row.name;
+        EXPECT_EQ(navigation->topViewController(), screen) << row.name;
+
+        EXPECT_EQ(TouchSequenceHelper::getTouchSequences().size(), row.sequencesAfter) << row.name;
+        EXPECT_EQ(TouchSequenceHelper::getTouchSequences().back()->password(), std::nullopt) << row.name << ": memory keeps what the disk holds";
+        rereadSettings();
+        EXPECT_EQ(TouchSequenceHelper::getTouchSequences().size(), row.sequencesAfter) << row.name;
+        EXPECT_EQ(TouchSequenceHelper::getTouchSequences().back()->password(), std::nullopt) << row.name;
+    }
 }
 
 TEST_F(TouchSequenceScreensTest, foldersMoveWithinAndBetweenSequencesAndEachMoveIsStored)

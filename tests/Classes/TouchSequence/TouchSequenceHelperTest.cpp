@@ -609,7 +609,6 @@ TEST_F(TouchSequenceHelperTest, tapAndResetCodesNeverReachTheLog)
     TouchSequenceHelper::remove();
     TouchSequenceHelper::getDefaultTouchSequence();
     auto log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("saveTouchSequences"), std::string::npos);
     EXPECT_EQ(log.find("GFEDCBA"), std::string::npos);
     EXPECT_EQ(log.find("HAHAHA"), std::string::npos);
 }

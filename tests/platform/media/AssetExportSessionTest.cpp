@@ -1,4 +1,5 @@
 #include "platform/media/AssetExportSession.h"
+#include "platform/media/Asset.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
@@ -52,6 +53,28 @@ TEST_F(AssetExportSessionTest, aPassThroughExportCopiesTheBytes)
     EXPECT_EQ(session->progress(), 1.0f);
     EXPECT_EQ(FileSystem::readTextFile(path("video_0.mov")), source);
     EXPECT_TRUE(session->error().localizedDescription.empty());
+}
+
+TEST_F(AssetExportSessionTest, everyVideoThePhotoLibraryListsExportsUnderItsOwnExtension)
+{
+    for (const char* extension : { "mov", "mp4", "m4v", "3gp", "3gpp", "sdv", "avi", "mkv", "mpg", "mpeg", "webm" }) {
+        SCOPED_TRACE(extension);
+        const std::string name = std::string("clip.") + extension;
+        ASSERT_EQ(Asset::typeForExtension(extension), AssetType::Video);
+        auto fileType = AssetExportSession::passThroughFileTypeForExtension(extension);
+        ASSERT_TRUE(fileType);
+        ASSERT_TRUE(FileSystem::writeAtomically(path(name.c_str()), std::string("frames of ") + extension));
+        Asset asset(path(name.c_str()), AssetType::Video);
+        EXPECT_EQ(asset.urls().begin()->first, *fileType) << "the asset's type is the one its export claims";
+
+        const std::string output = std::string("video_0.") + extension;
+        auto session = AssetExportSession::create(asset.urls().begin()->second, AssetExportSession::presetPassthrough);
+        session->setOutputURL(fileURL(path(output.c_str())));
+        session->setOutputFileType(*fileType);
+        EXPECT_EQ(run(session), 1);
+        EXPECT_EQ(session->status(), AssetExportSession::Status::Completed) << session->error().localizedDescription;
+        EXPECT_EQ(FileSystem::readTextFile(path(output.c_str())), std::string("frames of ") + extension);
+    }
 }
 
 TEST_F(AssetExportSessionTest, refusedExportsFailWithoutLeavingAFile)

@@ -10,6 +10,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+
 namespace {
 
 class FieldDelegate : public TextFieldDelegate {
@@ -222,4 +225,50 @@ TEST_F(UiTest, disablingAFieldEndsItsEditingAndKeepsItsLook)
     EXPECT_EQ(Renderer::snapshot(*field), disabled) << "a disabled field must not draw its text greyed out";
     driver().tap(*field);
     EXPECT_TRUE(field->isEditing()) << "an enabled field edits again";
+}
+
+TEST_F(UiTest, aFieldNotBeingEditedCutsLongTextAtAWholeCharacterWithAnEllipsis)
+{
+    const QString ellipsis(QChar(0x2026));
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        { "letters", "Holiday pictures from the summer we spent by the sea" },
+        { "letters with combining accents", [] {
+             std::string repeated;
+             for (int i = 0; i < 12; ++i)
+                 repeated += "e\xCC\x81te\xCC\x81 ";
+             return repeated;
+         }() },
+        { "joined emoji", [] {
+             std::string repeated;
+             for (int i = 0; i < 16; ++i)
+                 repeated += "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+             return repeated;
+         }() },
+    };
+    auto field = std::make_shared<TextField>(QRectF(10, 60, 160, 31));
+    window->addSubview(field);
+    for (const Row& row : rows) {
+        field->setText(row.text);
+        const QString full = QString::fromStdString(row.text);
+        const QString shown = QString::fromStdString(field->displayedText());
+        ASSERT_TRUE(shown.endsWith(ellipsis)) << row.name << ": " << shown.toStdString();
+        const QString kept = shown.chopped(1);
+        EXPECT_FALSE(kept.isEmpty()) << row.name;
+        EXPECT_TRUE(full.startsWith(kept)) << row.name;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full);
+        graphemes.setPosition(int(kept.size()));
+        EXPECT_TRUE(graphemes.isAtBoundary()) << row.name << ": cut inside a character";
+        EXPECT_LE(QFontMetricsF(field->font().qfont()).horizontalAdvance(shown), field->bounds().width()) << row.name;
+    }
+
+    field->setText("Short");
+    EXPECT_EQ(field->displayedText(), "Short") << "text that fits is shown whole";
+    field->setText(rows[0].text);
+    driver().tap(*field);
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_EQ(field->displayedText(), rows[0].text) << "while editing the whole text is there and scrolls";
 }

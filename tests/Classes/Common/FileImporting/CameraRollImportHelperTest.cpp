@@ -8,6 +8,9 @@
 #include "Classes/CustomUI/ZKPImagePickerController.h"
 
 #include "platform/core/LocalizedStrings.h"
+#include "platform/core/StringFormat.h"
+#include "platform/ui/AlertView.h"
+#include "tests/Classes/SnapshotForViewing.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/PhotoLibrary.h"
 
@@ -146,11 +149,17 @@ TEST_F(CameraRollImportHelperTest, intoTheRootPicturesAndVideosGoToTheirFolders)
 
     EXPECT_EQ(namesOf(root), rootNames);
     EXPECT_EQ(namesOf(pictures), (std::vector<std::string> { "IMG_0.jpg", "IMG_1.jpg" }));
-    EXPECT_EQ(namesOf(videos), std::vector<std::string> { "video_0.mov" });
+    EXPECT_EQ(namesOf(videos), (std::vector<std::string> { "video_0.mov", "video_1.avi" }));
     EXPECT_EQ(FileSystem::listDirectory(videos->path()),
         (std::vector<std::string> { FileManager::directoryPreferencesFileName(), FileManager::thumbnailsFolderName(), "video_0.mov",
-            "video_0.mov.duration_property" }))
-        << "neither the refused nor the failed video leaves a file";
+            "video_0.mov.duration_property", "video_1.avi", "video_1.avi.duration_property" }))
+        << "the failed video leaves no file";
+    EXPECT_EQ(FileSystem::readFile(FileSystem::join(videos->path(), "video_1.avi")), FileSystem::readFile(roll + "/IMG_0004.AVI"))
+        << "the AVI is copied as it is, under its own extension";
+    EXPECT_TRUE(hasThumbnail(videos, "video_1.avi"));
+    ASSERT_TRUE(AlertView::visibleAlert());
+    EXPECT_EQ(AlertView::visibleAlert()->message(), formatString(localizedString("NotImportedMsg"), 1));
+    ASSERT_TRUE(driver().pressAlertButton(0));
     EXPECT_EQ(QImageReader(QString::fromStdString(pictures->path() + "/IMG_0.jpg")).size(), QSize(10, 30)) << "upright";
     EXPECT_TRUE(hasThumbnail(pictures, "IMG_1.jpg"));
     EXPECT_TRUE(hasThumbnail(videos, "video_0.mov"));
@@ -238,4 +247,54 @@ TEST_F(CameraRollImportHelperTest, theLogNamesNeitherThePickedAssetsNorWhereThey
     EXPECT_EQ(namesOf(hidden), (std::vector<std::string> { "IMG_0.jpg", "video_0.mov" }));
     for (const char* name : { "-secret", "Hidden Trip", "IMG_0", "video_0", "file://", "selectedAssets" })
         EXPECT_EQ(log.find(name), std::string::npos) << name << " in the log:\n" << log;
+    ASSERT_TRUE(AlertView::visibleAlert()) << "the failure is said on screen";
+    EXPECT_EQ(AlertView::visibleAlert()->message().find("secret"), std::string::npos);
+    ASSERT_TRUE(driver().pressAlertButton(0));
+}
+
+TEST_F(CameraRollImportHelperTest, whatDidNotArriveIsSaidOnScreenWithHowMany)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> goneBeforeTheirTurn;
+        int notImported;
+    };
+    const std::vector<std::string> chosen { "a.jpg", "b.mov", "c.mkv", "d.jpg", "e.webm" };
+    for (const Row& row : {
+             Row { "everything arrives", {}, 0 },
+             Row { "one video is gone", { "b.mov" }, 1 },
+             Row { "a picture and two videos are gone", { "c.mkv", "d.jpg", "e.webm" }, 3 },
+         }) {
+        SCOPED_TRACE(row.name);
+        FileSystem::removeItem(roll);
+        FileSystem::createDirectory(roll);
+        for (const auto& name : chosen) {
+            if (name.ends_with(".jpg"))
+                photo(name);
+            else
+                video(name);
+        }
+        auto assets = cameraRoll();
+        ASSERT_EQ(assets.size(), chosen.size());
+        for (const auto& name : row.goneBeforeTheirTurn)
+            ASSERT_TRUE(FileSystem::removeItem(roll + "/" + name));
+        recorder = std::make_shared<ImportRecorder>();
+        auto folder = FileManager::createSubdirectoryForDirectory(FileManager::getRootDirectory(), row.name);
+        importInto(folder, assets);
+
+        EXPECT_EQ(int(namesOf(folder).size()), int(chosen.size()) - row.notImported);
+        EXPECT_EQ(importer->notImportedCount(), row.notImported);
+        auto alert = AlertView::visibleAlert();
+        if (!row.notImported) {
+            EXPECT_FALSE(alert);
+            continue;
+        }
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), localizedString("Error"));
+        EXPECT_EQ(alert->message(), formatString(localizedString("NotImportedMsg"), row.notImported));
+        if (row.notImported == 3)
+            saveSnapshotForViewing(driver(), "camera-roll-import-not-all-arrived");
+        ASSERT_TRUE(driver().pressAlertButton(0));
+        EXPECT_FALSE(AlertView::visibleAlert());
+    }
 }

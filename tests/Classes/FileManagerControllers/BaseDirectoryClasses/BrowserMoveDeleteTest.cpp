@@ -6,6 +6,7 @@
 #include "Classes/CustomUI/TreeListViewControlDelegate.h"
 #include "Classes/CustomUI/ViewModeViewControl.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/TextField.h"
 #include "tests/support/ReadOnlyFolder.h"
 
 namespace {
@@ -96,6 +97,49 @@ TEST_F(BrowserMoveDeleteTest, movingTwoPicturesIntoPicturesCountsEachAndKeepsThe
     EXPECT_TRUE(FileSystem::exists(preferencesIn(pictures->path())));
     EXPECT_TRUE(FileSystem::exists(preferencesIn(trips->path())));
     EXPECT_FALSE(AlertView::visibleAlert()) << "nothing failed";
+}
+
+TEST_F(BrowserMoveDeleteTest, theFolderTreeGivesALongNameTheRowsRoomAndCutsItAtAWholeCharacter)
+{
+    const std::string longName = "Holiday pictures from the summer by the sea";
+    const std::string nestedName = "Caf\xC3\xA9s and walks along the coast, day by day";
+    auto holiday = userFolder(longName);
+    auto nested = FileManager::createSubdirectoryForDirectory(holiday, nestedName);
+    auto trips = userFolder("Trips");
+    fileIn(trips, "a.jpg");
+    auto browser = showSelecting(trips);
+    tapTile(*browser, "a.jpg");
+    tapTool(*browser, "move");
+    driver().advance(1.0);
+    auto sheet = browser->treeListViewControl();
+    ASSERT_EQ(sheet->view()->superview(), browser->view());
+    auto table = sheet->myTableView();
+    auto cellOf = [&](const std::shared_ptr<Directory>& folder) {
+        const int row = treeRow(*sheet, folder);
+        EXPECT_GE(row, 0) << folder->name();
+        table->scrollToRowAtIndexPath(IndexPath::forRow(row, 0), TableViewScrollPosition::None, false);
+        driver().runPending();
+        return std::dynamic_pointer_cast<TreeCell>(table->cellForRowAtIndexPath(IndexPath::forRow(row, 0)));
+    };
+    auto holidayCell = cellOf(holiday);
+    ASSERT_TRUE(holidayCell);
+    driver().tap(*holidayCell->treeButton());
+    driver().advance(0.5);
+
+    for (const auto& folder : { holiday, nested }) {
+        auto cell = cellOf(folder);
+        ASSERT_TRUE(cell) << folder->name();
+        const auto& name = *cell->txtName();
+        EXPECT_EQ(name.text(), folder->name());
+        EXPECT_DOUBLE_EQ(name.frame().right(), cell->contentView()->bounds().width() - 8)
+            << folder->name() << ": the name reaches to the row's margin";
+        const QString shown = QString::fromStdString(name.displayedText());
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << folder->name() << " shows as " << shown.toStdString();
+        EXPECT_TRUE(QString::fromStdString(folder->name()).startsWith(shown.chopped(1))) << shown.toStdString();
+    }
+    saveSnapshotForViewing(driver(), "browser-folder-tree-long-names");
+    sheet->cancelAction();
+    driver().advance(1.0);
 }
 
 TEST_F(BrowserMoveDeleteTest, refusalsLeaveEverythingWhereItWas)

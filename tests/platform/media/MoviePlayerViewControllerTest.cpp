@@ -62,6 +62,17 @@ protected:
         return TestDriver::screenPoint(slider, QPointF(x, bounds.center().y()));
     }
 
+    // With QUELVARIN_SNAPSHOT_DIR set, the screen goes there as <name>.png for a person to
+    // look at.
+    void saveSnapshotForViewing(const std::string& name)
+    {
+        const char* folder = std::getenv("QUELVARIN_SNAPSHOT_DIR");
+        if (!folder || !*folder)
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(driver().saveSnapshot(std::string(folder) + "/" + name + ".png", 2.0));
+    }
+
     static int seconds(const std::string& clockText)
     {
         const auto colon = clockText.rfind(':');
@@ -134,6 +145,8 @@ TEST_F(MoviePlayerViewControllerTest, turnsWithTheDeviceOverTheWholeScreenAndATa
     EXPECT_TRUE(Application::shared().isStatusBarHidden());
     EXPECT_EQ(screen->view()->frame(), QRectF(0, 0, 320, 480));
     const double portraitSlider = screen->positionSlider()->frame().width();
+    driver().runPending();
+    saveSnapshotForViewing("movie-player-portrait");
 
     driver().turnDevice(DeviceOrientation::LandscapeLeft);
     EXPECT_EQ(Screen::bounds(), QRectF(0, 0, 480, 320));
@@ -149,10 +162,7 @@ TEST_F(MoviePlayerViewControllerTest, turnsWithTheDeviceOverTheWholeScreenAndATa
     EXPECT_LE(done.right(), screen->positionBar()->frame().left());
     ASSERT_TRUE(RunLoop::runUntil([&] { return playsTheRedSecond(*screen->player()) || endedOnBlue(*screen->player()); }, kReplayDeadlineSeconds));
     driver().runPending();
-    if (const char* snapshots = std::getenv("QUELVARIN_SNAPSHOT_DIR"); snapshots && *snapshots) {
-        QDir().mkpath(snapshots);
-        EXPECT_TRUE(driver().saveSnapshot(std::string(snapshots) + "/movie-player-landscape.png", 2.0));
-    }
+    saveSnapshotForViewing("movie-player-landscape");
 
     driver().tap(*screen->movieView());
     EXPECT_TRUE(screen->areControlsHidden());

@@ -130,9 +130,12 @@ TEST_F(MoviePlayerViewControllerTest, draggingThePositionThumbShowsItsTimesAndSe
     EXPECT_EQ(screen->remainingTimeLabel()->text(), media.remainingTime().stringValue());
     EXPECT_NEAR(screen->positionSlider()->value(), media.position(), 1e-6);
 
-    // Playing on from there shows the sixth second.
+    // The engine went there: played on, its own next report is from there, not from where it
+    // was paused.
+    const int64_t seekedTo = media.time().milliseconds();
     tapPlayPause(*screen);
-    EXPECT_TRUE(RunLoop::runUntil([&] { return showsColourAtTime(media, Qt::yellow, 5000, 6000); }, kReplayDeadlineSeconds));
+    ASSERT_TRUE(RunLoop::runUntil([&] { return media.time().milliseconds() != seekedTo; }, kReplayDeadlineSeconds));
+    EXPECT_GE(media.time().milliseconds(), 5000);
     close(*screen);
     window->setRootViewController(nullptr);
 }

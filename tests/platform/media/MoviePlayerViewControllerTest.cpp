@@ -99,7 +99,7 @@ TEST_F(MoviePlayerViewControllerTest, playAfterTheEndPlaysTheMovieAgainFromItsSt
 
 TEST_F(MoviePlayerViewControllerTest, draggingThePositionThumbShowsItsTimesAndSeeksThereOnLifting)
 {
-    // Eight seconds, a colour a second: the sixth second is yellow.
+    // Eight seconds long.
     const std::string movie = folder() + "/long.m4v";
     ASSERT_TRUE(makeTestVideo(movie, { "red", "green", "blue", "white", "black", "yellow", "gray", "cyan" }, 1.0, 160, 120));
     auto screen = present(movie);

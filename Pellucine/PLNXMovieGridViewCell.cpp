@@ -25,7 +25,6 @@ constexpr QRectF kSubtitleFrame(47, 154, 150, 16);
 constexpr QRectF kHDBannerFrame(160, 15, 36, 20);
 constexpr QRectF kProgressFrame(170, 98, 24, 24);
 constexpr QRectF kDeleteButtonFrame(24, 0, 30, 30);
-const QColor kCellBackground(28, 28, 30);
 constexpr double kEditModeFadeSeconds = 0.3;
 
 // Alert buttons: the cancel role belongs to "Cancel", so the alert's escape never deletes.
@@ -76,8 +75,10 @@ std::string describe(const std::map<std::string, Image>& images)
 PLNXMovieGridViewCell::PLNXMovieGridViewCell()
     : GridViewCell(kCellFrame, std::string())
 {
+    // The interface's colour is the tile's own: its content view stays clear, since the
+    // selection zoom blacks the content out and clears it again on deselection.
+    setBackgroundColor(backgroundColorValue);
     auto content = contentView();
-    content->setBackgroundColor(kCellBackground);
 
     m_content.posterImageView = std::make_shared<ImageView>(kPosterFrame);
     m_content.posterImageView->setContentMode(ContentMode::ScaleAspectFill);
@@ -127,7 +128,7 @@ std::shared_ptr<PLNXMovieGridViewCell> PLNXMovieGridViewCell::cellFromNib()
 
 void PLNXMovieGridViewCell::awakeFromNib()
 {
-    // The set-up below leaves the content's background as the interface gave it.
+    // The set-up below leaves the tile's background as the interface gave it.
     setSelectionGlowColor(selectionGlowColorValue);
     setSelectionGlowShadowRadius(selectionGlowRadius);
     setSelectionStyle(GridViewCellSelectionStyle::Glow);
@@ -186,13 +187,15 @@ void PLNXMovieGridViewCell::setEditMode(bool editMode)
         View::commitAnimations();
         return;
     }
-    std::weak_ptr<View> weakButton = m_deleteButton;
+    std::weak_ptr<View> weakSelf = sharedView();
     View::beginAnimations(editModeOutAnimation);
     View::setAnimationDuration(kEditModeFadeSeconds);
-    View::setAnimationDidStopCallback([weakButton](const std::string& animationID, bool finished, const Value&) {
-        auto button = weakButton.lock();
-        if (button && finished && animationID == editModeOutAnimation)
-            button->setHidden(true);
+    View::setAnimationDidStopCallback([weakSelf](const std::string& animationID, bool finished, const Value&) {
+        auto self = std::static_pointer_cast<PLNXMovieGridViewCell>(weakSelf.lock());
+        // Edit mode back on before the fade ended (Done, then Edit at once; a reload, then
+        // Edit) keeps the button that its fade-in is showing.
+        if (self && finished && animationID == editModeOutAnimation && !self->m_editMode)
+            self->m_deleteButton->setHidden(true);
     });
     m_deleteButton->setAlpha(0);
     View::commitAnimations();

@@ -8,7 +8,8 @@
 //
 // The list screen has no grid view, so nothing on screen makes these tiles; the tile is kept
 // whole, with the list's grid answers, so the layout can come back. Everything the tile shows
-// lies in its content view, whose background the list's selection zoom turns black.
+// lies in its content view over the tile's own background colour; the list's selection zoom
+// turns the content's background black and deselection makes it clear again.
 
 #include "Pellucine/PLNXMovieCellContent.h"
 #include "Pellucine/PLNXObservedFile.h"
@@ -33,6 +34,8 @@ public:
     static constexpr const char* editModeOutAnimation = "PLNXMovieGridViewCellEditModeOutAnimation";
     // Thumbnails kept by imageFromFile.
     static constexpr size_t imageCacheCapacity = 16;
+    // The tile's own colour, behind its content.
+    static constexpr QColor backgroundColorValue { 28, 28, 30 };
     // The halo of a selected tile.
     static constexpr QColor selectionGlowColorValue { 255, 255, 255, 51 };
     static constexpr double selectionGlowRadius = 40;

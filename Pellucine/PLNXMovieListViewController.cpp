@@ -155,11 +155,8 @@ void PLNXMovieListViewController::setEditMode(bool editMode)
 {
     if (m_tableView)
         m_tableView->setEditing(editMode, true);
-    if (m_gridView) {
-        for (auto& cell : m_gridView->visibleCells())
-            if (auto tile = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(cell))
-                tile->setEditMode(editMode);
-    }
+    // Every tile, not only those on screen: one scrolled into view later must not play.
+    forEachGridTile([editMode](PLNXMovieGridViewCell& tile, int) { tile.setEditMode(editMode); });
     if (!m_editBarButtonItem)
         return;
     m_editBarButtonItem->setStyle(editMode ? kEditModeOnStyle : kEditModeOffStyle);
@@ -214,7 +211,7 @@ void PLNXMovieListViewController::willRotateToInterfaceOrientation(InterfaceOrie
 
 void PLNXMovieListViewController::didRotateFromInterfaceOrientation(InterfaceOrientation)
 {
-    restyleVisibleGridCells();
+    restyleGridCells();
 }
 
 void PLNXMovieListViewController::viewWillAppear(bool animated)
@@ -329,15 +326,22 @@ void PLNXMovieListViewController::setBackgroundForOrientation(InterfaceOrientati
             beyond->setBackgroundPattern(pattern);
 }
 
-void PLNXMovieListViewController::restyleVisibleGridCells()
+void PLNXMovieListViewController::restyleGridCells()
 {
     if (!m_gridView)
         return;
-    for (auto& cell : m_gridView->visibleCells()) {
-        auto tile = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(cell);
-        if (auto index = m_gridView->indexForCell(*cell); tile && index)
-            tile->setStyle(styleForCellAtIndex(*index, *m_gridView));
-    }
+    // The rows are counted as the grid lays its tiles out at its new width.
+    m_gridView->layoutIfNeeded();
+    forEachGridTile([this](PLNXMovieGridViewCell& tile, int index) { tile.setStyle(styleForCellAtIndex(index, *m_gridView)); });
+}
+
+void PLNXMovieListViewController::forEachGridTile(const std::function<void(PLNXMovieGridViewCell&, int)>& action)
+{
+    if (!m_gridView)
+        return;
+    for (int index = 0; index < m_gridView->numberOfItems(); ++index)
+        if (auto tile = std::dynamic_pointer_cast<PLNXMovieGridViewCell>(m_gridView->cellForItemAtIndex(index)))
+            action(*tile, index);
 }
 
 std::shared_ptr<GridViewCell> PLNXMovieListViewController::gridViewCellForItemAtIndex(GridView& gridView, int index)

@@ -18,11 +18,13 @@
 
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class BarButtonItem;
 class GridView;
+class PLNXMovieGridViewCell;
 class PLNXNoMediaViewController;
 class QBFile;
 class TableView;
@@ -89,8 +91,8 @@ public:
     // The list's (and a grid's) background for an orientation: a tiled pattern for portrait
     // and one for landscape.
     void setBackgroundForOrientation(InterfaceOrientation orientation);
-    // After a turn every tile takes the style of its place in the new rows.
-    void restyleVisibleGridCells();
+    // After a turn every tile, on screen or not, takes the style of its place in the new rows.
+    void restyleGridCells();
     // Shows the empty-library screen over an empty list, or takes it away from a full one.
     void presentNoMediaViewControllerIfNeeded();
     // Takes the empty-library screen away (for a screen that must go in front); it comes back
@@ -133,6 +135,7 @@ private:
     std::shared_ptr<ViewController> modalPresenter();
     void buildTable();
     void playFile(const std::shared_ptr<QBFile>& file, bool animated);
+    void forEachGridTile(const std::function<void(PLNXMovieGridViewCell& tile, int index)>& action);
 
     std::shared_ptr<TableView> m_tableView;
     std::shared_ptr<GridView> m_gridView;

@@ -396,9 +396,14 @@ void MediaPlayer::setPosition(float position)
 {
     if (!m_engine || !std::isfinite(position))
         return;
+    position = std::clamp(position, 0.0f, 1.0f);
     if (m_ended)
         play();
-    libvlc_media_player_set_position(m_engine->player, std::clamp(position, 0.0f, 1.0f));
+    libvlc_media_player_set_position(m_engine->player, position);
+    // A paused engine reports no time until it plays again, so the new place is told at once.
+    const libvlc_time_t length = libvlc_media_player_get_length(m_engine->player);
+    if (length > 0)
+        engineTimeChanged(int64_t(std::llround(double(position) * double(length))), position);
 }
 
 MediaTime MediaPlayer::remainingTimeFor(int64_t elapsedMilliseconds, float position)

@@ -74,7 +74,8 @@ public:
     bool isPlaying() const;
     // 0 to 1 of the length, as last reported.
     float position() const { return m_position; }
-    // After the end of the media, playback starts again from `position`.
+    // After the end of the media, playback starts again from `position`. The delegate hears
+    // the new position and time at once (a paused engine would not report them).
     void setPosition(float position);
     // Elapsed time as last reported; no value before the first report.
     MediaTime time() const { return m_time; }

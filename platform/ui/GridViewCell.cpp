@@ -30,6 +30,11 @@ public:
         constexpr int rings = 12;
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile = bounds().adjusted(m_radius, m_radius, -m_radius, -m_radius);
+        // Only beyond the edges: a tile whose content is clear shows its own background as it is.
+        QPainterPath beyond;
+        beyond.addRect(bounds());
+        beyond.addRect(tile);
+        painter.setClipPath(beyond, Qt::IntersectClip);
         for (int ring = rings; ring >= 1; --ring) {
             const double spread = m_radius * ring / rings;
             QColor color = m_color;

@@ -142,10 +142,11 @@ void InterfaceRotation::rotate(InterfaceOrientation to, Animated animated)
             if (window->frame().size() == oldScreen)
                 window->setFrame(screen);
         for (auto& window : windows) {
-            const QRectF frame = Screen::applicationFrame().translated(-window->frame().topLeft());
-            for (auto controller = windowController(*window); controller; controller = presentedOver(*controller))
+            for (auto controller = windowController(*window); controller; controller = presentedOver(*controller)) {
+                const QRectF area = controller->wantsFullScreenLayout() ? Screen::bounds() : Screen::applicationFrame();
                 if (auto view = controller->viewIfLoaded(); view && view->superviewPointer() == window.get())
-                    view->setFrame(frame);
+                    view->setFrame(area.translated(-window->frame().topLeft()));
+            }
         }
         for (auto& controller : controllers)
             controller->willAnimateRotationToInterfaceOrientation(to, duration);

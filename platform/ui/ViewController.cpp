@@ -202,7 +202,9 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     m_presented = controller;
     controller->m_presenting = self;
     auto presentedView = controller->view();
-    QRectF finalFrame = Screen::applicationFrame().translated(-window->frame().topLeft());
+    // A screen of the full screen layout lies under the status bar's place too.
+    const QRectF area = controller->wantsFullScreenLayout() ? Screen::bounds() : Screen::applicationFrame();
+    QRectF finalFrame = area.translated(-window->frame().topLeft());
     controller->beginAppearanceTransition(true, animated);
     covered->beginAppearanceTransition(false, animated);
     window->addSubview(presentedView);

@@ -4,6 +4,7 @@
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/Pellucine/PellucineFixture.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/ImageView.h"
 
@@ -21,6 +22,26 @@ protected:
         list()->setGridView(grid);
         return grid;
     }
+
+    // The grid filling the list's view and turning with it: one column of 240 x 180 tiles
+    // in portrait, so the last three are below the screen.
+    std::shared_ptr<GridView> gridInList()
+    {
+        auto grid = gridOfWidth(320);
+        grid->setFrame(list()->view()->bounds());
+        grid->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+        list()->view()->addSubview(grid);
+        driver().runPending();
+        return grid;
+    }
+
+    void scrollToTheEnd(GridView& grid)
+    {
+        grid.setContentOffset(QPointF(0, grid.contentSize().height() - grid.bounds().height()));
+        driver().runPending();
+    }
+
+    static bool isOnScreen(GridView& grid, int index) { return grid.rectForItemAtIndex(index).intersects(grid.bounds()); }
 
     std::shared_ptr<PLNXMovieGridViewCell> tile(GridView& grid, int index)
     {
@@ -59,8 +80,56 @@ TEST_F(PLNXMovieListGridTest, tilesTakeTheStyleOfTheirPlaceInRowsOfTwoAndThree)
     auto grid = gridOfWidth(480);
     grid->setFrame(QRectF(0, 0, 720, 400));
     grid->layoutIfNeeded();
-    list()->restyleVisibleGridCells();
+    list()->restyleGridCells();
     EXPECT_EQ(tile(*grid, 4)->style(), S::Center);
+}
+
+TEST_F(PLNXMovieListGridTest, aTileScrolledIntoViewInEditModeIsEditingAndATapOnItDoesNotPlay)
+{
+    launch();
+    auto grid = gridInList();
+    ASSERT_FALSE(isOnScreen(*grid, 5));
+    tapBarItem(list()->editBarButtonItem());
+    ASSERT_TRUE(list()->isInEditMode());
+
+    scrollToTheEnd(*grid);
+    ASSERT_TRUE(isOnScreen(*grid, 5));
+    auto last = tile(*grid, 5);
+    EXPECT_TRUE(last->editMode());
+    EXPECT_FALSE(last->deleteButton()->isHidden());
+    EXPECT_EQ(last->deleteButton()->alpha(), 1);
+    driver().tap(*last->posterImageView());
+    driver().advance(1.0);
+    EXPECT_EQ(navigation()->topViewController(), list()) << "a tile being edited does not play";
+    EXPECT_EQ(last->posterImageView()->alpha(), 1);
+
+    // Done reaches the tiles that scrolled away too.
+    tapBarItem(list()->editBarButtonItem());
+    grid->setContentOffset(QPointF());
+    driver().runPending();
+    EXPECT_FALSE(tile(*grid, 5)->editMode());
+    EXPECT_TRUE(tile(*grid, 5)->deleteButton()->isHidden());
+}
+
+TEST_F(PLNXMovieListGridTest, aTurnRestylesTheTilesOffScreenForTheNewRows)
+{
+    using S = PLNXMovieGridViewCell::Style;
+    launch();
+    auto grid = gridInList();
+    driver().turnDevice(DeviceOrientation::LandscapeLeft);
+    ASSERT_EQ(grid->numberOfColumns(), 2);
+    ASSERT_FALSE(isOnScreen(*grid, 4));
+
+    scrollToTheEnd(*grid);
+    ASSERT_TRUE(isOnScreen(*grid, 5));
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ(tile(*grid, index)->style(), index % 2 == 0 ? S::Left : S::Right) << "tile " << index;
+    saveSnapshotForViewing(driver(), "pellucine-grid-landscape");
+
+    driver().turnDevice(DeviceOrientation::Portrait);
+    EXPECT_EQ(grid->numberOfColumns(), 1);
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ(tile(*grid, index)->style(), S::None) << "tile " << index;
 }
 
 TEST_F(PLNXMovieListGridTest, theGridBackgroundFollowsTheOrientation)
@@ -135,6 +204,11 @@ TEST_F(PLNXMovieListGridTest, aTappedTileGlowsZoomsAndThenPlaysItsFile)
     EXPECT_FALSE(chosen->isShowingGlow());
     EXPECT_EQ(chosen->posterImageView()->alpha(), 1);
     EXPECT_TRUE(zoomed->transform().isIdentity());
+    // The tile's own colour shows again beside the poster, below the texts.
+    driver().runPending();
+    const QPoint besidePoster = TestDriver::screenPoint(*chosen, QPointF(10, 170)).toPoint();
+    EXPECT_EQ(QColor(driver().snapshot().pixel(besidePoster)), PLNXMovieGridViewCell::backgroundColorValue);
+    saveSnapshotForViewing(driver(), "pellucine-grid-deselected");
 }
 
 }

@@ -28,15 +28,6 @@ protected:
         driver().advance(1.0);
     }
 
-    void tapBarItem(const std::shared_ptr<BarButtonItem>& item)
-    {
-        auto bar = navigation()->navigationBar();
-        auto view = item == navigation()->topViewController()->navigationItem()->leftBarButtonItem() ? bar->leftView() : bar->rightView();
-        ASSERT_TRUE(view);
-        driver().tap(*view);
-        driver().advance(1.0);
-    }
-
     bool showsNoMediaScreen() const { return list()->isShowingNoMediaViewController(); }
 };
 

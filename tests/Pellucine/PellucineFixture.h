@@ -11,8 +11,11 @@
 #include "tests/support/MediaFixtures.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
@@ -70,6 +73,16 @@ protected:
     std::shared_ptr<PLNXMovieListViewController> list() const { return delegate->movieListViewController(); }
     std::shared_ptr<NavigationController> navigation() const { return delegate->navigationController(); }
     TableView& table() const { return *list()->tableView(); }
+
+    // A tap on a button of the navigation bar: the top screen's left or right item.
+    void tapBarItem(const std::shared_ptr<BarButtonItem>& item)
+    {
+        auto bar = navigation()->navigationBar();
+        auto view = item == navigation()->topViewController()->navigationItem()->leftBarButtonItem() ? bar->leftView() : bar->rightView();
+        ASSERT_TRUE(view);
+        driver().tap(*view);
+        driver().advance(1.0);
+    }
 
     std::shared_ptr<PLNXMovieTableViewCell> cellAt(int row) const
     {

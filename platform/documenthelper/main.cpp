@@ -7,6 +7,9 @@
 //
 // Requests arrive on standard input and replies leave on standard output, one at a time, in
 // the frames of DocumentHelperMessage. The helper ends when its input closes.
+//
+// The vault gives it a private scratch folder as TMPDIR, where the office suite also keeps
+// its own scratch files; the helper writes nowhere else but the PDFs it is asked for.
 
 #include "OfficeEngine.h"
 #include "platform/web/DocumentHelperMessage.h"
@@ -15,6 +18,7 @@
 #include <QSizeF>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,7 +78,10 @@ int main(int argc, char** argv)
     if (replies < 0 || nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0)
         return 2;
     ::close(nowhere);
-    OfficeEngine office(argv[1]);
+    const char* scratch = std::getenv("TMPDIR");
+    if (!scratch || !*scratch)
+        return 2;
+    OfficeEngine office(argv[1], scratch);
     QByteArray buffer;
     char chunk[4096];
     for (;;) {

@@ -11,6 +11,9 @@
 #include "tests/support/Measured.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,9 +21,43 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+// What is done to the entries of a folder while it is watched: made, written (or opened for
+// writing), moved in or removed; "<event> <name>" each.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE), 0);
+    }
+    ~FolderWatch() { ::close(m_fd); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    std::vector<std::string> changes() const
+    {
+        std::vector<std::string> seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                seen.push_back(std::to_string(event->mask) + " " + (event->len ? event->name : ""));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_fd;
+};
 
 // A line of /proc/PID/<file> that starts with `label`, without the label.
 std::string procLine(long long pid, const char* file, const std::string& label)
@@ -208,6 +245,40 @@ TEST_F(DocumentHelperLibreOfficeTest, theOfficeSuiteStaysWarmAndAConvertedDocume
         measured(std::string(step.name) + "_helper_peak_MB", std::to_string(residentMegabytes("VmHWM:", helper)));
     }
     EXPECT_GT(ConvertedDocumentCache::shared().sizeBytes(), 0);
+}
+
+TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothingIsWrittenBesideIt)
+{
+    const std::string folder = path("Library/Quelvarin/Mixed");
+    ASSERT_TRUE(FileSystem::createDirectory(folder));
+    for (const OfficeFixture& fixture : officeFixtures())
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(officeFixturePath(fixture)), QString::fromStdString(FileSystem::join(folder, fixture.fileName))));
+    const FolderWatch watch(folder);
+
+    long long helper = 0;
+    for (const OfficeFixture& fixture : officeFixtures()) {
+        SCOPED_TRACE(fixture.fileName);
+        OfficeDocumentConverter converter;
+        auto result = convert(converter, FileSystem::join(folder, fixture.fileName));
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(result->succeeded()) << result->error;
+        QPdfDocument pdf(nullptr);
+        ASSERT_EQ(pdf.load(QString::fromStdString(result->pdfPath)), QPdfDocument::Error::None);
+        ASSERT_GE(pdf.pageCount(), 1);
+        const QString firstPage = pdf.getAllText(0).text();
+        EXPECT_TRUE(firstPage.contains(QLatin1String(fixture.firstPageWord))) << firstPage.toStdString();
+        if (!helper)
+            helper = DocumentHelper::shared().processId();
+        EXPECT_EQ(DocumentHelper::shared().processId(), helper) << "one warm helper for every kind";
+    }
+    EXPECT_EQ(watch.changes(), std::vector<std::string> {}) << "no lock, backup or write beside the documents";
+
+    const std::string scratch = DocumentHelper::shared().scratchFolder();
+    ASSERT_FALSE(scratch.empty());
+    DocumentHelper::shared().stop();
+    EXPECT_FALSE(FileSystem::exists(scratch)) << "the scratch folder goes with the helper";
+    EXPECT_FALSE(FileSystem::exists(DocumentHelper::sharedProfileDirectory() + ".lock"));
+    EXPECT_TRUE(FileSystem::exists("/usr/lib/libreoffice/program/soffice")) << "the installation's private view went, not the installation";
 }
 
 TEST_F(DocumentHelperLibreOfficeTest, aZipBombEndsAtTheHelpersMemoryLimit)

@@ -128,6 +128,8 @@ TEST_F(DocumentHelperTest, theHelperChecksPdfsInItsOwnProcessUnderItsMemoryLimit
     struct stat status {};
     ASSERT_EQ(::stat(DocumentHelper::shared().scratchFolder().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((DocumentHelper::sharedProfileDirectory() + ".lock").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the profile's lock names the user and the host";
 
     auto damaged = ask({ "check-pdf", QString::fromStdString(path("damaged.pdf")) });
     ASSERT_TRUE(damaged);

@@ -54,6 +54,15 @@ QStringList checkPdf(const QString& path)
     return { QStringLiteral("ok"), QString::number(pages) };
 }
 
+// Ends the helper without the office suite's own teardown: once the suite has loaded
+// documents, its exit handlers at times corrupt its heap and abort, and nothing of it needs
+// saving (the vault removes the scratch folder; the profile keeps what it has). Replies are
+// written unbuffered, so leaving at once loses none.
+[[noreturn]] void leave(int status)
+{
+    std::_Exit(status);
+}
+
 QStringList handle(const QStringList& request, OfficeEngine& office)
 {
     if (request.size() == 2 && request[0] == QLatin1String("check-pdf"))
@@ -89,7 +98,7 @@ int main(int argc, char** argv)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return 0;
+            leave(0);
         buffer.append(chunk, got);
         QStringList request;
         for (;;) {
@@ -97,9 +106,9 @@ int main(int argc, char** argv)
             if (taken == DocumentHelperMessage::Take::Incomplete)
                 break;
             if (taken == DocumentHelperMessage::Take::Damaged)
-                return 1;
+                leave(1);
             if (!writeAll(replies, DocumentHelperMessage::encode(handle(request, office))))
-                return 1;
+                leave(1);
         }
     }
 }

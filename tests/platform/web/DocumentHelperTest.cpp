@@ -1,4 +1,5 @@
 #include "platform/web/DocumentHelper.h"
+#include "platform/web/DocumentHelperMessage.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -12,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QUrl>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTemporaryDir>
@@ -281,6 +284,39 @@ TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothing
     EXPECT_FALSE(FileSystem::exists(scratch)) << "the scratch folder goes with the helper";
     EXPECT_FALSE(FileSystem::exists(DocumentHelper::sharedProfileDirectory() + ".lock"));
     EXPECT_TRUE(FileSystem::exists("/usr/lib/libreoffice/program/soffice")) << "the installation's private view went, not the installation";
+}
+
+TEST_F(DocumentHelperLibreOfficeTest, theHelperEndsCleanlyWhenItsInputClosesAfterOfficeDocuments)
+{
+    // Run directly, as the vault's side would end it in order: by closing its input.
+    const std::string scratch = path("scratch");
+    ASSERT_TRUE(FileSystem::createDirectory(scratch, 0700));
+    const auto url = [](const std::string& file) { return QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded); };
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(scratch));
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QString::fromStdString(DocumentHelper::program()), { url(path("profile")) });
+    ASSERT_TRUE(helper.waitForStarted(60000));
+
+    QByteArray buffer;
+    for (const OfficeFixture& fixture : officeFixtures()) {
+        const std::string name = fixture.fileName;
+        if (name != "letter.docx" && name != "sums.xlsx" && name != "slides.pptx")
+            continue;
+        helper.write(DocumentHelperMessage::encode({ "convert", url(officeFixturePath(fixture)), url(path(name + ".pdf")) }));
+        QStringList reply;
+        while (DocumentHelperMessage::take(buffer, reply) == DocumentHelperMessage::Take::Incomplete) {
+            ASSERT_TRUE(helper.waitForReadyRead(600000)) << name << ": no reply";
+            buffer += helper.readAllStandardOutput();
+        }
+        EXPECT_EQ(reply, QStringList { "ok" }) << name;
+    }
+    helper.closeWriteChannel();
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << "the office suite's teardown did not run";
+    EXPECT_EQ(helper.exitCode(), 0);
 }
 
 TEST_F(DocumentHelperLibreOfficeTest, aZipBombEndsAtTheHelpersMemoryLimit)

@@ -4,6 +4,7 @@
 #include "Classes/Common/FileImporting/ITunesFileSharingImportHelper.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/OrphanedThumbnails.h"
+#include "Classes/Common/OfficeLockFiles.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/Tilora/AppsDataCache.h"
 #include "Classes/TextEditor/NotesViewController.h"
@@ -20,8 +21,17 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/web/DocumentHelperLeftovers.h"
 
 namespace {
+
+// What the document viewer's office suite left behind: lock files beside documents in vault
+// folders, the document helper's scratch folders and its profile's lock.
+void removeDocumentLeftovers()
+{
+    OfficeLockFiles::removeLeftovers(FileManager::rootDirectoryPath());
+    DocumentHelperLeftovers::remove();
+}
 
 // The application the hide-behind record hands over to: its "AppId" when the record is a
 // full entry (more than one key) naming one. A missing, unreadable or empty record, or one
@@ -73,6 +83,7 @@ bool QuelvarinAppDelegate::applicationDidFinishLaunching(Application&)
         { Paths::libraryDirectory(), Paths::documentsDirectory(), Paths::temporaryDirectory(), PhotoLibrary::rootDirectory() })
         AtomicFileWriter::removeLeftovers(folder);
     removeOrphanedThumbnails();
+    removeDocumentLeftovers();
     if (m_rootNavigationController && m_rootNavigationController->isViewLoaded())
         m_rootNavigationController->view()->removeFromSuperview();
     if (!m_window)

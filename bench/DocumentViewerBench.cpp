@@ -1,7 +1,7 @@
 // Benchmarks of the document viewer's web view: the first page of a 100-page PDF drawn, a
 // jump to its last page, memory while scrolling through every page, and the first page of a
-// 20-page Word document: a later document than the first (the office suite warm in the
-// document helper; goal 2 s) and the same document again (goal 0.5 s). bench/document-viewer-bench makes the data and runs pdftoppm and a
+// 20-page Word document and of a workbook: a later document than the first (the office suite
+// warm in the document helper; goal 2 s) and the same document again (goal 0.5 s). bench/document-viewer-bench makes the data and runs pdftoppm and a
 // bare office-suite conversion side by side.
 
 #include "platform/core/RunLoop.h"
@@ -124,25 +124,27 @@ void PdfScrollThroughAll(benchmark::State& state)
 }
 
 // The first page of an office document the helper has not seen, with the office suite already
-// started by an earlier document: each iteration opens a copy under a new name.
-void DocxLaterDocumentFirstPage(benchmark::State& state)
+// started by an earlier document: each iteration opens a copy under a new name. `variable`
+// names the document.
+void OfficeLaterDocumentFirstPage(benchmark::State& state, const char* variable)
 {
-    const std::string path = environment("QV_BENCH_DOCX");
-    openAndDraw(state, path, 2);
+    const std::filesystem::path path = environment(variable);
+    openAndDraw(state, path.string(), 2);
     int copy = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string later = path + "-" + std::to_string(++copy) + ".docx";
+        std::filesystem::path later = path;
+        later.replace_filename(path.stem().string() + "-" + std::to_string(++copy) + path.extension().string());
         std::filesystem::copy_file(path, later, std::filesystem::copy_options::overwrite_existing);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(openAndDraw(state, later, 2));
+        benchmark::DoNotOptimize(openAndDraw(state, later.string(), 2));
     }
 }
 
 // The same document opened again in the same run.
-void DocxSameDocumentAgain(benchmark::State& state)
+void OfficeSameDocumentAgain(benchmark::State& state, const char* variable)
 {
-    const std::string path = environment("QV_BENCH_DOCX");
+    const std::string path = environment(variable);
     openAndDraw(state, path, 2);
     for (auto _ : state)
         benchmark::DoNotOptimize(openAndDraw(state, path, 2));
@@ -153,8 +155,10 @@ void DocxSameDocumentAgain(benchmark::State& state)
 BENCHMARK(PdfFirstPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PdfJumpToLastPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(PdfScrollThroughAll)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DocxLaterDocumentFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(DocxSameDocumentAgain)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(OfficeLaterDocumentFirstPage, docx, "QV_BENCH_DOCX")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(OfficeSameDocumentAgain, docx, "QV_BENCH_DOCX")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(OfficeLaterDocumentFirstPage, xlsx, "QV_BENCH_XLSX")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(OfficeSameDocumentAgain, xlsx, "QV_BENCH_XLSX")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {

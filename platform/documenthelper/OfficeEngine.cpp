@@ -1,5 +1,7 @@
 #include "OfficeEngine.h"
 
+#include "OfficeInstallation.h"
+
 #include <LibreOfficeKit/LibreOfficeKit.h>
 // The loader header defines every entry point as a static function; only one is used here.
 #pragma GCC diagnostic push
@@ -7,8 +9,26 @@
 #include <LibreOfficeKit/LibreOfficeKitInit.h>
 #pragma GCC diagnostic pop
 
-OfficeEngine::OfficeEngine(std::string profileUrl)
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Inside the scratch folder.
+constexpr const char* installationViewName = "installation";
+constexpr const char* copiesName = "open";
+
+} // namespace
+
+OfficeEngine::OfficeEngine(std::string profileUrl, std::string scratchFolder)
     : m_profileUrl(std::move(profileUrl))
+    , m_scratchFolder(std::move(scratchFolder))
 {
 }
 
@@ -21,20 +41,53 @@ OfficeEngine::~OfficeEngine()
 bool OfficeEngine::start()
 {
     if (!m_office && !m_startFailed) {
+        // Without the view, word documents and presentations still open; workbooks do not.
+        if (auto view = OfficeInstallation::makePrivateView(OfficeInstallation::installRoot, (fs::path(m_scratchFolder) / installationViewName).string()))
+            ::setenv("BRAND_BASE_DIR", view->c_str(), 1);
         m_office = lok_init_2(installFolder, m_profileUrl.c_str());
         m_startFailed = !m_office;
     }
     return m_office;
 }
 
+std::string OfficeEngine::privateCopy(const std::string& documentUrl) const
+{
+    const QString original = QUrl(QString::fromStdString(documentUrl)).toLocalFile();
+    if (original.isEmpty())
+        return {};
+    // A fixed name: nothing in the scratch folder names the document. The extension stays, as
+    // the suite's type detection reads it along with the contents.
+    const QString suffix = QFileInfo(original).suffix().toLower();
+    const fs::path copies = fs::path(m_scratchFolder) / copiesName;
+    const fs::path copy = copies / ("document." + suffix.toStdString());
+    std::error_code error;
+    fs::create_directories(copies, error);
+    fs::permissions(copies, fs::perms::owner_all, error);
+    if (error || !fs::copy_file(original.toStdString(), copy, fs::copy_options::overwrite_existing, error) || error)
+        return {};
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, error);
+    return QUrl::fromLocalFile(QString::fromStdString(copy.string())).toString(QUrl::FullyEncoded).toStdString();
+}
+
+void OfficeEngine::removePrivateCopies() const
+{
+    // The copy and whatever the suite put beside it.
+    std::error_code error;
+    fs::remove_all(fs::path(m_scratchFolder) / copiesName, error);
+}
+
 bool OfficeEngine::convertToPdf(const std::string& documentUrl, const std::string& pdfUrl)
 {
     if (!start())
         return false;
-    LibreOfficeKitDocument* document = m_office->pClass->documentLoad(m_office, documentUrl.c_str());
-    if (!document)
+    const std::string copyUrl = privateCopy(documentUrl);
+    if (copyUrl.empty())
         return false;
-    const bool saved = document->pClass->saveAs(document, pdfUrl.c_str(), "pdf", nullptr) != 0;
-    document->pClass->destroy(document);
+    bool saved = false;
+    if (LibreOfficeKitDocument* document = m_office->pClass->documentLoad(m_office, copyUrl.c_str())) {
+        saved = document->pClass->saveAs(document, pdfUrl.c_str(), "pdf", nullptr) != 0;
+        document->pClass->destroy(document);
+    }
+    removePrivateCopies();
     return saved;
 }

@@ -6,6 +6,12 @@
 //
 // The suite runs in this process, never in the vault's: a document that crashes it or makes
 // it exceed the process's memory limit ends the helper, and the vault starts a fresh one.
+//
+// Everything the suite writes stays in the helper's scratch folder. It sees its installation
+// through a private view there (OfficeInstallation: workbooks need a file the display-less
+// packages lack), and it opens a private copy of each document, never the vault's file: the
+// suite opens what it loads for writing and puts a lock file (".~lock.<name>#", naming the
+// user, the host and the profile) beside it, which a crash would leave in the vault.
 
 #include <string>
 
@@ -16,8 +22,9 @@ public:
     // Where Debian installs the suite's program folder.
     static constexpr const char* installFolder = "/usr/lib/libreoffice/program";
 
-    // `profileUrl`: the file URL of the suite's private profile folder.
-    explicit OfficeEngine(std::string profileUrl);
+    // `profileUrl`: the file URL of the suite's private profile folder; `scratchFolder`: a
+    // private folder for the installation's view and the copies of documents.
+    OfficeEngine(std::string profileUrl, std::string scratchFolder);
     ~OfficeEngine();
     OfficeEngine(const OfficeEngine&) = delete;
     OfficeEngine& operator=(const OfficeEngine&) = delete;
@@ -28,8 +35,12 @@ public:
 
 private:
     bool start();
+    // Copies the document into the scratch folder; the copy's URL, or empty.
+    std::string privateCopy(const std::string& documentUrl) const;
+    void removePrivateCopies() const;
 
     std::string m_profileUrl;
+    std::string m_scratchFolder;
     _LibreOfficeKit* m_office { nullptr };
     bool m_startFailed { false };
 };

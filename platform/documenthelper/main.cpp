@@ -7,6 +7,9 @@
 //
 // Requests arrive on standard input and replies leave on standard output, one at a time, in
 // the frames of DocumentHelperMessage. The helper ends when its input closes.
+//
+// The vault gives it a private scratch folder as TMPDIR, where the office suite also keeps
+// its own scratch files; the helper writes nowhere else but the PDFs it is asked for.
 
 #include "OfficeEngine.h"
 #include "platform/web/DocumentHelperMessage.h"
@@ -15,6 +18,7 @@
 #include <QSizeF>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,6 +54,15 @@ QStringList checkPdf(const QString& path)
     return { QStringLiteral("ok"), QString::number(pages) };
 }
 
+// Ends the helper without the office suite's own teardown: once the suite has loaded
+// documents, its exit handlers at times corrupt its heap and abort, and nothing of it needs
+// saving (the vault removes the scratch folder; the profile keeps what it has). Replies are
+// written unbuffered, so leaving at once loses none.
+[[noreturn]] void leave(int status)
+{
+    std::_Exit(status);
+}
+
 QStringList handle(const QStringList& request, OfficeEngine& office)
 {
     if (request.size() == 2 && request[0] == QLatin1String("check-pdf"))
@@ -74,7 +87,10 @@ int main(int argc, char** argv)
     if (replies < 0 || nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0)
         return 2;
     ::close(nowhere);
-    OfficeEngine office(argv[1]);
+    const char* scratch = std::getenv("TMPDIR");
+    if (!scratch || !*scratch)
+        return 2;
+    OfficeEngine office(argv[1], scratch);
     QByteArray buffer;
     char chunk[4096];
     for (;;) {
@@ -82,7 +98,7 @@ int main(int argc, char** argv)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return 0;
+            leave(0);
         buffer.append(chunk, got);
         QStringList request;
         for (;;) {
@@ -90,9 +106,9 @@ int main(int argc, char** argv)
             if (taken == DocumentHelperMessage::Take::Incomplete)
                 break;
             if (taken == DocumentHelperMessage::Take::Damaged)
-                return 1;
+                leave(1);
             if (!writeAll(replies, DocumentHelperMessage::encode(handle(request, office))))
-                return 1;
+                leave(1);
         }
     }
 }

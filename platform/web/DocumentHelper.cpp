@@ -139,6 +139,8 @@ QString DocumentHelper::profileUrl()
         // Held for the helper's whole life: only a dead holder frees it.
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
+            // It names the user and the host: for this user's eyes only.
+            ::chmod((shared + ".lock").c_str(), 0600);
             m_profileLock = std::move(lock);
             return QUrl::fromLocalFile(QString::fromStdString(shared)).toString(QUrl::FullyEncoded);
         }

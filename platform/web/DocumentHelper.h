@@ -15,8 +15,9 @@
 // is working on ends the helper, so a document left behind stops using the machine at once.
 //
 // The helper gets a private scratch folder (mode 0700, under the app's tmp/), removed when the
-// helper is stopped, and the office profile under Library/Caches while no other helper holds
-// it (a fresh one in the scratch folder otherwise).
+// helper is stopped (and at the next launch when the vault was killed: DocumentHelperLeftovers),
+// and the office profile under Library/Caches while no other helper holds it (a fresh one in
+// the scratch folder otherwise).
 
 #include <QStringList>
 

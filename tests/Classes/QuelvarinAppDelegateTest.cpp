@@ -6,12 +6,19 @@
 #include "Classes/TouchSequence/EnterTouchSequenceView.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
+#include "Classes/Common/FileManager.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/DeviceIdentifier.h"
+#include "platform/web/DocumentHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
 #include <QImage>
+#include <QLockFile>
+#include <QStringList>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,4 +105,66 @@ TEST_F(QuelvarinAppDelegateTest, aMoveKilledBetweenAPictureAndItsThumbnailLeaves
     EXPECT_FALSE(FileSystem::exists(thumbnailIn(fromPath)));
 }
 
+}
+
+TEST_F(QuelvarinAppDelegateTest, launchRemovesWhatTheOfficeSuiteLeftBehindAndNothingElse)
+{
+    const std::string vault = FileManager::rootDirectoryPath();
+    const std::string outside = FileSystem::join(folder(), "outside");
+    const std::string temporary = Paths::temporaryDirectory();
+    const std::string profileLock = DocumentHelper::sharedProfileDirectory() + ".lock";
+    for (const std::string& made : { FileSystem::join(vault, "MS Excel"), FileSystem::join(vault, "MS Word/Old"), outside,
+             FileSystem::join(temporary, "documents-Ab12Cd/profile"), FileSystem::join(temporary, "document-xY34zW/output"),
+             FileSystem::join(temporary, "documents-notours"), FileSystem::join(Paths::libraryDirectory(), "Caches") })
+        ASSERT_TRUE(FileSystem::createDirectory(made)) << made;
+    // A folder of the vault that is a link leads outside: nothing there is touched.
+    ASSERT_EQ(::symlink(outside.c_str(), FileSystem::join(vault, "Linked").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), FileSystem::join(temporary, "documents-Ab12Cd/link").c_str()), 0);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "lock beside a workbook", FileSystem::join(vault, "MS Excel/.~lock.sums.xlsx#"), true },
+        { "lock of a deleted document", FileSystem::join(vault, "MS Word/Old/.~lock.gone.doc#"), true },
+        { "lock of a PDF, extension in capitals", FileSystem::join(vault, ".~lock.Scan.PDF#"), true },
+        { "lock of a presentation", FileSystem::join(vault, "MS Excel/.~lock.slides.pptx#"), true },
+        { "the workbook itself", FileSystem::join(vault, "MS Excel/sums.xlsx"), false },
+        { "lock of a text file", FileSystem::join(vault, ".~lock.notes.txt#"), false },
+        { "lock name without the closing mark", FileSystem::join(vault, ".~lock.sums.xlsx"), false },
+        { "lock name without its dot", FileSystem::join(vault, "~lock.sums.xlsx#"), false },
+        { "lock behind a linked folder", FileSystem::join(outside, ".~lock.report.docx#"), false },
+        { "the helper's scratch", FileSystem::join(temporary, "documents-Ab12Cd/profile/cert9.db"), true },
+        { "a converted document", FileSystem::join(temporary, "document-xY34zW/output/sums.pdf"), true },
+        { "a folder of another name", FileSystem::join(temporary, "documents-notours/kept"), false },
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(FileSystem::writeAtomically(c.path, std::string("user,host,/profile;"))) << c.name;
+
+    // The profile's lock as a vault that was killed left it: naming a process that has ended.
+    QString lock;
+    {
+        QLockFile held(QString::fromStdString(profileLock));
+        ASSERT_TRUE(held.tryLock(0));
+        lock = QString::fromStdString(FileSystem::readTextFile(profileLock).value_or(""));
+    }
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    QStringList lines = lock.split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 1) << lock.toStdString();
+    lines[0] = QString::number(ended);
+    ASSERT_TRUE(FileSystem::writeAtomically(profileLock, lines.join(QLatin1Char('\n')).toStdString()));
+
+    auto delegate = QuelvarinAppDelegate::createWithMainInterface();
+    EXPECT_TRUE(delegate->applicationDidFinishLaunching(Application::shared()));
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSystem::exists(c.path), !c.removed) << c.name;
+    EXPECT_FALSE(FileSystem::exists(FileSystem::join(temporary, "documents-Ab12Cd"))) << "the whole scratch folder";
+    EXPECT_TRUE(FileSystem::exists(FileSystem::join(vault, "Linked"))) << "a link is left to the user";
+    EXPECT_FALSE(FileSystem::exists(profileLock));
 }

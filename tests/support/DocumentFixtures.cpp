@@ -126,6 +126,20 @@ bool writeNumberedDocx(const std::string& path, int pages)
     return writeDocx(path, body, ZipCompression::Stored);
 }
 
+const std::vector<OfficeFixture>& officeFixtures()
+{
+    static const std::vector<OfficeFixture> fixtures {
+        { "letter.doc", "Minutes" }, { "letter.docx", "Minutes" }, { "sums.xls", "Revenue" },
+        { "sums.xlsx", "Revenue" }, { "slides.ppt", "Roadmap" }, { "slides.pptx", "Roadmap" },
+    };
+    return fixtures;
+}
+
+std::string officeFixturePath(const OfficeFixture& fixture)
+{
+    return std::string(QV_FIXTURES_DIR) + "/documents/" + fixture.fileName;
+}
+
 bool writeZipBombDocx(const std::string& path)
 {
     // 300,000 paragraphs of 1,000 letters: 300 MB of text that deflates to under 1 MB.

@@ -3,7 +3,7 @@
 // Documents for the document viewer's tests and benchmark, made at run time: PDFs drawn with
 // Qt's PDF writer and Word documents written as the smallest valid .docx (a ZIP archive of
 // three XML parts). No office suite is needed to make them. Hostile documents are made the
-// same way.
+// same way. A small document of every office kind, made by the office suite, is committed.
 
 #include <QColor>
 
@@ -18,6 +18,16 @@ QColor pageColour(int page);
 
 // A Word document of `pages` pages; page n holds the heading "Page n" and a paragraph.
 bool writeNumberedDocx(const std::string& path, int pages);
+
+// The office documents committed in tests/fixtures/documents, made by the office suite
+// (make-documents there): one of every kind the viewer converts, each with a word that its
+// first page shows.
+struct OfficeFixture {
+    const char* fileName;
+    const char* firstPageWord;
+};
+const std::vector<OfficeFixture>& officeFixtures();
+std::string officeFixturePath(const OfficeFixture& fixture);
 
 // A Word document of under 1 MB whose text fills 300 MB once unpacked.
 bool writeZipBombDocx(const std::string& path);

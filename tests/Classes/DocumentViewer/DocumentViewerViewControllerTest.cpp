@@ -1,6 +1,7 @@
 #include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserScreenFixture.h"
 
 #include "Classes/DocumentViewer/DocumentViewerViewController.h"
+#include "Classes/Common/Utils.h"
 #include "Classes/TextEditor/TextEditorViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -20,6 +21,8 @@
 #include "tests/support/Measured.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 
 #include <sys/stat.h>
 
@@ -322,6 +325,56 @@ TEST_F(DocumentViewerLibreOfficeTest, aWordDocumentIsConvertedInAPrivateFolderTh
     driver().advance(1.0);
     EXPECT_FALSE(weakViewer.lock());
     EXPECT_FALSE(FileSystem::exists(privateFolder)) << "the converted document left with the viewer";
+}
+
+// Pixels darker than mid grey in `area` of the picture: text and lines, not paper.
+int inkedPixels(const QImage& picture, const QRect& area)
+{
+    int inked = 0;
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            inked += qGray(picture.pixel(x, y)) < 128;
+    }
+    return inked;
+}
+
+TEST_F(DocumentViewerLibreOfficeTest, everyDocumentKindOpensFromTheBrowserOnItsFirstPage)
+{
+    struct Case {
+        std::string fileName;
+        std::string source;
+    };
+    std::vector<Case> cases;
+    for (const OfficeFixture& fixture : officeFixtures())
+        cases.push_back({ fixture.fileName, officeFixturePath(fixture) });
+    const std::string scan = FileSystem::join(home(), "scan.pdf");
+    ASSERT_TRUE(writeNumberedPdf(scan, 2));
+    cases.push_back({ "scan.pdf", scan });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        auto folder = FileManager::createDefaultDirectoryForFileType(Utils::getFileTypeForExtension(FileSystem::pathExtension(c.fileName)));
+        auto file = documentIn(folder, c.fileName, [&](const std::string& path) { return QFile::copy(QString::fromStdString(c.source), QString::fromStdString(path)); });
+        openFromRoot(folder, file);
+        auto viewer = top<DocumentViewerViewController>();
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->title(), FileSystem::deletingPathExtension(c.fileName));
+        ASSERT_TRUE(waitUntilShown(*viewer, 300)) << "shown within the time-out";
+        EXPECT_FALSE(AlertView::visibleAlert());
+        WebView& web = *viewer->webView();
+        PdfContent* pdf = web.pdfContent();
+        ASSERT_TRUE(pdf);
+        ASSERT_GE(pdf->pageCount(), 1);
+        const QRect firstPage = web.convertRectToView(pdf->pageFrame(0), nullptr).toAlignedRect();
+        EXPECT_GT(inkedPixels(driver().snapshot(), firstPage), 50) << "the first page is drawn with its text";
+        if (c.fileName == "sums.xlsx")
+            saveSnapshotForViewing(driver(), "document-viewer-workbook");
+        if (c.fileName == "slides.pptx")
+            saveSnapshotForViewing(driver(), "document-viewer-presentation");
+        navigation->popViewControllerAnimated(false);
+        driver().advance(1.0);
+    }
 }
 
 TEST_F(DocumentViewerLibreOfficeTest, aZipBombDocumentEndsWithTheErrorAlertWithinTheHelpersMemory)

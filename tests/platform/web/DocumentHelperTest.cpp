@@ -1,4 +1,5 @@
 #include "platform/web/DocumentHelper.h"
+#include "platform/web/DocumentHelperMessage.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -11,6 +12,11 @@
 #include "tests/support/Measured.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QUrl>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,9 +24,43 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+// What is done to the entries of a folder while it is watched: made, written (or opened for
+// writing), moved in or removed; "<event> <name>" each.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE), 0);
+    }
+    ~FolderWatch() { ::close(m_fd); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    std::vector<std::string> changes() const
+    {
+        std::vector<std::string> seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                seen.push_back(std::to_string(event->mask) + " " + (event->len ? event->name : ""));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_fd;
+};
 
 // A line of /proc/PID/<file> that starts with `label`, without the label.
 std::string procLine(long long pid, const char* file, const std::string& label)
@@ -91,6 +131,8 @@ TEST_F(DocumentHelperTest, theHelperChecksPdfsInItsOwnProcessUnderItsMemoryLimit
     struct stat status {};
     ASSERT_EQ(::stat(DocumentHelper::shared().scratchFolder().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((DocumentHelper::sharedProfileDirectory() + ".lock").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the profile's lock names the user and the host";
 
     auto damaged = ask({ "check-pdf", QString::fromStdString(path("damaged.pdf")) });
     ASSERT_TRUE(damaged);
@@ -208,6 +250,73 @@ TEST_F(DocumentHelperLibreOfficeTest, theOfficeSuiteStaysWarmAndAConvertedDocume
         measured(std::string(step.name) + "_helper_peak_MB", std::to_string(residentMegabytes("VmHWM:", helper)));
     }
     EXPECT_GT(ConvertedDocumentCache::shared().sizeBytes(), 0);
+}
+
+TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothingIsWrittenBesideIt)
+{
+    const std::string folder = path("Library/Quelvarin/Mixed");
+    ASSERT_TRUE(FileSystem::createDirectory(folder));
+    for (const OfficeFixture& fixture : officeFixtures())
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(officeFixturePath(fixture)), QString::fromStdString(FileSystem::join(folder, fixture.fileName))));
+    const FolderWatch watch(folder);
+
+    long long helper = 0;
+    for (const OfficeFixture& fixture : officeFixtures()) {
+        SCOPED_TRACE(fixture.fileName);
+        OfficeDocumentConverter converter;
+        auto result = convert(converter, FileSystem::join(folder, fixture.fileName));
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(result->succeeded()) << result->error;
+        QPdfDocument pdf(nullptr);
+        ASSERT_EQ(pdf.load(QString::fromStdString(result->pdfPath)), QPdfDocument::Error::None);
+        ASSERT_GE(pdf.pageCount(), 1);
+        const QString firstPage = pdf.getAllText(0).text();
+        EXPECT_TRUE(firstPage.contains(QLatin1String(fixture.firstPageWord))) << firstPage.toStdString();
+        if (!helper)
+            helper = DocumentHelper::shared().processId();
+        EXPECT_EQ(DocumentHelper::shared().processId(), helper) << "one warm helper for every kind";
+    }
+    EXPECT_EQ(watch.changes(), std::vector<std::string> {}) << "no lock, backup or write beside the documents";
+
+    const std::string scratch = DocumentHelper::shared().scratchFolder();
+    ASSERT_FALSE(scratch.empty());
+    DocumentHelper::shared().stop();
+    EXPECT_FALSE(FileSystem::exists(scratch)) << "the scratch folder goes with the helper";
+    EXPECT_FALSE(FileSystem::exists(DocumentHelper::sharedProfileDirectory() + ".lock"));
+    EXPECT_TRUE(FileSystem::exists("/usr/lib/libreoffice/program/soffice")) << "the installation's private view went, not the installation";
+}
+
+TEST_F(DocumentHelperLibreOfficeTest, theHelperEndsCleanlyWhenItsInputClosesAfterOfficeDocuments)
+{
+    // Run directly, as the vault's side would end it in order: by closing its input.
+    const std::string scratch = path("scratch");
+    ASSERT_TRUE(FileSystem::createDirectory(scratch, 0700));
+    const auto url = [](const std::string& file) { return QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded); };
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(scratch));
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QString::fromStdString(DocumentHelper::program()), { url(path("profile")) });
+    ASSERT_TRUE(helper.waitForStarted(60000));
+
+    QByteArray buffer;
+    for (const OfficeFixture& fixture : officeFixtures()) {
+        const std::string name = fixture.fileName;
+        if (name != "letter.docx" && name != "sums.xlsx" && name != "slides.pptx")
+            continue;
+        helper.write(DocumentHelperMessage::encode({ "convert", url(officeFixturePath(fixture)), url(path(name + ".pdf")) }));
+        QStringList reply;
+        while (DocumentHelperMessage::take(buffer, reply) == DocumentHelperMessage::Take::Incomplete) {
+            ASSERT_TRUE(helper.waitForReadyRead(600000)) << name << ": no reply";
+            buffer += helper.readAllStandardOutput();
+        }
+        EXPECT_EQ(reply, QStringList { "ok" }) << name;
+    }
+    helper.closeWriteChannel();
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << "the office suite's teardown did not run";
+    EXPECT_EQ(helper.exitCode(), 0);
 }
 
 TEST_F(DocumentHelperLibreOfficeTest, aZipBombEndsAtTheHelpersMemoryLimit)

@@ -81,7 +81,7 @@ void TextEditorViewController::viewDidAppear(bool animated)
     ViewController::viewDidAppear(animated);
     if (m_tooLarge && !m_toldTooLarge) {
         m_toldTooLarge = true;
-        showAlertMessage(formatString(localizedString("TextTooLargeToEditMsg"), std::to_string(maximumEditableBytes / 1024) + " KB"),
+        showAlertMessage(formatString(localizedString("TextTooLargeToEditMsg"), std::to_string(maximumEditableBytes / (1024 * 1024)) + " MB"),
             localizedString("Error"));
     }
 }

@@ -5,6 +5,10 @@
 // it. Each user edit is first offered to the delegate (textViewShouldChangeTextInRange), then
 // reported with textViewDidChange and the "UITextViewTextDidChangeNotification"; text set from
 // code reports nothing.
+//
+// Only what shows is laid out (TextDocument), so texts of many megabytes scroll and edit
+// quickly. The content height is partly an estimate until scrolling reaches the rest; as it
+// becomes exact the view moves its offset along, so what shows stays still.
 
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
@@ -48,6 +52,9 @@ public:
     void setSelectedRange(const TextRange& range);
     void scrollRangeToVisible(const TextRange& range);
     bool isEditing() const { return m_editing; }
+    // The text position closest to a point of the view (bounds coordinates).
+    int closestPositionToPoint(const QPointF& point) const;
+    const TextDocument& document() const { return m_text; }
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
@@ -76,6 +83,7 @@ private:
     void userEdit(const TextRange& range, const std::string& replacement);
     void updateContentSize();
     void scrollCaretToVisible();
+    void keepTopLineAcrossWidthChange();
 
     TextDocument m_text;
     Font m_font { Font::systemFont(12) };
@@ -84,6 +92,9 @@ private:
     bool m_editable { true };
     bool m_autocorrection { true };
     bool m_editing { false };
-    double m_laidOutWidth { -1 };
+    // An edit asked for the caret in view: the next layout keeps it there once the lines
+    // around it are real.
+    bool m_caretToVisible { false };
+    double m_laidOutWidth { 0 };
     std::weak_ptr<TextViewDelegate> m_delegate;
 };

@@ -375,8 +375,7 @@ TEST_F(TextEditorTest, bigTextsOpenScrollToTheEndTakeAKeystrokeAndSaveTheirExact
         const int end = int(QString::fromStdString(c.text).size());
         const QPointF lastLine(body->bounds().right() - 1, body->bounds().bottom() - TextView::textInset - 4);
         EXPECT_EQ(body->closestPositionToPoint(lastLine), end) << "the end of the text shows";
-        if (c.text.size() == TextEditorViewController::maximumEditableBytes)
-            saveSnapshotForViewing(driver(), "text-editor-16-mib-at-its-end");
+        saveSnapshotForViewing(driver(), std::string("text-editor-at-the-end-of-") + c.name);
 
         driver().tapAt(TestDriver::screenPoint(*body, lastLine));
         driver().advance(TextEditorViewController::keyboardAnimationDuration);

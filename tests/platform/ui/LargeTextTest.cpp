@@ -62,7 +62,12 @@ TEST_F(LargeTextTest, aBigTextIsLaidOutOnlyWhereItShowsAndTakesAKeystrokeAtItsEn
         const char* name;
         std::string text;
     };
-    for (const Case& c : { Case { "16 MiB of lines", words(16 * mebibyte, true) }, Case { "one line of 1 MiB", words(mebibyte, false) } }) {
+    // A line without spaces is cut between characters (an emoji here takes two code units).
+    std::string unbroken;
+    while (unbroken.size() < mebibyte)
+        unbroken += "QmFzZTY0IGRhdGE\xF0\x9F\x98\x80" "e\xCC\x81";
+    for (const Case& c : { Case { "16 MiB of lines", words(16 * mebibyte, true) }, Case { "one line of 1 MiB", words(mebibyte, false) },
+             Case { "one line of 1 MiB without a space", unbroken } }) {
         SCOPED_TRACE(c.name);
         auto view = showText(c.text);
         const ChunkedTextLayout& layout = view->document().layout();

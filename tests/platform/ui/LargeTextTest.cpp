@@ -125,6 +125,22 @@ TEST_F(LargeTextTest, whatShowsStaysUnderTheFingerWhileScrollingIntoTextNeverLai
     EXPECT_LT(positionUnder(viewOnScreen), startTop - 2000) << "the drags went up the text";
 }
 
+TEST_F(LargeTextTest, theLineAtTheTopStaysThereWhenTheWidthChanges)
+{
+    auto view = showText(words(mebibyte, true));
+    view->setContentOffset(QPointF(0, 300000));
+    view->layoutIfNeeded();
+    const QPointF topLeft(TextView::textInset, TextView::textInset + 1);
+    const int top = view->closestPositionToPoint(view->bounds().topLeft() + topLeft);
+    ASSERT_GT(top, 10000);
+    // As the window turns: wider and lower.
+    view->setFrame(QRectF(0, 20, 480, 300));
+    view->layoutIfNeeded();
+    const int rewrapped = view->closestPositionToPoint(view->bounds().topLeft() + topLeft);
+    EXPECT_LE(rewrapped, top);
+    EXPECT_LT(top - rewrapped, 100) << "the top line holds what it held, wrapped anew";
+}
+
 TEST_F(LargeTextTest, editsAcrossChunksKeepTheTextAndLayOutAsAFreshCopyWould)
 {
     // Paragraphs only, no paragraph longer than a chunk: the same text must come out the same

@@ -92,6 +92,9 @@ void ChunkedTextLayout::textReplaced(int location, int removed, int added)
     for (size_t k = size_t(first) + fresh.size(); k < m_chunks.size(); ++k)
         m_chunks[k].start += delta;
     invalidateTops(first);
+    // Geometry is always answered from some chunk: should a region be cut to nothing, start over.
+    if (m_chunks.empty())
+        reset();
 }
 
 std::vector<ChunkedTextLayout::Chunk> ChunkedTextLayout::cut(int from, int to, bool toTheEnd) const

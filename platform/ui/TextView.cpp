@@ -100,14 +100,14 @@ void TextView::layoutSubviews()
         const double shift = m_text.layoutRegion(visible.top(), visible.bottom());
         updateContentSize();
         shiftContentOffset(QPointF(0, shift));
-        if (!m_caretToVisible)
+        if (!m_positionToShow)
             break;
-        const QRectF caret = m_text.caretRect().translated(textInset, textInset).adjusted(0, 0, 0, textInset);
-        if (bounds().contains(caret))
+        const QRectF shown = m_text.caretRect(*m_positionToShow).translated(textInset, textInset).adjusted(0, 0, 0, textInset);
+        if (bounds().contains(shown))
             break;
-        scrollRectToVisible(caret, false);
+        scrollRectToVisible(shown, false);
     }
-    m_caretToVisible = false;
+    m_positionToShow.reset();
     // Heights that became exact can leave the offset past the content's end.
     if (!isTracking() && !isDragging() && !isDecelerating()) {
         const double y = contentOffset().y();
@@ -116,24 +116,19 @@ void TextView::layoutSubviews()
     }
 }
 
-void TextView::scrollRangeToVisible(const TextRange& range)
-{
-    QRectF caret = m_text.caretRect(range.end()).translated(textInset, textInset);
-    updateContentSize();
-    scrollRectToVisible(caret.adjusted(0, 0, 0, textInset), false);
-}
+void TextView::scrollRangeToVisible(const TextRange& range) { scrollPositionToVisible(range.end()); }
 
 int TextView::closestPositionToPoint(const QPointF& point) const
 {
     return m_text.positionAtPoint(point - QPointF(textInset, textInset));
 }
 
-void TextView::scrollCaretToVisible()
+void TextView::scrollPositionToVisible(int position)
 {
-    QRectF caret = m_text.caretRect().translated(textInset, textInset);
+    QRectF caret = m_text.caretRect(position).translated(textInset, textInset);
     updateContentSize();
     scrollRectToVisible(caret.adjusted(0, 0, 0, textInset), false);
-    m_caretToVisible = true;
+    m_positionToShow = position;
     setNeedsLayout();
 }
 
@@ -176,7 +171,7 @@ void TextView::userEdit(const TextRange& range, const std::string& replacement)
     if (delegate && !delegate->textViewShouldChangeTextInRange(*this, range, replacement))
         return;
     m_text.replace(range, replacement);
-    scrollCaretToVisible();
+    scrollPositionToVisible(m_text.selectedRange().location);
     setNeedsDisplay();
     if (delegate) {
         delegate->textViewDidChangeSelection(*this);

@@ -14,6 +14,8 @@
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/TextDocument.h"
 
+#include <optional>
+
 class TextView;
 
 class TextViewDelegate : public ScrollViewDelegate {
@@ -82,7 +84,7 @@ protected:
 private:
     void userEdit(const TextRange& range, const std::string& replacement);
     void updateContentSize();
-    void scrollCaretToVisible();
+    void scrollPositionToVisible(int position);
     void keepTopLineAcrossWidthChange();
 
     TextDocument m_text;
@@ -92,9 +94,9 @@ private:
     bool m_editable { true };
     bool m_autocorrection { true };
     bool m_editing { false };
-    // An edit asked for the caret in view: the next layout keeps it there once the lines
-    // around it are real.
-    bool m_caretToVisible { false };
+    // The caret after an edit, or a range's end, asked to be in view: the next layout keeps it
+    // there once the lines around it are real.
+    std::optional<int> m_positionToShow;
     double m_laidOutWidth { 0 };
     std::weak_ptr<TextViewDelegate> m_delegate;
 };

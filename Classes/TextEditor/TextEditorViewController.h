@@ -19,11 +19,13 @@
 //   and offers no Save, so nothing can cut the file short. Up to that size the text view lays
 //   out only what shows, so even one line of megabytes opens and edits at once.
 
+#include "platform/core/Value.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,8 +53,11 @@ public:
     explicit TextEditorViewController(std::shared_ptr<File> file);
 
     // The body as stored: UTF-8 text as it is, other bytes read as Latin-1; nullopt when the
-    // file cannot be read.
-    static std::optional<std::string> readBody(const std::string& path);
+    // file cannot be read. Decoded once, straight from the bytes: a big file is not copied
+    // again on its way to the text view.
+    static std::optional<QString> readBody(const std::string& path);
+    // The body as the file gets it: UTF-8, converted once into the bytes that are written.
+    static Value::Data utf8Bytes(const QString& text);
 
     bool isNew() const { return m_isNew; }
     void setIsNew(bool isNew) { m_isNew = isNew; }

@@ -16,9 +16,9 @@ constexpr int characterLookBehind = 64;
 
 TextDocument::TextDocument() = default;
 
-void TextDocument::setText(const std::string& text)
+void TextDocument::setPlainText(const QString& text)
 {
-    m_text = QString::fromStdString(text);
+    m_text = text;
     m_layout.reset();
     m_selection = { length(), 0 };
 }

@@ -31,8 +31,9 @@ public:
 
     std::string text() const { return m_text.toStdString(); }
     const QString& qtext() const { return m_text; }
-    // Replaces everything; the cursor goes to the end.
-    void setText(const std::string& text);
+    // Replace everything; the cursor goes to the end.
+    void setText(const std::string& text) { setPlainText(QString::fromStdString(text)); }
+    void setPlainText(const QString& text);
     int length() const { return int(m_text.size()); }
 
     TextRange selectedRange() const { return m_selection; }

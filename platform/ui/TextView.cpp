@@ -23,9 +23,11 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate)
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
 }
 
-void TextView::setText(const std::string& text)
+void TextView::setText(const std::string& text) { setPlainText(QString::fromStdString(text)); }
+
+void TextView::setPlainText(const QString& text)
 {
-    m_text.setText(text);
+    m_text.setPlainText(text);
     updateContentSize();
     setNeedsLayout();
     setNeedsDisplay();

@@ -39,6 +39,10 @@ public:
 
     std::string text() const { return m_text.text(); }
     void setText(const std::string& text);
+    // The same text as Qt holds it: a big text read or written this way is not converted
+    // once more.
+    const QString& plainText() const { return m_text.qtext(); }
+    void setPlainText(const QString& text);
     const Font& font() const { return m_font; }
     void setFont(const Font& font);
     const QColor& textColor() const { return m_textColor; }

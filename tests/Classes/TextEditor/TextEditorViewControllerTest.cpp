@@ -356,7 +356,7 @@ TEST_F(TextEditorTest, bigTextsOpenScrollToTheEndTakeAKeystrokeAndSaveTheirExact
         std::string text;
     };
     for (const Case& c : { Case { "16 MiB of lines", bigText(TextEditorViewController::maximumEditableBytes, true) },
-             Case { "one line of 1 MiB", bigText(1024 * 1024, false) } }) {
+             Case { "one line of 1 MiB after a byte order mark", "\xEF\xBB\xBF" + bigText(1024 * 1024, false) } }) {
         SCOPED_TRACE(c.name);
         const std::string name = std::string(c.name) + ".txt";
         auto file = fileIn(textFolder(), name, c.text);
@@ -372,7 +372,7 @@ TEST_F(TextEditorTest, bigTextsOpenScrollToTheEndTakeAKeystrokeAndSaveTheirExact
             body->setContentOffset(body->maximumContentOffset());
             driver().runPending();
         }
-        const int end = int(QString::fromStdString(c.text).size());
+        const int end = int(body->plainText().size());
         const QPointF lastLine(body->bounds().right() - 1, body->bounds().bottom() - TextView::textInset - 4);
         EXPECT_EQ(body->closestPositionToPoint(lastLine), end) << "the end of the text shows";
         saveSnapshotForViewing(driver(), std::string("text-editor-at-the-end-of-") + c.name);

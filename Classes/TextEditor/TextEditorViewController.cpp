@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationItem.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 TextEditorViewController::TextEditorViewController(std::shared_ptr<File> file)
     : m_currentFile(std::move(file))
@@ -26,17 +27,27 @@ std::shared_ptr<TextEditorViewController> TextEditorViewController::self()
     return std::static_pointer_cast<TextEditorViewController>(sharedController());
 }
 
-std::optional<std::string> TextEditorViewController::readBody(const std::string& path)
+std::optional<QString> TextEditorViewController::readBody(const std::string& path)
 {
     auto bytes = FileSystem::readFile(path);
     if (!bytes)
         return std::nullopt;
     const QByteArrayView data(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data);
+    // A byte order mark is kept as a character, so a save writes it back.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(data);
     if (!utf8.hasError())
-        return std::string(data.begin(), data.end());
-    return QString::fromLatin1(data).toStdString();
+        return text;
+    return QString::fromLatin1(data);
+}
+
+Value::Data TextEditorViewController::utf8Bytes(const QString& text)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    Value::Data bytes(size_t(utf8.requiredSpace(text.size())));
+    char* start = reinterpret_cast<char*>(bytes.data());
+    bytes.resize(size_t(utf8.appendToBuffer(start, text) - start));
+    return bytes;
 }
 
 std::string TextEditorViewController::nameWithoutExtension() const
@@ -70,7 +81,7 @@ void TextEditorViewController::viewDidLoad()
         m_txtView->setEditable(false);
         m_txtTitle->setEnabled(false);
     } else {
-        m_txtView->setText(m_currentFile ? readBody(m_currentFile->path()).value_or(std::string()) : std::string());
+        m_txtView->setPlainText(m_currentFile ? readBody(m_currentFile->path()).value_or(QString()) : QString());
     }
     root->addSubview(m_txtView);
     m_isChanged = false;
@@ -81,7 +92,7 @@ void TextEditorViewController::viewDidAppear(bool animated)
     ViewController::viewDidAppear(animated);
     if (m_tooLarge && !m_toldTooLarge) {
         m_toldTooLarge = true;
-        showAlertMessage(formatString(localizedString("TextTooLargeToEditMsg"), std::to_string(maximumEditableBytes / 1024) + " KB"),
+        showAlertMessage(formatString(localizedString("TextTooLargeToEditMsg"), std::to_string(maximumEditableBytes / (1024 * 1024)) + " MB"),
             localizedString("Error"));
     }
 }
@@ -153,8 +164,7 @@ bool TextEditorViewController::saveChanges()
         return true;
     }
     if (m_bodyEdited) {
-        const std::string body = m_txtView->text();
-        if (!FileManager::writeData(Value::Data(body.begin(), body.end()), m_currentFile->path())) {
+        if (!FileManager::writeData(utf8Bytes(m_txtView->plainText()), m_currentFile->path())) {
             showAlertMessage(localizedString("CouldnotSaveAlertMsg"), localizedString("Error"));
             return false;
         }

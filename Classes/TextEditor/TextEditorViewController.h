@@ -14,15 +14,18 @@
 // - The name check uses the file's own extension, and a taken name is refused; the store's
 //   rename never replaces a file either.
 // - A body that could not be written keeps the editor open with its text and says so.
-// - A file larger than maximumEditableBytes is not read at all (laying out its text would
-//   freeze the screen for seconds to minutes): the editor says it is too large, shows nothing
-//   editable and offers no Save, so nothing can cut the file short.
+// - A file larger than maximumEditableBytes is not read at all (the whole text lives in
+//   memory, twice while it is saved): the editor says it is too large, shows nothing editable
+//   and offers no Save, so nothing can cut the file short. Up to that size the text view lays
+//   out only what shows, so even one line of megabytes opens and edits at once.
 
+#include "platform/core/Value.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,17 +44,20 @@ public:
     static constexpr double titleWidth = 190;
     static constexpr double titleHeight = 35;
     static constexpr double bodyFontSize = 16;
-    // The largest text file the editor opens. Laying out text takes time that grows with its
-    // size (20 MB of lines, some 10 s) and faster still with the length of one line: 128 KiB
-    // opens in a fraction of a second even as a single line.
-    static constexpr uint64_t maximumEditableBytes = 128 * 1024;
+    // The largest text file the editor opens: notes and logs of any ordinary size. Opening,
+    // a keystroke and a save do not grow with the text's layout, only reading and writing
+    // its bytes do (bench/text-editor-bench).
+    static constexpr uint64_t maximumEditableBytes = 16 * 1024 * 1024;
     enum CancelAlertButton { NoButtonIndex = 0, YesButtonIndex = 1 };
 
     explicit TextEditorViewController(std::shared_ptr<File> file);
 
     // The body as stored: UTF-8 text as it is, other bytes read as Latin-1; nullopt when the
-    // file cannot be read.
-    static std::optional<std::string> readBody(const std::string& path);
+    // file cannot be read. Decoded once, straight from the bytes: a big file is not copied
+    // again on its way to the text view.
+    static std::optional<QString> readBody(const std::string& path);
+    // The body as the file gets it: UTF-8, converted once into the bytes that are written.
+    static Value::Data utf8Bytes(const QString& text);
 
     bool isNew() const { return m_isNew; }
     void setIsNew(bool isNew) { m_isNew = isNew; }

@@ -188,6 +188,17 @@ void ScrollView::scrollRectToVisible(const QRectF& rect, bool animated)
     setContentOffset(clampedOffset(offset), animated);
 }
 
+void ScrollView::shiftContentOffset(const QPointF& delta)
+{
+    if (delta.isNull())
+        return;
+    m_dragStartOffset += delta;
+    m_animationFrom += delta;
+    m_animationTarget += delta;
+    View::performWithoutAnimation([&] { setBounds(bounds().translated(delta)); });
+    setNeedsDisplay();
+}
+
 void ScrollView::flashScrollIndicators()
 {
     m_indicatorsVisibleUntil = Clock::now() + indicatorLinger;
@@ -357,15 +368,18 @@ void ScrollView::animateOffsetTo(const QPointF& target, double duration, std::fu
 {
     if (m_motionTimer)
         m_motionTimer->invalidate();
-    QPointF from = contentOffset();
+    m_animationFrom = contentOffset();
+    m_animationTarget = target;
     double start = Clock::now();
     std::weak_ptr<View> weak = sharedView();
-    m_motionTimer = Timer::scheduled(frameInterval, true, [weak, from, target, start, duration, done](Timer& timer) {
+    m_motionTimer = Timer::scheduled(frameInterval, true, [weak, start, duration, done](Timer& timer) {
         auto self = std::static_pointer_cast<ScrollView>(weak.lock());
         if (!self) {
             timer.invalidate();
             return;
         }
+        const QPointF from = self->m_animationFrom;
+        const QPointF target = self->m_animationTarget;
         double t = duration > 0 ? (Clock::now() - start) / duration : 1;
         if (t < 1) {
             self->applyOffset(from + (target - from) * easeOut(t));

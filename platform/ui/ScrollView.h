@@ -91,6 +91,10 @@ protected:
     virtual void contentOffsetDidChange();
     // Whether a touch may become a drag of this view (a table's reorder handles answer no).
     virtual bool touchMayScroll(const Touch&) const { return true; }
+    // The content moved by `delta` under the viewport (a text's estimated heights became real):
+    // the offset follows it, and so do a drag and an offset animation in progress, so what
+    // shows stays still. Nothing is reported: nothing moved on screen.
+    void shiftContentOffset(const QPointF& delta);
 
 private:
     void handlePan(PanGestureRecognizer& pan);
@@ -127,6 +131,8 @@ private:
     bool m_decelerating { false };
     double m_indicatorsVisibleUntil { 0 };
     QPointF m_dragStartOffset;
+    QPointF m_animationFrom;
+    QPointF m_animationTarget;
     QPointF m_velocity;
     double m_lastStepTime { 0 };
     std::shared_ptr<Timer> m_motionTimer;

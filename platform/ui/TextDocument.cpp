@@ -1,32 +1,25 @@
 #include "platform/ui/TextDocument.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <algorithm>
+#include <limits>
 
 namespace {
 const QColor caretColor(66, 107, 242);
+const QColor selectionColor(180, 205, 245);
 constexpr double caretWidth = 2;
+// How far back a delete looks for the start of the character before the cursor: more than any
+// real character (a flag, a family emoji, a letter with its marks) takes.
+constexpr int characterLookBehind = 64;
 }
 
-TextDocument::TextDocument()
+TextDocument::TextDocument() = default;
+
+void TextDocument::setPlainText(const QString& text)
 {
-    m_document.setDocumentMargin(0);
-    m_document.setUndoRedoEnabled(false);
-}
-
-QString TextDocument::qtext() const { return m_document.toPlainText(); }
-
-std::string TextDocument::text() const { return qtext().toStdString(); }
-
-int TextDocument::length() const { return int(qtext().size()); }
-
-void TextDocument::setText(const std::string& text)
-{
-    m_document.setPlainText(QString::fromStdString(text));
+    m_text = text;
+    m_layout.reset();
     m_selection = { length(), 0 };
 }
 
@@ -41,11 +34,9 @@ void TextDocument::replace(const TextRange& range, const std::string& text)
 {
     int location = std::clamp(range.location, 0, length());
     int end = std::clamp(range.end(), location, length());
-    QTextCursor cursor(&m_document);
-    cursor.setPosition(location);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
     QString inserted = QString::fromStdString(text);
-    cursor.insertText(inserted);
+    m_text.replace(location, end - location, inserted);
+    m_layout.textReplaced(location, end - location, int(inserted.size()));
     m_selection = { location + int(inserted.size()), 0 };
 }
 
@@ -53,75 +44,43 @@ TextRange TextDocument::rangeForDeleteBackward() const
 {
     if (m_selection.length > 0)
         return m_selection;
-    if (m_selection.location <= 0)
+    const int end = m_selection.location;
+    if (end <= 0)
         return { 0, 0 };
-    QTextCursor cursor(&m_document);
-    cursor.setPosition(m_selection.location);
-    cursor.movePosition(QTextCursor::PreviousCharacter);
-    return { cursor.position(), m_selection.location - cursor.position() };
+    const int start = std::max(0, end - characterLookBehind);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + start, end - start);
+    finder.setPosition(end - start);
+    qsizetype previous = finder.toPreviousBoundary();
+    if (previous < 0)
+        previous = end - start - 1;
+    return { start + int(previous), end - start - int(previous) };
 }
 
-void TextDocument::setFont(const Font& font) { m_document.setDefaultFont(font.qfont()); }
+void TextDocument::setFont(const Font& font) { m_layout.setFont(font.qfont()); }
 
 void TextDocument::setAlignment(TextAlignment alignment)
 {
-    QTextOption option = m_document.defaultTextOption();
-    option.setAlignment(alignment == TextAlignment::Center ? Qt::AlignHCenter : alignment == TextAlignment::Right ? Qt::AlignRight : Qt::AlignLeft);
-    m_document.setDefaultTextOption(option);
+    m_layout.setAlignment(alignment == TextAlignment::Center ? Qt::AlignHCenter
+            : alignment == TextAlignment::Right              ? Qt::AlignRight
+                                                             : Qt::AlignLeft);
 }
 
-void TextDocument::setTextWidth(double width)
-{
-    QTextOption option = m_document.defaultTextOption();
-    option.setWrapMode(width > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    m_document.setDefaultTextOption(option);
-    m_document.setTextWidth(width > 0 ? width : -1);
-}
+void TextDocument::setTextWidth(double width) { m_layout.setWidth(width); }
 
-double TextDocument::height() const { return m_document.size().height(); }
-
-double TextDocument::idealWidth() const { return m_document.idealWidth(); }
-
-QRectF TextDocument::caretRect() const
-{
-    QTextBlock block = m_document.findBlock(m_selection.location);
-    if (!block.isValid())
-        block = m_document.lastBlock();
-    QTextLayout* layout = block.layout();
-    QRectF blockRect = m_document.documentLayout()->blockBoundingRect(block);
-    int inBlock = std::max(0, m_selection.location - block.position());
-    QTextLine line = layout ? layout->lineForTextPosition(inBlock) : QTextLine();
-    if (!line.isValid()) {
-        double lineHeight = QFontMetricsF(m_document.defaultFont()).height();
-        return { blockRect.left(), blockRect.top(), caretWidth, lineHeight };
-    }
-    double x = line.cursorToX(inBlock);
-    return { blockRect.left() + x, blockRect.top() + line.y(), caretWidth, line.height() };
-}
-
-int TextDocument::positionAtPoint(const QPointF& point) const
-{
-    int position = m_document.documentLayout()->hitTest(point, Qt::FuzzyHit);
-    return position < 0 ? length() : position;
-}
+QRectF TextDocument::caretRect(int position) const { return m_layout.caretRect(position, caretWidth); }
 
 void TextDocument::draw(QPainter& painter, const QPointF& origin, const QColor& color, bool caret) const
 {
+    // Heights below may still be estimates: the region reaches past any text.
+    draw(painter, origin, QRectF(0, 0, 1, std::numeric_limits<double>::max() / 4), color, caret);
+}
+
+void TextDocument::draw(QPainter& painter, const QPointF& origin, const QRectF& visible, const QColor& color, bool caret) const
+{
     painter.save();
-    painter.translate(origin);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, color);
-    if (m_selection.length > 0) {
-        QAbstractTextDocumentLayout::Selection selection;
-        QTextCursor cursor(&m_document);
-        cursor.setPosition(m_selection.location);
-        cursor.setPosition(m_selection.end(), QTextCursor::KeepAnchor);
-        selection.cursor = cursor;
-        selection.format.setBackground(QColor(180, 205, 245));
-        context.selections.append(selection);
-    }
-    m_document.documentLayout()->draw(&painter, context);
+    painter.setPen(color);
+    m_layout.draw(painter, origin, visible, m_selection.location, m_selection.end(), selectionColor);
     if (caret && m_selection.length == 0)
-        painter.fillRect(caretRect(), caretColor);
+        painter.fillRect(caretRect().translated(origin), caretColor);
     painter.restore();
 }

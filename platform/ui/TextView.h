@@ -5,10 +5,16 @@
 // it. Each user edit is first offered to the delegate (textViewShouldChangeTextInRange), then
 // reported with textViewDidChange and the "UITextViewTextDidChangeNotification"; text set from
 // code reports nothing.
+//
+// Only what shows is laid out (TextDocument), so texts of many megabytes scroll and edit
+// quickly. The content height is partly an estimate until scrolling reaches the rest; as it
+// becomes exact the view moves its offset along, so what shows stays still.
 
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/TextDocument.h"
+
+#include <optional>
 
 class TextView;
 
@@ -33,6 +39,10 @@ public:
 
     std::string text() const { return m_text.text(); }
     void setText(const std::string& text);
+    // The same text as Qt holds it: a big text read or written this way is not converted
+    // once more.
+    const QString& plainText() const { return m_text.qtext(); }
+    void setPlainText(const QString& text);
     const Font& font() const { return m_font; }
     void setFont(const Font& font);
     const QColor& textColor() const { return m_textColor; }
@@ -48,6 +58,9 @@ public:
     void setSelectedRange(const TextRange& range);
     void scrollRangeToVisible(const TextRange& range);
     bool isEditing() const { return m_editing; }
+    // The text position closest to a point of the view (bounds coordinates).
+    int closestPositionToPoint(const QPointF& point) const;
+    const TextDocument& document() const { return m_text; }
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
@@ -75,7 +88,8 @@ protected:
 private:
     void userEdit(const TextRange& range, const std::string& replacement);
     void updateContentSize();
-    void scrollCaretToVisible();
+    void scrollPositionToVisible(int position);
+    void keepTopLineAcrossWidthChange();
 
     TextDocument m_text;
     Font m_font { Font::systemFont(12) };
@@ -84,6 +98,9 @@ private:
     bool m_editable { true };
     bool m_autocorrection { true };
     bool m_editing { false };
-    double m_laidOutWidth { -1 };
+    // The caret after an edit, or a range's end, asked to be in view: the next layout keeps it
+    // there once the lines around it are real.
+    std::optional<int> m_positionToShow;
+    double m_laidOutWidth { 0 };
     std::weak_ptr<TextViewDelegate> m_delegate;
 };

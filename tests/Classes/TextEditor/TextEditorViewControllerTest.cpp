@@ -301,7 +301,7 @@ TEST_F(TextEditorTest, aFileOverTheLimitIsNotReadAndOffersNothingThatCouldChange
         } else {
             ASSERT_TRUE(alert);
             EXPECT_EQ(alert->title(), localizedString("Error"));
-            EXPECT_NE(alert->message().find(std::to_string(limit / 1024) + " KB"), std::string::npos) << alert->message();
+            EXPECT_NE(alert->message().find(std::to_string(limit / (1024 * 1024)) + " MB"), std::string::npos) << alert->message();
             ASSERT_TRUE(driver().pressAlertButton(0));
             driver().advance(1.0);
             driver().tap(*editor->txtView());
@@ -319,6 +319,75 @@ TEST_F(TextEditorTest, aFileOverTheLimitIsNotReadAndOffersNothingThatCouldChange
         EXPECT_EQ(FileSystem::fileSize(file->path()), c.size) << "the file is as it was";
         navigation->popToRootViewControllerAnimated(false);
         driver().advance(1.0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Lines of 40 to 120 characters, some ending in CR LF, with tabs, accents and no-break spaces:
+// `size` bytes, or one line of them.
+std::string bigText(size_t size, bool lines)
+{
+    std::string text;
+    text.reserve(size);
+    for (size_t line = 0; text.size() < size; ++line) {
+        text += "Line " + std::to_string(line) + ":\tcaf\xC3\xA9 au lait\xC2\xA0\xE2\x80\x94 ";
+        text.append(20 + line % 80, "abcdefgh "[line % 9]);
+        if (lines)
+            text += line % 3 == 0 ? "\r\n" : "\n";
+        else
+            text += ' ';
+    }
+    // Never cut inside a character: what is left after the last ASCII byte becomes dots.
+    text.resize(size);
+    size_t ascii = text.size();
+    while (ascii > 0 && (text[ascii - 1] & 0x80) != 0)
+        --ascii;
+    std::fill(text.begin() + std::ptrdiff_t(ascii), text.end(), '.');
+    return text;
+}
+
+TEST_F(TextEditorTest, bigTextsOpenScrollToTheEndTakeAKeystrokeAndSaveTheirExactBytes)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    for (const Case& c : { Case { "16 MiB of lines", bigText(TextEditorViewController::maximumEditableBytes, true) },
+             Case { "one line of 1 MiB after a byte order mark", "\xEF\xBB\xBF" + bigText(1024 * 1024, false) } }) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".txt";
+        auto file = fileIn(textFolder(), name, c.text);
+        auto editor = openEditor(file);
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(editor->isTooLargeToEdit());
+        EXPECT_FALSE(AlertView::visibleAlert());
+        auto body = editor->txtView();
+        EXPECT_EQ(body->closestPositionToPoint(body->bounds().topLeft()), 0);
+
+        // To the end, as far as the content reaches once the end is laid out.
+        for (int pass = 0; pass < 8 && body->contentOffset() != body->maximumContentOffset(); ++pass) {
+            body->setContentOffset(body->maximumContentOffset());
+            driver().runPending();
+        }
+        const int end = int(body->plainText().size());
+        const QPointF lastLine(body->bounds().right() - 1, body->bounds().bottom() - TextView::textInset - 4);
+        EXPECT_EQ(body->closestPositionToPoint(lastLine), end) << "the end of the text shows";
+        saveSnapshotForViewing(driver(), std::string("text-editor-at-the-end-of-") + c.name);
+
+        driver().tapAt(TestDriver::screenPoint(*body, lastLine));
+        driver().advance(TextEditorViewController::keyboardAnimationDuration);
+        ASSERT_TRUE(body->isFirstResponder());
+        EXPECT_EQ(body->selectedRange(), (TextRange { end, 0 }));
+        driver().typeText("!");
+        doneAndSave(*editor);
+
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+        const std::string saved = contentOf(name);
+        EXPECT_EQ(saved.size(), c.text.size() + 1);
+        EXPECT_TRUE(saved == c.text + "!") << "the exact bytes, CR LF and all";
     }
 }
 

@@ -362,7 +362,9 @@ void QBMediaLibrary::updateDatabase()
 
 void QBMediaLibrary::libraryDidAppear()
 {
-    QBFileParserQueue::sharedFileParserQueue().resume();
+    // A screen appearing on the way out starts no engine work.
+    if (!m_hasExited)
+        QBFileParserQueue::sharedFileParserQueue().resume();
 }
 
 void QBMediaLibrary::libraryDidDisappear()
@@ -377,6 +379,9 @@ void QBMediaLibrary::applicationWillStart()
 
 void QBMediaLibrary::applicationWillExit()
 {
+    m_hasExited = true;
+    // Before the store goes: the file in the engine leaves it and is marked as let go.
+    QBFileParserQueue::sharedFileParserQueue().stopAndFinishWorkInHand();
     QBCrashPreventer::sharedPreventer().cancelAllFileParse();
 }
 

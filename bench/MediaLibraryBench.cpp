@@ -163,7 +163,8 @@ double threadCpuMilliseconds()
 }
 
 // The main thread's longest time away from its loop while `work` runs the loop: a timer that
-// asks to run every millisecond notes the longest gap between its runs.
+// asks to run every 5 ms notes the longest gap between its runs (finer would add wake-ups
+// enough to show in the main thread's CPU time).
 double longestStallMilliseconds(const std::function<void()>& work)
 {
     QTimer tick;
@@ -173,7 +174,7 @@ double longestStallMilliseconds(const std::function<void()>& work)
         longest = std::max(longest, millisecondsSince(last));
         last = SteadyClock::now();
     });
-    tick.start(1);
+    tick.start(5);
     work();
     longest = std::max(longest, millisecondsSince(last));
     return longest;

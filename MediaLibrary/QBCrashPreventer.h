@@ -21,6 +21,8 @@ public:
     void willParseFile(const std::shared_ptr<QBFile>& file);
     void didParseFile(const std::shared_ptr<QBFile>& file);
     bool isFileSafe(const std::shared_ptr<QBFile>& file) const;
+    // Between willParseFile and didParseFile of a file.
+    bool hasFileInEngine() const { return !m_parsedFiles.empty(); }
     void markCrasherFiles();
     void cancelAllFileParse();
 

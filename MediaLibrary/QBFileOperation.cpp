@@ -1,9 +1,9 @@
 #include "MediaLibrary/QBFileOperation.h"
 
+#include "MediaLibrary/MainThreadSteps.h"
 #include "MediaLibrary/QBCrashPreventer.h"
 #include "MediaLibrary/QBFile.h"
 #include "MediaLibrary/QBFileWorkQueue.h"
-#include "platform/core/RunLoop.h"
 
 QBFileOperation::QBFileOperation(std::shared_ptr<QBFile> file)
     : m_file(std::move(file))
@@ -13,11 +13,10 @@ QBFileOperation::QBFileOperation(std::shared_ptr<QBFile> file)
 void QBFileOperation::main()
 {
     std::string path;
-    const QBFile* workKey = m_file.get();
     bool started = false;
-    dispatchSyncMain([&] {
+    MainThreadSteps::shared().run([&] {
         // A record deleted meanwhile, or a store gone, has nothing left to fill in.
-        if (m_file->isDeleted() || !m_file->managedObjectContext())
+        if (isCancelled() || m_file->isDeleted() || !m_file->managedObjectContext())
             return;
         QBCrashPreventer::sharedPreventer().willParseFile(m_file);
         path = m_file->path();
@@ -25,15 +24,18 @@ void QBFileOperation::main()
         started = true;
     });
     if (started)
-        runEngine(path);
-    dispatchSyncMain([&] {
-        if (started) {
-            if (!m_file->isDeleted() && m_file->managedObjectContext())
-                apply(*m_file);
-            QBCrashPreventer::sharedPreventer().didParseFile(m_file);
-        }
-        owningQueue().didFinishOperation(workKey);
-        // The record is let go here, on the main thread, where records live.
-        m_file.reset();
-    });
+        runEngine(path, stopToken());
+    MainThreadSteps::shared().post([self = shared_from_this(), started] { self->finish(started); });
+}
+
+void QBFileOperation::finish(bool started)
+{
+    if (started) {
+        if (!isCancelled() && !m_file->isDeleted() && m_file->managedObjectContext())
+            apply(*m_file);
+        QBCrashPreventer::sharedPreventer().didParseFile(m_file);
+    }
+    owningQueue().didFinishOperation(m_file.get());
+    // The record is let go here, on the main thread, where records live.
+    m_file.reset();
 }

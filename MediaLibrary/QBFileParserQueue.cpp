@@ -4,7 +4,8 @@
 
 QBFileParserQueue& QBFileParserQueue::sharedFileParserQueue()
 {
-    // Never destroyed: its thread may be inside the engine when the process ends.
+    // Never destroyed: the program's end stops its work and joins its thread
+    // (QBMediaLibrary::applicationWillExit) while the store is still there.
     static auto* queue = new QBFileParserQueue;
     return *queue;
 }

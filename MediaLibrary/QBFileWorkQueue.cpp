@@ -1,7 +1,18 @@
 #include "MediaLibrary/QBFileWorkQueue.h"
 
+#include "MediaLibrary/MainThreadSteps.h"
 #include "MediaLibrary/QBCrashPreventer.h"
 #include "MediaLibrary/QBFile.h"
+#include "platform/core/Log.h"
+#include "platform/media/MediaEngine.h"
+
+namespace {
+
+// How long the end of the program waits for the engine to let go of the objects of work
+// already given up; one stuck in a broken file or a hung mount is not waited for longer.
+constexpr double kEngineReleaseDeadlineSeconds = 5.0;
+
+}
 
 QBFileWorkQueue::QBFileWorkQueue()
     : m_queue(std::make_shared<OperationQueue>(1))
@@ -48,10 +59,26 @@ bool QBFileWorkQueue::hasOperationForFile(const std::shared_ptr<QBFile>& file) c
 
 void QBFileWorkQueue::resume()
 {
+    MainThreadSteps::shared().reopen();
     m_queue->setMaxConcurrentOperationCount(1);
 }
 
 void QBFileWorkQueue::stop()
 {
     m_queue->setMaxConcurrentOperationCount(0);
+}
+
+void QBFileWorkQueue::stopAndFinishWorkInHand()
+{
+    m_queue->setMaxConcurrentOperationCount(0);
+    m_queue->cancelRunningOperations();
+    auto& steps = MainThreadSteps::shared();
+    // The worker may be waiting for the main thread, which is here: the steps are run here
+    // until the file in the engine has left it.
+    steps.closeAndRunUntil([] { return !QBCrashPreventer::sharedPreventer().hasFileInEngine(); });
+    m_queue->stopAndJoinWorkers();
+    // The end steps of operations that ended on the way out.
+    steps.runPending();
+    if (!MediaEngine::waitForBackgroundReleases(kEngineReleaseDeadlineSeconds))
+        logLine("Media library: the engine has not let go of a file; the program ends without waiting for it");
 }

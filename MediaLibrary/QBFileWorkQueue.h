@@ -27,9 +27,17 @@ public:
     void didFinishOperation(const QBFile* file);
     bool hasOperationForFile(const std::shared_ptr<QBFile>& file) const;
 
+    // Files with an operation here, waiting, running or with end steps still to run.
+    size_t fileCount() const { return m_fileDescriptionToOperation.size(); }
+
     // Let operations start (one at a time) / hold the waiting ones back.
     void resume();
     void stop();
+    // The end of the program: no operation starts any more, the one in hand leaves the
+    // engine and runs its end steps here (so its file is no longer marked as in the engine),
+    // and the queue's threads and the engine's background work are waited for. A later
+    // resume() starts again.
+    void stopAndFinishWorkInHand();
 
     std::shared_ptr<OperationQueue> queue() const { return m_queue; }
     void setQueue(std::shared_ptr<OperationQueue> queue) { m_queue = std::move(queue); }

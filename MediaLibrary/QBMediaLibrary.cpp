@@ -321,6 +321,11 @@ void QBMediaLibrary::updateDatabase()
             file->setIsSafe(true);
         file->setValueForKey("isOnDisk", onDisk);
     }
+    // The next condition reads other records (a file's tracks). Over unsaved changes the store
+    // judges it record by record in memory, each look at a file's tracks walking every
+    // unsaved record: after a scan of thousands of new files that costs the square of their
+    // number on the main thread. Saved first, SQL judges it in one query.
+    savePendingChanges();
     const Predicate onDisk = Predicate::equals("isOnDisk", true);
     if (auto unparsed = filesMatching(onDisk && Predicate::countOf("tracks", Predicate::Comparison::Equal, 0))) {
         for (auto& file : *unparsed)
@@ -362,7 +367,9 @@ void QBMediaLibrary::updateDatabase()
 
 void QBMediaLibrary::libraryDidAppear()
 {
-    QBFileParserQueue::sharedFileParserQueue().resume();
+    // A screen appearing on the way out starts no engine work.
+    if (!m_hasExited)
+        QBFileParserQueue::sharedFileParserQueue().resume();
 }
 
 void QBMediaLibrary::libraryDidDisappear()
@@ -377,6 +384,9 @@ void QBMediaLibrary::applicationWillStart()
 
 void QBMediaLibrary::applicationWillExit()
 {
+    m_hasExited = true;
+    // Before the store goes: the file in the engine leaves it and is marked as let go.
+    QBFileParserQueue::sharedFileParserQueue().stopAndFinishWorkInHand();
     QBCrashPreventer::sharedPreventer().cancelAllFileParse();
 }
 

@@ -64,9 +64,12 @@ public:
     void fetchMetaDataForShow(const std::shared_ptr<QBShow>& show);
     void updateDatabase();
 
+    // The shared work queue resumes / stops (the operation in hand goes on to its end).
     void libraryDidAppear();
     void libraryDidDisappear();
     void applicationWillStart();
+    // The end of the program, before the store goes: the work queue stops for good, the file
+    // in the engine is let go of and its mark cleared and saved, and nothing is left running.
     void applicationWillExit();
 
     void save();
@@ -113,4 +116,5 @@ private:
     std::shared_ptr<Timer> m_pendingSave;
     double m_lastChangeDate { 0 };
     std::shared_ptr<Timer> m_pendingUpdate;
+    bool m_hasExited { false };
 };

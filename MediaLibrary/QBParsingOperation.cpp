@@ -4,9 +4,9 @@
 #include "MediaLibrary/QBFileParserQueue.h"
 #include "platform/store/ObjectContext.h"
 
-void QBParsingOperation::runEngine(const std::string& path)
+void QBParsingOperation::runEngine(const std::string& path, std::stop_token stop)
 {
-    m_info = MediaInfoParser::parseFile(path);
+    m_info = MediaInfoParser::parseFile(path, MediaInfoParser::defaultDeadlineSeconds, std::move(stop));
 }
 
 void QBParsingOperation::apply(QBFile& file)

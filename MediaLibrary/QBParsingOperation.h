@@ -14,7 +14,7 @@ public:
     using QBFileOperation::QBFileOperation;
 
 protected:
-    void runEngine(const std::string& path) override;
+    void runEngine(const std::string& path, std::stop_token stop) override;
     void apply(QBFile& file) override;
     QBFileWorkQueue& owningQueue() override;
 

@@ -11,9 +11,11 @@ void ThumbnailOperation::prepare(QBFile& file)
         m_frameTime = double(*duration) / 1000.0 / 3.0;
 }
 
-void ThumbnailOperation::runEngine(const std::string& path)
+void ThumbnailOperation::runEngine(const std::string& path, std::stop_token stop)
 {
-    m_frame = VideoFrameGrabber::grabFrame(path, m_frameTime, thumbnailShortSide).frame;
+    m_frame = VideoFrameGrabber::grabFrame(path, m_frameTime, thumbnailShortSide, VideoFrameGrabber::defaultDeadlineSeconds,
+        std::move(stop))
+                  .frame;
 }
 
 void ThumbnailOperation::apply(QBFile& file)

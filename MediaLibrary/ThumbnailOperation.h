@@ -20,7 +20,7 @@ public:
 
 protected:
     void prepare(QBFile& file) override;
-    void runEngine(const std::string& path) override;
+    void runEngine(const std::string& path, std::stop_token stop) override;
     void apply(QBFile& file) override;
     QBFileWorkQueue& owningQueue() override;
 

@@ -4,6 +4,11 @@
 //   medians (adding_ms is the part before the save) and the median of the per-pair ratios
 //   (goal: the library within 2x). Each round starts, as a new process does, with a new store
 //   and an empty work queue.
+// - CatalogueWithQueuedWork: 1,500 and 15,000 new files catalogued as the movie list does it,
+//   with their queued parse and thumbnail work run out and the catalogue saved: the main
+//   thread's CPU time beside bare SQLite's for the same rows (goal: the same ratio at both
+//   sizes), the synchronous scan at the activation, and the longest stretch the main thread is
+//   away from its loop while the queued work runs (goal: at most 50 ms).
 // - EngineQueueGaps: eight generated clips parsed and thumbnailed through the shared queue;
 //   the longest time the engine stands idle between two files (goal: at most 50 ms).
 //
@@ -12,6 +17,7 @@
 #include "MediaLibrary/QBFile.h"
 #include "MediaLibrary/QBFileParserQueue.h"
 #include "MediaLibrary/QBMediaLibrary.h"
+#include "MediaLibrary/QBThumbnailerQueue.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
@@ -21,11 +27,14 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -56,15 +65,22 @@ std::vector<std::string> makeEmptyFiles(const std::string& folder, int count)
     return paths;
 }
 
+// Until every queued file's work has ended and been written back on the main thread.
+void waitForQueuedWork()
+{
+    auto& parser = QBFileParserQueue::sharedFileParserQueue();
+    auto& thumbnailer = QBThumbnailerQueue::sharedThumbnailerQueue();
+    RunLoop::runUntil([&] { return parser.fileCount() == 0 && thumbnailer.fileCount() == 0; }, 3600);
+}
+
 void freshLibrary()
 {
     QBMediaLibrary::resetSharedMediaLibrary();
     // A new process starts with an empty work queue: the work the previous round left queued
     // (on records of a closed store, so it ends without the engine) is let run out first,
     // rather than piling up thousands of records round after round.
-    auto queue = QBFileParserQueue::sharedFileParserQueue().queue();
-    queue->setMaxConcurrentOperationCount(1);
-    RunLoop::runUntil([&] { return queue->operationCount() == 0; }, 300);
+    QBFileParserQueue::sharedFileParserQueue().resume();
+    waitForQueuedWork();
     for (const char* name : { "MediaLibrary.sqlite", "MediaLibrary.sqlite-wal", "MediaLibrary.sqlite-shm", "Thumbnails" }) {
         std::string path = FileSystem::join(Paths::libraryDirectory(), name);
         if (FileSystem::exists(path))
@@ -139,6 +155,83 @@ void AddPathsAndSave(benchmark::State& state)
 }
 BENCHMARK(AddPathsAndSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The main thread's longest time away from its loop while `work` runs the loop: a timer that
+// asks to run every 5 ms notes the longest gap between its runs (finer would add wake-ups
+// enough to show in the main thread's CPU time).
+double longestStallMilliseconds(const std::function<void()>& work)
+{
+    QTimer tick;
+    auto last = SteadyClock::now();
+    double longest = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, millisecondsSince(last));
+        last = SteadyClock::now();
+    });
+    tick.start(5);
+    work();
+    longest = std::max(longest, millisecondsSince(last));
+    return longest;
+}
+
+// The whole cataloguing of new files as the movie list does it: the paths added, the update
+// pass, the work queue run until every file's parse and thumbnail have ended and been written
+// back, and the catalogue saved. What is timed is the main thread's CPU time, the engine's
+// own work on the queue's thread aside; beside it, bare SQLite inserts the same rows (also
+// its thread's CPU time). The ratio should not grow with the number of files.
+void CatalogueWithQueuedWork(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir home;
+    Paths::setHomeDirectory(home.path().toStdString());
+    auto paths = makeEmptyFiles(Paths::documentsDirectory(), count);
+    std::vector<double> library, bare, ratios, scans, stalls;
+    for (auto _ : state) {
+        const bool bareFirst = library.size() % 2;
+        auto bareRound = [&] {
+            const double start = threadCpuMilliseconds();
+            bareInsertMilliseconds(home.path().toStdString(), paths);
+            bare.push_back(threadCpuMilliseconds() - start);
+        };
+        if (bareFirst)
+            bareRound();
+        freshLibraryWithStore();
+        const double start = threadCpuMilliseconds();
+        auto mediaLibrary = QBMediaLibrary::sharedMediaLibrary();
+        // The scan and the update pass are one stretch of the main thread, as at an activation.
+        auto scanStart = SteadyClock::now();
+        mediaLibrary->addFilePaths(paths);
+        mediaLibrary->updateDatabase();
+        scans.push_back(millisecondsSince(scanStart));
+        stalls.push_back(longestStallMilliseconds([&] {
+            mediaLibrary->libraryDidAppear();
+            waitForQueuedWork();
+            mediaLibrary->save();
+        }));
+        library.push_back(threadCpuMilliseconds() - start);
+        state.SetIterationTime(library.back() / 1000.0);
+        if (!bareFirst)
+            bareRound();
+        ratios.push_back(library.back() / bare.back());
+    }
+    state.counters["files"] = count;
+    state.counters["main_cpu_ms"] = median(library);
+    state.counters["bare_sqlite_ms"] = median(bare);
+    state.counters["ratio"] = median(ratios);
+    // The activation's scan is one synchronous stretch; the queued work after it should never
+    // hold the main thread long.
+    state.counters["scan_ms"] = median(scans);
+    state.counters["queue_max_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
+    QBMediaLibrary::resetSharedMediaLibrary();
+}
+BENCHMARK(CatalogueWithQueuedWork)->Arg(1500)->Arg(15000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void EngineQueueGaps(benchmark::State& state)
 {
     QTemporaryDir home;
@@ -180,8 +273,7 @@ void EngineQueueGaps(benchmark::State& state)
             }
         }));
         library->libraryDidAppear();
-        auto queue = QBFileParserQueue::sharedFileParserQueue().queue();
-        RunLoop::runUntil([&] { return queue->operationCount() == 0; }, 300);
+        waitForQueuedWork();
         for (size_t i = 1; i < starts.size() && i <= ends.size(); ++i)
             worstGap = std::max(worstGap, std::chrono::duration<double, std::milli>(starts[i] - ends[i - 1]).count());
         state.counters["engine_jobs"] = double(starts.size());

@@ -6,33 +6,48 @@
 // operation waits. A maximum of 0 holds every waiting operation back (an operation already
 // running goes on to its end) until the maximum is raised again.
 //
+// The waiting operations are kept filed by priority and submission order, and an operation
+// whose priority changes is filed again at once, so taking the next one, adding one and
+// changing a priority each cost O(log n) however many wait.
+//
+// Cancelling asks an operation to end early: its main() reads isCancelled() or hands
+// stopToken() to whatever blocking call it makes. The queue itself never interrupts a thread.
+//
 // Destroying the queue drops the operations not started and waits for the running ones, so
 // an operation must never wait for the thread that destroys its queue.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <stop_token>
+
+class OperationQueue;
+namespace operation_queue_detail {
+struct Filing;
+struct Core;
+}
 
 class Operation {
 public:
     enum Priority : int { VeryLow = -8, Low = -4, Normal = 0, High = 4, VeryHigh = 8 };
 
-    virtual ~Operation() = default;
+    Operation();
+    virtual ~Operation();
     // Runs on one of the queue's threads.
     virtual void main() = 0;
 
     int queuePriority() const;
     void setQueuePriority(int priority);
 
+    void cancel() { m_stop.request_stop(); }
+    bool isCancelled() const { return m_stop.stop_requested(); }
+    std::stop_token stopToken() const { return m_stop.get_token(); }
+
 private:
     friend class OperationQueue;
-    mutable std::mutex m_mutex;
-    int m_priority { Normal };
-    uint64_t m_sequence { 0 };
+    std::stop_source m_stop;
+    // Its priority and its place in the queue it waits in, so that a priority change can file
+    // it again there without the queue having to outlive the operation.
+    std::shared_ptr<operation_queue_detail::Filing> m_filing;
 };
 
 class OperationQueue {
@@ -42,22 +57,27 @@ public:
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;
 
+    // An operation waits in one queue at a time; adding one that is already waiting or
+    // running does nothing.
     void addOperation(std::shared_ptr<Operation> operation);
     void setMaxConcurrentOperationCount(int count);
     int maxConcurrentOperationCount() const;
     // Waiting and running operations.
     size_t operationCount() const;
+    size_t runningOperationCount() const;
+
+    // Asks the running operations to end early; the waiting ones stay and run later.
+    void cancelRunningOperations();
+    // Holds the waiting operations back (a maximum of 0), waits for the running ones to end
+    // and joins the queue's threads. Raising the maximum again makes new threads as needed.
+    // An operation that is running must not wait for the calling thread meanwhile.
+    void stopAndJoinWorkers();
 
 private:
-    void workerLoop();
-    std::shared_ptr<Operation> takeNext();
+    using Core = operation_queue_detail::Core;
+    static void workerLoop(const std::shared_ptr<Core>& core);
+    // With the core's mutex held.
+    static void addWorkersAsNeeded(const std::shared_ptr<Core>& core);
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::shared_ptr<Operation>> m_waiting;
-    std::vector<std::thread> m_workers;
-    int m_maxConcurrent { 1 };
-    int m_running { 0 };
-    uint64_t m_nextSequence { 0 };
-    bool m_stopping { false };
+    std::shared_ptr<Core> m_core;
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::array kSignals { SIGTERM, SIGINT };
+constexpr std::array kSignals { SIGTERM, SIGINT, SIGHUP };
 
 int g_pipe[2] { -1, -1 };
 

@@ -7,8 +7,11 @@
 
 #include <vlc/vlc.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -146,4 +149,43 @@ libvlc_instance_t* MediaEngine::silentInstance()
         instance = startWithOptions(std::move(options));
     });
     return instance;
+}
+
+namespace {
+
+struct BackgroundReleases {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running { 0 };
+};
+
+BackgroundReleases& backgroundReleases()
+{
+    // Never destroyed: a release may still run while the process ends.
+    static auto* releases = new BackgroundReleases;
+    return *releases;
+}
+
+}
+
+void MediaEngine::releaseInBackground(std::function<void()> release)
+{
+    auto& releases = backgroundReleases();
+    {
+        std::lock_guard lock(releases.mutex);
+        ++releases.running;
+    }
+    std::thread([release = std::move(release), &releases] {
+        release();
+        std::lock_guard lock(releases.mutex);
+        --releases.running;
+        releases.ended.notify_all();
+    }).detach();
+}
+
+bool MediaEngine::waitForBackgroundReleases(double seconds)
+{
+    auto& releases = backgroundReleases();
+    std::unique_lock lock(releases.mutex);
+    return releases.ended.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return releases.running == 0; });
 }

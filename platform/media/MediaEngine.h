@@ -5,6 +5,7 @@
 // the default options, or with the string array "MediaEngineOptions" of the application's
 // Info.plist (bundle resources) where that is present, and lives until the process ends.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,4 +38,12 @@ public:
     // The options of the list that the installed engine accepts, in order; each one it
     // refuses is logged.
     static std::vector<std::string> knownOptions(const std::vector<std::string>& options);
+
+    // Lets go of engine objects on a thread of its own: stopping a player or a parse waits for
+    // the engine's threads, which the caller no longer needs, and a file stuck in the engine
+    // may hold them for long.
+    static void releaseInBackground(std::function<void()> release);
+    // Waits, up to `seconds`, until every release handed over so far has ended, so the program
+    // can end with none of them inside the engine; answers whether they all did.
+    static bool waitForBackgroundReleases(double seconds);
 };

@@ -1,6 +1,5 @@
 #include "platform/media/MediaInfoParser.h"
 
-#include "platform/core/RunLoop.h"
 #include "platform/media/MediaEngine.h"
 
 #include <vlc/vlc.h>
@@ -16,7 +15,7 @@ namespace {
 // Shared with the engine's thread; outlives a parse given up at its deadline.
 struct ParseState {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     bool parsed { false };
 };
 
@@ -61,7 +60,7 @@ MediaInfo infoOf(libvlc_media_t* media)
 
 }
 
-std::optional<MediaInfo> MediaInfoParser::parseFile(const std::string& path, double deadlineSeconds)
+std::optional<MediaInfo> MediaInfoParser::parseFile(const std::string& path, double deadlineSeconds, std::stop_token stop)
 {
     libvlc_instance_t* engine = MediaEngine::sharedInstance();
     if (!engine)
@@ -76,7 +75,7 @@ std::optional<MediaInfo> MediaInfoParser::parseFile(const std::string& path, dou
     bool parsed = false;
     if (libvlc_media_parse_with_options(media, libvlc_media_parse_local, timeoutMs) == 0) {
         std::unique_lock lock(state->mutex);
-        parsed = state->changed.wait_for(lock, std::chrono::duration<double>(deadlineSeconds), [&] { return state->parsed; });
+        parsed = state->changed.wait_for(lock, stop, std::chrono::duration<double>(deadlineSeconds), [&] { return state->parsed; });
     }
     std::optional<MediaInfo> info;
     if (parsed && libvlc_media_get_parsed_status(media) == libvlc_media_parsed_status_done)
@@ -92,6 +91,6 @@ std::optional<MediaInfo> MediaInfoParser::parseFile(const std::string& path, dou
     if (parsed)
         release();
     else
-        dispatchBackground(release);
+        MediaEngine::releaseInBackground(release);
     return info;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     // Generous for a local file; one that needs longer is broken.
     static constexpr double defaultDeadlineSeconds = 20.0;
 
-    // nullopt when the file does not parse or the deadline passes.
-    static std::optional<MediaInfo> parseFile(const std::string& path, double deadlineSeconds = defaultDeadlineSeconds);
+    // nullopt when the file does not parse, the deadline passes or `stop` is asked.
+    static std::optional<MediaInfo> parseFile(const std::string& path, double deadlineSeconds = defaultDeadlineSeconds,
+        std::stop_token stop = {});
 };

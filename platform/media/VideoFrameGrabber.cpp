@@ -1,6 +1,5 @@
 #include "platform/media/VideoFrameGrabber.h"
 
-#include "platform/core/RunLoop.h"
 #include "platform/media/MediaEngine.h"
 #include "platform/media/VideoPictureSize.h"
 
@@ -23,7 +22,7 @@ using Deadline = std::chrono::steady_clock::time_point;
 struct GrabState {
     libvlc_media_t* media { nullptr };
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     int shortSide { 0 };
     unsigned width { 0 };
     unsigned height { 0 };
@@ -89,7 +88,8 @@ void mediaPaused(const libvlc_event_t*, void* opaque)
 const libvlc_event_type_t finishingEvents[] = { libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError,
     libvlc_MediaPlayerStopped };
 
-VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int shortSide, Deadline deadline)
+VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int shortSide, Deadline deadline,
+    const std::stop_token& stop)
 {
     VideoFrameGrabber::Result result;
     // No sound: the engine on which a player opens no sound output.
@@ -130,7 +130,7 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
     if (libvlc_media_player_play(player) == 0) {
         std::unique_lock lock(state->mutex);
         if (seeks) {
-            answered = state->changed.wait_until(lock, deadline, [&] { return state->pauses > 0 || state->finished; });
+            answered = state->changed.wait_until(lock, stop, deadline, [&] { return state->pauses > 0 || state->finished; });
             if (answered && !state->finished) {
                 state->seekIssued = true;
                 lock.unlock();
@@ -147,7 +147,7 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
         // "--play-and-pause" makes the player pause at the end instead of ending.
         const int pausesBefore = state->pauses;
         if (answered) {
-            answered = state->changed.wait_until(lock, deadline,
+            answered = state->changed.wait_until(lock, stop, deadline,
                 [&] { return !state->frame.isNull() || state->finished || state->pauses > pausesBefore; });
         }
         result.frame = state->frame;
@@ -169,20 +169,20 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
     // Stopping waits for the engine's threads to wind down, which the frame no longer needs;
     // and a player that missed the deadline may be stuck in a broken file. The caller waits
     // for neither.
-    dispatchBackground(release);
+    MediaEngine::releaseInBackground(release);
     return result;
 }
 
 }
 
 VideoFrameGrabber::Result VideoFrameGrabber::grabFrame(const std::string& path, double atSeconds, int shortSide,
-    double deadlineSeconds)
+    double deadlineSeconds, std::stop_token stop)
 {
     auto deadline = std::chrono::steady_clock::now()
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
-    Result result = attempt(path, atSeconds, shortSide, deadline);
+    Result result = attempt(path, atSeconds, shortSide, deadline, stop);
     // A video shorter than the asked time ends without a frame: take its first one instead.
     if (result.frame.isNull() && !result.timedOut && atSeconds > 0)
-        result = attempt(path, 0, shortSide, deadline);
+        result = attempt(path, 0, shortSide, deadline, stop);
     return result;
 }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <stop_token>
 #include <string>
 
 class VideoFrameGrabber {
@@ -24,6 +25,7 @@ public:
 
     // The frame at the key frame nearest before `atSeconds` (the first frame when the video is
     // shorter), scaled down so that its shorter side is `shortSide` pixels (0: full size).
+    // Asking `stop` ends the wait as the deadline does.
     static Result grabFrame(const std::string& path, double atSeconds, int shortSide,
-        double deadlineSeconds = defaultDeadlineSeconds);
+        double deadlineSeconds = defaultDeadlineSeconds, std::stop_token stop = {});
 };

@@ -45,10 +45,13 @@ protected:
     static std::shared_ptr<QBMediaLibrary> library() { return QBMediaLibrary::sharedMediaLibrary(); }
     static std::shared_ptr<ObjectContext> context() { return library()->managedObjectContext(); }
 
+    // Every queued file's work has ended and its end steps have run on the main thread.
     static bool waitForIdleQueue(double seconds = 60)
     {
-        auto queue = QBFileParserQueue::sharedFileParserQueue().queue();
-        return RunLoop::runUntil([&] { return queue->operationCount() == 0; }, seconds);
+        return RunLoop::runUntil([&] {
+            return QBFileParserQueue::sharedFileParserQueue().fileCount() == 0
+                && QBThumbnailerQueue::sharedThumbnailerQueue().fileCount() == 0;
+        }, seconds);
     }
 
     // A file of `size` bytes in Documents (sparse, so big ones cost nothing).

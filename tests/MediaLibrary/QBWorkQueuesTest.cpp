@@ -117,6 +117,68 @@ TEST_F(QBWorkQueuesTest, generatedClipsAreParsedAndThumbnailedAndBrokenOnesMarke
     EXPECT_TRUE(orphans->empty()) << "replaced track records do not linger";
 }
 
+// How many records of the store on disk match `condition`, as another reader sees them.
+int64_t storedFileCount(const std::string& storePath, const std::string& condition)
+{
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string query = "SELECT count(*) FROM File WHERE " + condition;
+        if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+struct WorkInHand {
+    const char* name;
+    bool thumbnail;
+};
+
+TEST_F(QBWorkQueuesTest, aQuitWhileTheEngineWorksEndsTheWorkAndMarksNoFileUnsafe)
+{
+    std::string clip = FileSystem::join(Paths::documentsDirectory(), "Clip.mkv");
+    ASSERT_TRUE(makeClip(clip, 320, 240, { { 2, 44100 } }));
+    for (const WorkInHand kind : { WorkInHand { "thumbnail", true }, WorkInHand { "parse", false } }) {
+        // Again and again, with more work waiting behind the file each time.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(kind.name) + " round " + std::to_string(round));
+            std::vector<std::string> paths;
+            for (int i = 0; i <= 4 * round; ++i) {
+                std::string path = FileSystem::join(Paths::documentsDirectory(), kind.name + std::to_string(round) + "-" + std::to_string(i) + ".mkv");
+                ASSERT_TRUE(FileSystem::copyItem(clip, path));
+                paths.push_back(path);
+            }
+            library()->addFilePaths(paths);
+            auto first = fileAt(paths.front());
+            ASSERT_TRUE(first);
+            // The other kind of work waits behind the file's.
+            (kind.thumbnail ? static_cast<QBFileWorkQueue&>(QBThumbnailerQueue::sharedThumbnailerQueue())
+                            : static_cast<QBFileWorkQueue&>(QBFileParserQueue::sharedFileParserQueue()))
+                .setHighPriorityForFile(first);
+            library()->save();
+            library()->libraryDidAppear();
+            ASSERT_TRUE(RunLoop::runUntil([&] { return first->isBeingParsed(); }, 60));
+
+            library()->applicationWillExit();
+            EXPECT_EQ(QBFileParserQueue::sharedFileParserQueue().queue()->runningOperationCount(), 0u)
+                << "the work in hand ended before the library let go";
+            EXPECT_FALSE(first->isBeingParsed());
+            EXPECT_EQ(storedFileCount(library()->storePath(), "isBeingParsed = 1"), 0);
+
+            // The next start takes no file for a crasher.
+            QBMediaLibrary::resetSharedMediaLibrary();
+            library()->libraryDidDisappear();
+            library()->applicationWillStart();
+            for (auto& file : allRecords())
+                EXPECT_TRUE(file->isSafe()) << file->storedTitle();
+        }
+    }
+}
+
 // The child half of the crash test: catalogues the one file it is given and starts the queue,
 // says when the file is in the engine's hands and waits to be killed.
 TEST(CrashPreventerChild, parsesUntilKilled)

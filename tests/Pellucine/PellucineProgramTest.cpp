@@ -2,6 +2,7 @@
 #include "platform/core/RunLoop.h"
 #include "tests/support/MediaFixtures.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 // Generous: the program starts the engine under sanitizers on a machine that may be busy.
 constexpr int kProgramDeadlineMs = 120'000;
 constexpr double kStoreDeadlineSeconds = 120;
+constexpr const char* kFilesBeingParsed = "SELECT count(*) FROM File WHERE isBeingParsed = 1";
 
 class PellucineProgramTest : public ::testing::Test {
 protected:
@@ -35,11 +37,22 @@ protected:
     // A video whose parse never finishes on its own: reading it waits for a writer.
     void stuckVideo(const std::string& name) const { ASSERT_EQ(::mkfifo((documents() + "/" + name).c_str(), 0600), 0); }
 
-    std::unique_ptr<QProcess> start() const
+    // `count` short clips, as a user copies a folder of them in.
+    void clips(int count) const
+    {
+        const std::string first = documents() + "/clip0.mkv";
+        ASSERT_TRUE(makeTestVideo(first, { "red", "blue" }, 0.5, 160, 120));
+        for (int i = 1; i < count; ++i)
+            ASSERT_TRUE(FileSystem::copyItem(first, documents() + "/clip" + std::to_string(i) + ".mkv"));
+    }
+
+    std::unique_ptr<QProcess> start(const std::vector<std::pair<QString, QString>>& settings = {}) const
     {
         auto program = std::make_unique<QProcess>();
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PELLUCINE_HOME", m_home.path());
+        for (auto& [name, value] : settings)
+            environment.insert(name, value);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("QUELVARIN_AUDIO_OUTPUT", "adummy");
         program->setProcessEnvironment(environment);
@@ -75,11 +88,23 @@ protected:
         return program.readAllStandardError().toStdString();
     }
 
+    // The program ends as a quit ends it, with no crash on the way out (the sanitizers stay on
+    // in the program, so an engine thread still at work while the store closes fails the exit
+    // code), and leaves no file marked as in the engine, so the next start takes none of them
+    // for a crasher.
+    void expectCleanEnd(QProcess& program) const
+    {
+        const std::string errors = finish(program);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+        EXPECT_EQ(program.exitCode(), 0) << errors;
+        EXPECT_EQ(errors.find("has no attribute"), std::string::npos) << "nothing ran as the main thread on a worker\n" << errors;
+        EXPECT_EQ(storeValue(kFilesBeingParsed), 0) << errors;
+        EXPECT_EQ(storeValue("SELECT count(*) FROM File WHERE isSafe = 0"), 0) << errors;
+    }
+
 private:
     QTemporaryDir m_home;
 };
-
-constexpr const char* kFilesBeingParsed = "SELECT count(*) FROM File WHERE isBeingParsed = 1";
 
 struct TerminationSignal {
     const char* name;
@@ -97,15 +122,62 @@ TEST_P(PellucineTerminationTest, endsTheProgramAsAQuitDoes)
     ASSERT_TRUE(waitForStore(kFilesBeingParsed, 1)) << "the engine holds the file";
 
     ::kill(pid_t(program->processId()), GetParam().signal);
-    const std::string errors = finish(*program);
-    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << errors;
-    EXPECT_EQ(program->exitCode(), 0) << errors;
-    EXPECT_EQ(storeValue(kFilesBeingParsed), 0) << "the file was let go as on a normal quit, so the next launch takes it for no crasher";
+    expectCleanEnd(*program);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PellucineTerminationTest,
-    ::testing::Values(TerminationSignal { "kill", SIGTERM }, TerminationSignal { "CtrlC", SIGINT }),
+    ::testing::Values(TerminationSignal { "kill", SIGTERM }, TerminationSignal { "CtrlC", SIGINT },
+        TerminationSignal { "hangUp", SIGHUP }),
     [](const ::testing::TestParamInfo<TerminationSignal>& info) { return std::string(info.param.name); });
+
+constexpr const char* kEngineBusyAfterSomeFiles = "SELECT (SELECT count(*) FROM File WHERE duration > 0) >= 2"
+                                                  " AND (SELECT count(*) FROM File WHERE isBeingParsed = 1) = 1";
+
+TEST_P(PellucineTerminationTest, inTheMiddleOfRealWorkEndsCleanly)
+{
+    clips(24);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto program = start();
+        ASSERT_TRUE(waitForStore(kEngineBusyAfterSomeFiles, 1)) << "the engine is at work among the files";
+        ::kill(pid_t(program->processId()), GetParam().signal);
+        expectCleanEnd(*program);
+        EXPECT_EQ(storeValue("SELECT count(*) FROM File"), 24);
+    }
+}
+
+TEST_F(PellucineProgramTest, aQuitRightAfterNewClipsAreFoundLeavesNoFileInTheEngine)
+{
+    clips(20);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The window goes at the first turn of the main loop, as the engine takes the first file.
+        auto program = start({ { "QUELVARIN_SNAPSHOT", QString::fromStdString(home() + "/snapshot.png") },
+            { "QUELVARIN_SNAPSHOT_DELAY", "0" }, { "QUELVARIN_SNAPSHOT_QUIT", "1" } });
+        expectCleanEnd(*program);
+    }
+}
+
+TEST_F(PellucineProgramTest, aRelativeHomeCataloguesItsFilesByAbsoluteURLs)
+{
+    clips(1);
+    const QFileInfo homeInfo(QString::fromStdString(home()));
+    auto program = std::make_unique<QProcess>();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELLUCINE_HOME", "./" + homeInfo.fileName());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QUELVARIN_AUDIO_OUTPUT", "adummy");
+    program->setProcessEnvironment(environment);
+    program->setWorkingDirectory(homeInfo.absolutePath());
+    program->start(QV_PELLUCINE_PROGRAM, {});
+    ASSERT_TRUE(program->waitForStarted(kProgramDeadlineMs));
+    ASSERT_TRUE(waitForStore("SELECT count(*) FROM File", 1));
+    ::kill(pid_t(program->processId()), SIGTERM);
+    const std::string errors = finish(*program);
+    EXPECT_EQ(program->exitCode(), 0) << errors;
+    // A relative URL would name another file from another working folder, and this one twice.
+    EXPECT_EQ(storeValue("SELECT count(*) FROM File WHERE url LIKE 'file:///%'"), 1);
+}
 
 TEST_F(PellucineProgramTest, aSecondProgramOnTheSameHomeSaysSoAndEnds)
 {

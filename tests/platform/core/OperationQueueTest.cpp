@@ -12,7 +12,7 @@ namespace {
 
 class RecordingOperation : public Operation {
 public:
-    RecordingOperation(std::function<void()> body)
+    explicit RecordingOperation(std::function<void()> body)
         : m_body(std::move(body))
     {
     }
@@ -56,6 +56,59 @@ TEST(OperationQueueTest, aStoppedQueueHoldsItsOperationsAndRunsThemByPriorityWhe
     queue.setMaxConcurrentOperationCount(1);
     ASSERT_TRUE(journal.waitFor(3));
     EXPECT_EQ(journal.entries, (std::vector<std::string> { "third", "first", "second" }));
+}
+
+TEST(OperationQueueTest, priorityChangesWhileWaitingFileTheOperationAgainEachTime)
+{
+    Journal journal;
+    OperationQueue queue(0);
+    std::vector<std::shared_ptr<Operation>> operations;
+    for (const char* name : { "a", "b", "c", "d", "e" }) {
+        auto operation = std::make_shared<RecordingOperation>([&journal, name] { journal.add(name); });
+        operations.push_back(operation);
+        queue.addOperation(operation);
+    }
+    // Up and back down again: it returns to its place by submission order.
+    operations[1]->setQueuePriority(Operation::High);
+    operations[1]->setQueuePriority(Operation::Normal);
+    operations[4]->setQueuePriority(Operation::VeryHigh);
+    operations[3]->setQueuePriority(Operation::High);
+    operations[0]->setQueuePriority(Operation::Low);
+    // Added again while it waits: still once.
+    queue.addOperation(operations[2]);
+    EXPECT_EQ(queue.operationCount(), 5u);
+    queue.setMaxConcurrentOperationCount(1);
+    ASSERT_TRUE(journal.waitFor(5));
+    EXPECT_EQ(journal.entries, (std::vector<std::string> { "e", "d", "b", "c", "a" }));
+}
+
+TEST(OperationQueueTest, cancellingEndsTheRunningOperationAndJoiningLeavesTheWaitingOnesForLater)
+{
+    Journal journal;
+    OperationQueue queue(1);
+    // Waits until it is cancelled, as an engine call handed the stop token does.
+    std::shared_ptr<RecordingOperation> waiter;
+    waiter = std::make_shared<RecordingOperation>([&journal, &waiter] {
+        journal.add("started");
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, waiter->stopToken(), [] { return false; });
+        journal.add(waiter->isCancelled() ? "cancelled" : "woke");
+    });
+    queue.addOperation(waiter);
+    queue.addOperation(std::make_shared<RecordingOperation>([&journal] { journal.add("later"); }));
+    ASSERT_TRUE(journal.waitFor(1));
+
+    queue.cancelRunningOperations();
+    queue.stopAndJoinWorkers();
+    EXPECT_EQ(journal.entries, (std::vector<std::string> { "started", "cancelled" })) << "joined with nothing else started";
+    EXPECT_EQ(queue.runningOperationCount(), 0u);
+    EXPECT_EQ(queue.operationCount(), 1u);
+
+    queue.setMaxConcurrentOperationCount(1);
+    ASSERT_TRUE(journal.waitFor(3)) << "a new thread takes the waiting work";
+    EXPECT_EQ(journal.entries.back(), "later");
 }
 
 TEST(OperationQueueTest, anIdleWorkerWakesForLaterWorkAndWorkAddedWhileBusyFollows)

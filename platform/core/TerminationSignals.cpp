@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr std::array kSignals { SIGTERM, SIGINT };
+// A kill, Ctrl+C, and the terminal that started the program going away.
+constexpr std::array kSignals { SIGTERM, SIGINT, SIGHUP };
 
 int g_pipe[2] { -1, -1 };
 

@@ -104,7 +104,8 @@ TEST_P(PellucineTerminationTest, endsTheProgramAsAQuitDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PellucineTerminationTest,
-    ::testing::Values(TerminationSignal { "kill", SIGTERM }, TerminationSignal { "CtrlC", SIGINT }),
+    ::testing::Values(TerminationSignal { "kill", SIGTERM }, TerminationSignal { "CtrlC", SIGINT },
+        TerminationSignal { "hangUp", SIGHUP }),
     [](const ::testing::TestParamInfo<TerminationSignal>& info) { return std::string(info.param.name); });
 
 TEST_F(PellucineProgramTest, aSecondProgramOnTheSameHomeSaysSoAndEnds)

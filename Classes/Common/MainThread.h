@@ -8,7 +8,8 @@
 #include <type_traits>
 
 // Runs `work` on the main thread (inline when already there), waits for it and returns its
-// result.
+// result. No worker of ours is left to call it once the program's workers have ended; a
+// thread that still does gets the work refused and a value-initialised result.
 template<typename Work>
 auto onMainThread(Work&& work) -> decltype(work())
 {

@@ -25,9 +25,9 @@ ThumbnailQueue::FrameGrabber g_grabber;
 
 WorkQueue& workQueue()
 {
-    // Never destroyed: at exit a job may still be reading a video.
-    static WorkQueue* queue = new WorkQueue(ThumbnailQueue::kThreads);
-    return *queue;
+    // Ends with the program's other workers, before the application object the painting needs.
+    static WorkQueue& queue = WorkQueue::processWide(ThumbnailQueue::kThreads);
+    return queue;
 }
 
 VideoFrameGrabber::Result grabFrame(const std::string& path)
@@ -93,7 +93,7 @@ void ThumbnailQueue::enqueue(const std::shared_ptr<File>& file)
     std::weak_ptr<File> weakFile = file;
     std::string path = file->path();
     ++g_pending;
-    workQueue().enqueue([weakFile, path, type] {
+    const bool queued = workQueue().enqueue([weakFile, path, type] {
         Made made;
         if (type == FileTypeVideo) {
             auto preview = makeVideoPreview(path);
@@ -107,6 +107,9 @@ void ThumbnailQueue::enqueue(const std::shared_ptr<File>& file)
             --g_pending;
         });
     });
+    // The program is ending: nothing is made for this file in this run.
+    if (!queued)
+        --g_pending;
 }
 
 int ThumbnailQueue::pendingCount()
@@ -119,8 +122,9 @@ ThumbnailQueue::VideoPreview ThumbnailQueue::makeVideoPreview(const std::string&
     auto grabbed = grabFrame(path);
     VideoPreview preview;
     preview.durationSeconds = grabbed.durationSeconds;
-    // A file that made the grabber wait its whole deadline gets no second wait from the parser.
-    if (preview.durationSeconds <= 0 && !grabbed.timedOut)
+    // A file that made the grabber wait its whole deadline gets no second wait from the parser,
+    // nor does any file once the program is ending.
+    if (preview.durationSeconds <= 0 && !grabbed.timedOut && !RunLoop::isEnding())
         preview.durationSeconds = MediaDurationParser::durationOfFile(path).value_or(0.0);
     if (!grabbed.frame.isNull())
         preview.thumbnail = Utils::generateThumbnailForImage(grabbed.frame, kThumbnailLength, true);

@@ -10,6 +10,10 @@
 // when the file is still in the vault tree at that same path. A file renamed, moved or deleted
 // meanwhile keeps nothing of it: its thumbnail would land under a name that is no longer its
 // own.
+//
+// The queue ends with the program's other workers (RunLoop::endWorkers): files not started are
+// dropped, a video in hand finishes its frame without waiting for a duration parse, and its
+// result is still written before the application object goes.
 
 #include "platform/media/VideoFrameGrabber.h"
 

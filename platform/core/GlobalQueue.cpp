@@ -10,7 +10,6 @@ constexpr int kGlobalQueueThreads = 4;
 
 void dispatchGlobalAsync(WorkQueue::Priority priority, std::function<void()> work)
 {
-    // Never destroyed: see the header.
-    static WorkQueue* queue = new WorkQueue(kGlobalQueueThreads);
-    queue->enqueue(std::move(work), priority);
+    static WorkQueue& queue = WorkQueue::processWide(kGlobalQueueThreads);
+    queue.enqueue(std::move(work), priority);
 }

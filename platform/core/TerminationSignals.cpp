@@ -12,6 +12,7 @@
 
 namespace {
 
+// A kill, Ctrl+C, and the terminal that started the program going away.
 constexpr std::array kSignals { SIGTERM, SIGINT, SIGHUP };
 
 int g_pipe[2] { -1, -1 };

@@ -1,11 +1,25 @@
 #include "platform/core/WorkQueue.h"
 
+#include "platform/core/RunLoop.h"
+
 #include <algorithm>
 
 WorkQueue::WorkQueue(int maxConcurrent)
 {
     for (int i = 0; i < std::max(1, maxConcurrent); ++i)
         m_workers.emplace_back([this] { workerLoop(); });
+}
+
+WorkQueue& WorkQueue::processWide(int maxConcurrent)
+{
+    // Never destroyed: a static destructor would run after the application object is gone.
+    auto* queue = new WorkQueue(maxConcurrent);
+    {
+        std::lock_guard lock(queue->m_mutex);
+        queue->m_endsWithProgram = true;
+    }
+    RunLoop::addWorker([queue] { queue->shutdown(); });
+    return *queue;
 }
 
 WorkQueue::~WorkQueue()
@@ -33,13 +47,17 @@ void WorkQueue::waitUntilAllDone()
 
 void WorkQueue::shutdown()
 {
+    // What the dropped items hold goes outside the lock: it may be anything, a queue's own
+    // enqueue included.
+    decltype(m_pending) dropped;
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping && m_workers.empty())
             return;
         m_stopping = true;
-        m_pending.clear();
+        dropped.swap(m_pending);
     }
+    dropped.clear();
     m_wake.notify_all();
     for (auto& worker : m_workers) {
         if (worker.joinable())
@@ -65,7 +83,9 @@ void WorkQueue::workerLoop()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-            if (m_stopping)
+            // Once the program is ending, nothing new starts, even before the stop reaches
+            // this queue; the stop drops what waits.
+            if (m_stopping || (m_endsWithProgram && RunLoop::isEnding()))
                 return;
             auto first = m_pending.begin();
             work = std::move(first->second.front());

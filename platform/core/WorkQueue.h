@@ -17,6 +17,9 @@ public:
     enum class Priority { Low = 0, Normal = 1, High = 2 };
 
     explicit WorkQueue(int maxConcurrent = 1);
+    // A queue made once and kept for the process, shut down by the end of the program's
+    // workers (RunLoop::endWorkers) while the application object still exists.
+    static WorkQueue& processWide(int maxConcurrent);
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
@@ -40,4 +43,5 @@ private:
     std::vector<std::thread> m_workers;
     int m_running { 0 };
     bool m_stopping { false };
+    bool m_endsWithProgram { false };
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -34,18 +35,23 @@ private:
     int m_descriptor;
 };
 
-// Waits for `events` until the deadline; false on time-out or error.
+// Waits for `events` until the deadline; false on time-out or error. The wait lasts its full
+// time: the remaining time goes to the kernel to the nanosecond, and a poll that comes back
+// before the deadline (the kernel's clock and ours need not agree) waits for the rest.
 bool waitFor(int descriptor, short events, SteadyClock::time_point deadline)
 {
     for (;;) {
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-        if (remaining <= 0)
+        const auto remaining = deadline - SteadyClock::now();
+        if (remaining <= SteadyClock::duration::zero())
             return false;
+        const auto slice = std::min<SteadyClock::duration>(remaining, std::chrono::seconds(60));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(slice);
+        const timespec timeout { time_t(seconds.count()), long(std::chrono::duration_cast<std::chrono::nanoseconds>(slice - seconds).count()) };
         pollfd entry { descriptor, events, 0 };
-        int ready = ::poll(&entry, 1, int(std::min<long long>(remaining, 60'000)));
-        if (ready < 0 && errno == EINTR)
+        int ready = ::ppoll(&entry, 1, &timeout, nullptr);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
             continue;
-        if (ready <= 0)
+        if (ready < 0)
             return false;
         // A hang-up with bytes still to read counts as readable: read() finds the end.
         return (entry.revents & (events | POLLHUP)) != 0 && !(entry.revents & (POLLERR | POLLNVAL));

@@ -8,8 +8,14 @@
 
 ImageRequestQueue& ImageRequestQueue::mainQueue()
 {
-    static ImageRequestQueue queue;
-    return queue;
+    // Never destroyed: its decoders end with the program's other workers, while the
+    // application object is still there (a static destructor would run after it).
+    static ImageRequestQueue* queue = [] {
+        auto* made = new ImageRequestQueue;
+        RunLoop::addWorker([made] { made->m_workers.shutdown(); });
+        return made;
+    }();
+    return *queue;
 }
 
 ImageRequestQueue::ImageRequestQueue(int threads)

@@ -1,6 +1,7 @@
 #include "platform/ui/ApplicationMain.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -100,6 +101,9 @@ int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
     int result = QGuiApplication::exec();
     if (delegate)
         delegate->applicationWillTerminate(application);
+    // Every worker ends while the application object and the screens its jobs report to are
+    // still there; nothing of theirs runs once those go.
+    RunLoop::endWorkers();
     application.reset();
     return result;
 }

@@ -5,9 +5,10 @@
 // host, tells the delegate that launching finished (with the launch options read from the
 // command line) and that the application became active, and runs the main loop. The window
 // losing and regaining the focus counts as the application resigning and becoming active
-// again, as leaving a phone application and coming back to it does. SIGTERM and SIGINT end
-// the main loop as closing the window does, so the delegate hears that the application will
-// terminate.
+// again, as leaving a phone application and coming back to it does. SIGTERM, SIGINT and
+// SIGHUP end the main loop as closing the window does, so the delegate hears that the
+// application will terminate; then every worker of the program ends (RunLoop::endWorkers)
+// before the application object goes.
 
 #include "platform/ui/InterfaceOrientation.h"
 

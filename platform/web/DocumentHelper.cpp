@@ -35,9 +35,14 @@ std::string& programOverride()
 
 DocumentHelper& DocumentHelper::shared()
 {
-    // Never destroyed: the helper ends with the vault (its parent-death signal), and a static
-    // destructor would run after the Qt application is gone.
-    static DocumentHelper* helper = new DocumentHelper;
+    // Never destroyed (a static destructor would run after the Qt application is gone): the
+    // end of the program's workers stops the helper on the main thread, which also removes
+    // its scratch folder; its parent-death signal covers an end that never gets there.
+    static DocumentHelper* helper = [] {
+        auto* made = new DocumentHelper;
+        RunLoop::addWorker([made] { dispatchSyncMain([made] { made->stop(); }); });
+        return made;
+    }();
     return *helper;
 }
 

@@ -172,7 +172,7 @@ void WebView::showPdf(uint64_t load, const std::string& path)
 void WebView::loadCheckedPdf(uint64_t load, const std::string& path)
 {
     // One worker: the PDF library serialises its calls anyway.
-    static WorkQueue loader(1);
+    static WorkQueue& loader = WorkQueue::processWide(1);
     std::weak_ptr<Responder> weakSelf = weak_from_this();
     loader.enqueue([weakSelf, load, path] {
         std::string error;

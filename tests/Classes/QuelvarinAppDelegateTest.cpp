@@ -7,18 +7,26 @@
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 
 #include "Classes/Common/FileManager.h"
-#include "platform/core/FileSystem.h"
+#include "platform/core/AtomicFileWriter.h"
 #include "platform/core/DeviceIdentifier.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
 #include "platform/web/DocumentHelper.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/Classes/SharedTestVideo.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
 #include <QImage>
 #include <QLockFile>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <csignal>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -167,4 +175,102 @@ TEST_F(QuelvarinAppDelegateTest, launchRemovesWhatTheOfficeSuiteLeftBehindAndNot
     EXPECT_FALSE(FileSystem::exists(FileSystem::join(temporary, "documents-Ab12Cd"))) << "the whole scratch folder";
     EXPECT_TRUE(FileSystem::exists(FileSystem::join(vault, "Linked"))) << "a link is left to the user";
     EXPECT_FALSE(FileSystem::exists(profileLock));
+}
+
+// The `quelvarin` program itself, run as the user runs it over a home of its own, ended by a
+// signal while its workers are busy. Without protection the lock opens the vault by itself
+// after a second; the vault then holds videos without duration files, so the thumbnail queue
+// is reading videos (a frame, and for the broken ones a duration parse) when the signal comes.
+
+namespace {
+
+// Generous: the program starts the engine under sanitizers on a machine that may be busy.
+constexpr int kProgramDeadlineMs = 120'000;
+constexpr double kWorkDeadlineSeconds = 120;
+constexpr int kVideos = 16;
+constexpr int kBrokenVideos = 4;
+
+struct EndingSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const EndingSignal& signal, std::ostream* out) { *out << signal.name; }
+
+class QuelvarinProgramEndTest : public ::testing::TestWithParam<EndingSignal> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(FileSystem::createDirectory(videos()));
+        for (int i = 0; i < kVideos; ++i)
+            ASSERT_TRUE(copySharedTestVideo(videos() + "/clip" + std::to_string(i) + ".mov"));
+        // Files that give the grabber no frame and no length, so a duration parse follows.
+        for (int i = 0; i < kBrokenVideos; ++i)
+            ASSERT_TRUE(FileSystem::writeAtomically(videos() + "/broken" + std::to_string(i) + ".mov", std::string("not a movie")));
+    }
+
+    std::string home() const { return m_home.path().toStdString(); }
+    std::string videos() const { return home() + "/Library/Quelvarin/Videos"; }
+
+    int durationFiles() const
+    {
+        int count = 0;
+        for (const auto& name : FileSystem::listDirectory(videos()))
+            count += name.ends_with(".duration_property") && !AtomicFileWriter::isTemporaryName(name);
+        return count;
+    }
+
+    std::unique_ptr<QProcess> start() const
+    {
+        auto program = std::make_unique<QProcess>();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUELVARIN_HOME", m_home.path());
+        environment.insert("QUELVARIN_CACHES", m_home.filePath("Caches"));
+        environment.insert("QUELVARIN_RUNTIME", m_home.filePath("run"));
+        environment.insert("QUELVARIN_DEVICE_ID", "0123456789abcdef0123456789abcdef01234567");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QUELVARIN_AUDIO_OUTPUT", "adummy");
+        program->setProcessEnvironment(environment);
+        program->start(QV_QUELVARIN_PROGRAM, {});
+        EXPECT_TRUE(program->waitForStarted(kProgramDeadlineMs));
+        return program;
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+// Each round ends the program at another point of the queue's work: when the first, second,
+// … duration file is written, with the next videos in hand.
+TEST_P(QuelvarinProgramEndTest, endsCleanlyWhileTheThumbnailQueueReadsVideos)
+{
+    ASSERT_FALSE(sharedTestVideo().empty()) << "ffmpeg made no test video";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("ended at duration file " + std::to_string(round));
+        for (const auto& name : FileSystem::listDirectory(videos())) {
+            if (!name.ends_with(".mov")) {
+                ASSERT_TRUE(FileSystem::removeItem(videos() + "/" + name));
+            }
+        }
+        auto program = start();
+        ASSERT_TRUE(RunLoop::runUntil([&] { return durationFiles() >= round || program->state() == QProcess::NotRunning; },
+            kWorkDeadlineSeconds));
+        ASSERT_EQ(program->state(), QProcess::Running) << program->readAllStandardError().toStdString();
+
+        ::kill(pid_t(program->processId()), GetParam().signal);
+        ASSERT_TRUE(program->waitForFinished(kProgramDeadlineMs)) << "the end waits for nothing that never comes";
+        const std::string errors = program->readAllStandardError().toStdString();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << errors;
+        EXPECT_EQ(program->exitCode(), 0) << errors;
+        for (const char* report : { "Sanitizer", "runtime error" })
+            EXPECT_EQ(errors.find(report), std::string::npos) << errors;
+        EXPECT_LT(durationFiles(), kVideos + kBrokenVideos) << "the queue was ended, not run to its end";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuelvarinProgramEndTest,
+    ::testing::Values(EndingSignal { "kill", SIGTERM }, EndingSignal { "hangUp", SIGHUP }),
+    [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
 }

@@ -2,7 +2,10 @@
 // images and painting work headless) and GoogleTest. Players play silently: the tests need no
 // sound device, and a sound output opened in the main thread loads the ALSA library, whose
 // thread-local storage LeakSanitizer's exit scan cannot walk. (The settings are made here
-// because the test runner's per-test environment list keeps only its first entry.)
+// because the test runner's per-test environment list keeps only its first entry.) Like the
+// programs, it ends every worker before the application object goes.
+#include "platform/core/RunLoop.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -13,5 +16,9 @@ int main(int argc, char** argv)
         qputenv("QUELVARIN_AUDIO_OUTPUT", "adummy");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the programs end: no worker a test left busy (a thumbnail, a parse) outlives the
+    // application object.
+    RunLoop::endWorkers();
+    return result;
 }

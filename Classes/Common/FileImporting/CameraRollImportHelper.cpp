@@ -12,6 +12,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/StringFormat.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetExportSession.h"
@@ -119,6 +120,9 @@ void CameraRollImportHelper::pickingItemsFromCameraRollThread(const std::vector<
     };
     int imported = 0;
     for (const auto& asset : assets) {
+        // The program is ending: the asset in hand was the last; what came in is saved below.
+        if (RunLoop::isEnding())
+            break;
         reportProgress();
         if (!asset)
             continue;

@@ -76,9 +76,10 @@ FileResource::FileResource(const std::shared_ptr<HTTPConnection>& connection)
 
 WorkQueue& FileResource::handlerPool()
 {
-    // Never destroyed: at exit a handler may still wait for a main loop that has stopped.
-    static WorkQueue* pool = new WorkQueue(kHandlerThreads);
-    return *pool;
+    // Ends with the program's other workers; a handler in hand may still take its steps on the
+    // main thread meanwhile.
+    static WorkQueue& pool = WorkQueue::processWide(kHandlerThreads);
+    return pool;
 }
 
 void FileResource::handleRequest()

@@ -221,12 +221,18 @@ TEST_F(MessageCenterTest, silentServerAnswersNilAfterTheBoundedWait)
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, center->socketPath().c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::listen(silent, 64), 0); // every connection below stays queued, unanswered
 
-    center->setReplyTimeout(0.3);
-    auto start = SteadyClock::now();
-    EXPECT_EQ(center->sendMessageAndReceiveReplyName("echo:", withObject("x")), std::nullopt);
-    EXPECT_GE(secondsSince(start), 0.3);
+    // Time-outs that are no whole number of milliseconds, each asked several times: no wait
+    // may end before its time, not even by the part of a millisecond the kernel's timer rounds.
+    for (double timeout : { 0.3, 0.0209, 0.0409 }) {
+        for (int round = 0; round < 10; ++round) {
+            center->setReplyTimeout(timeout);
+            auto start = SteadyClock::now();
+            EXPECT_EQ(center->sendMessageAndReceiveReplyName("echo:", withObject("x")), std::nullopt);
+            EXPECT_GE(secondsSince(start), timeout) << "round " << round;
+        }
+    }
     ::close(silent);
 }
 

@@ -3,10 +3,7 @@
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/Utils.h"
 #include "platform/core/FileSystem.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-#include <vector>
+#include "platform/core/FolderWalk.h"
 
 bool OfficeLockFiles::isLeftoverName(std::string_view name)
 {
@@ -21,23 +18,11 @@ bool OfficeLockFiles::isLeftoverName(std::string_view name)
 
 void OfficeLockFiles::removeLeftovers(const std::string& root)
 {
-    std::vector<std::string> folders { root };
-    while (!folders.empty()) {
-        const std::string folder = std::move(folders.back());
-        folders.pop_back();
-        // Opened without following a link: a folder swapped for one after its listing leads
-        // nowhere.
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        auto entries = FileSystem::listEntries(fd);
-        ::close(fd);
-        for (const auto& entry : entries.value_or(std::vector<FileSystem::ListedEntry> {})) {
-            const std::string path = FileSystem::join(folder, entry.name);
-            if (entry.type == FileSystem::ListedEntry::Type::Directory)
-                folders.push_back(path);
-            else if (isLeftoverName(entry.name))
-                FileSystem::removeItem(path);
-        }
-    }
+    walkFolders(root, [](const std::string& folder, const FileSystem::ListedEntry& entry) {
+        if (entry.type == FileSystem::ListedEntry::Type::Directory)
+            return true;
+        if (isLeftoverName(entry.name))
+            FileSystem::removeItem(FileSystem::join(folder, entry.name));
+        return false;
+    });
 }

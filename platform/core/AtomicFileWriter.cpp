@@ -1,6 +1,7 @@
 #include "platform/core/AtomicFileWriter.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/FolderWalk.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -178,27 +179,14 @@ std::string AtomicFileWriter::makeTemporaryFolder(const std::string& parent)
 
 void AtomicFileWriter::removeLeftovers(const std::string& root)
 {
-    // The listing types its entries, so the walk costs no stat per entry: only leftovers,
-    // which are rare, need anything done, and a folder is opened without following a link,
-    // so one swapped for a link after the listing leads nowhere.
-    std::vector<std::string> folders { root };
-    while (!folders.empty()) {
-        std::string folder = std::move(folders.back());
-        folders.pop_back();
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        auto entries = FileSystem::listEntries(fd);
-        ::close(fd);
-        if (!entries)
-            continue;
-        for (auto& entry : *entries) {
-            if (isTemporaryName(entry.name))
-                FileSystem::removeItem(FileSystem::join(folder, entry.name));
-            else if (entry.type == FileSystem::ListedEntry::Type::Directory)
-                folders.push_back(FileSystem::join(folder, entry.name));
-        }
-    }
+    // Leftovers are rare, so a walk that types entries from the listing does almost nothing
+    // else.
+    walkFolders(root, [](const std::string& folder, const FileSystem::ListedEntry& entry) {
+        if (!isTemporaryName(entry.name))
+            return true;
+        FileSystem::removeItem(FileSystem::join(folder, entry.name));
+        return false;
+    });
 }
 
 void AtomicFileWriter::setWriteObserver(WriteObserver observer)

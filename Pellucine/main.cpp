@@ -1,11 +1,9 @@
 #include "Pellucine/PellucineAppDelegate.h"
 
-#include "platform/core/FileSystem.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/ApplicationMain.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,16 +39,8 @@ int main(int argc, char** argv)
 {
     Paths::setHomeDirectory(pellucineHome());
     // Two processes on one home would each save their own copy of the catalogue over the other's.
-    InstanceLock::Failure failure {};
-    std::string error;
-    const auto lock = InstanceLock::acquire(FileSystem::join(Paths::libraryDirectory(), "Pellucine.lock"), &failure, &error);
-    if (!lock) {
-        const std::string home = Paths::homeDirectory();
-        if (failure == InstanceLock::Failure::HeldByAnotherProcess)
-            std::fprintf(stderr, "Pellucine is already running on %s; this one ends.\n", home.c_str());
-        else
-            std::fprintf(stderr, "Pellucine cannot lock its home %s (%s); it ends.\n", home.c_str(), error.c_str());
+    const auto lock = InstanceLock::acquireForHome("Pellucine");
+    if (!lock)
         return 1;
-    }
     return applicationMain(argc, argv, [] { return PellucineAppDelegate::createWithMainInterface(); }, "Pellucine");
 }

@@ -1,6 +1,10 @@
 #include "platform/core/InstanceLock.h"
 
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,4 +37,19 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& lockFileP
 InstanceLock::~InstanceLock()
 {
     ::close(m_fd);
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::acquireForHome(const std::string& applicationName)
+{
+    Failure failure {};
+    std::string error;
+    auto lock = acquire(FileSystem::join(Paths::libraryDirectory(), applicationName + ".lock"), &failure, &error);
+    if (lock)
+        return lock;
+    const std::string home = Paths::homeDirectory();
+    if (failure == Failure::HeldByAnotherProcess)
+        std::fprintf(stderr, "%s is already running on %s; this one ends.\n", applicationName.c_str(), home.c_str());
+    else
+        std::fprintf(stderr, "%s cannot lock its home %s (%s); it ends.\n", applicationName.c_str(), home.c_str(), error.c_str());
+    return nullptr;
 }

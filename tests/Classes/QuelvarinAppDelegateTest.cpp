@@ -16,6 +16,7 @@
 #include "tests/Classes/SharedTestVideo.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
+#include <QDirIterator>
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +192,24 @@ constexpr int kProgramDeadlineMs = 120'000;
 constexpr double kWorkDeadlineSeconds = 120;
 constexpr int kVideos = 16;
 constexpr int kBrokenVideos = 4;
+constexpr const char* kProgramDeviceId = "0123456789abcdef0123456789abcdef01234567";
+
+// The program on `home`, offscreen, with its caches and sockets in that home too.
+std::unique_ptr<QProcess> startQuelvarin(const QTemporaryDir& home)
+{
+    auto program = std::make_unique<QProcess>();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUELVARIN_HOME", home.path());
+    environment.insert("QUELVARIN_CACHES", home.filePath("Caches"));
+    environment.insert("QUELVARIN_RUNTIME", home.filePath("run"));
+    environment.insert("QUELVARIN_DEVICE_ID", kProgramDeviceId);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QUELVARIN_AUDIO_OUTPUT", "adummy");
+    program->setProcessEnvironment(environment);
+    program->start(QV_QUELVARIN_PROGRAM, {});
+    EXPECT_TRUE(program->waitForStarted(kProgramDeadlineMs));
+    return program;
+}
 
 struct EndingSignal {
     const char* name;
@@ -221,21 +242,7 @@ protected:
         return count;
     }
 
-    std::unique_ptr<QProcess> start() const
-    {
-        auto program = std::make_unique<QProcess>();
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QUELVARIN_HOME", m_home.path());
-        environment.insert("QUELVARIN_CACHES", m_home.filePath("Caches"));
-        environment.insert("QUELVARIN_RUNTIME", m_home.filePath("run"));
-        environment.insert("QUELVARIN_DEVICE_ID", "0123456789abcdef0123456789abcdef01234567");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QUELVARIN_AUDIO_OUTPUT", "adummy");
-        program->setProcessEnvironment(environment);
-        program->start(QV_QUELVARIN_PROGRAM, {});
-        EXPECT_TRUE(program->waitForStarted(kProgramDeadlineMs));
-        return program;
-    }
+    std::unique_ptr<QProcess> start() const { return startQuelvarin(m_home); }
 
 private:
     QTemporaryDir m_home;
@@ -272,5 +279,115 @@ TEST_P(QuelvarinProgramEndTest, endsCleanlyWhileTheThumbnailQueueReadsVideos)
 INSTANTIATE_TEST_SUITE_P(Signals, QuelvarinProgramEndTest,
     ::testing::Values(EndingSignal { "kill", SIGTERM }, EndingSignal { "hangUp", SIGHUP }),
     [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
+// A second program on a home whose program runs.
+
+class QuelvarinSecondProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_otherHome.isValid());
+    }
+
+    // Without protection the lock opens the vault by itself after a second; the fresh vault's
+    // fixed folders are made then.
+    static bool vaultOpened(const QTemporaryDir& home)
+    {
+        return FileSystem::exists(home.filePath(QString("Library/Quelvarin/Videos/FolderPreferences%1.dirpref").arg(kProgramDeviceId))
+                                      .toStdString());
+    }
+
+    // Waits until the program has opened the vault of `home`; false when it ended first.
+    static bool waitForVault(QProcess& program, const QTemporaryDir& home)
+    {
+        return RunLoop::runUntil([&] { return vaultOpened(home) || program.state() == QProcess::NotRunning; }, kWorkDeadlineSeconds)
+            && program.state() == QProcess::Running;
+    }
+
+    // Every file under the home with its bytes.
+    static std::map<std::string, Value::Data> filesOf(const QTemporaryDir& home)
+    {
+        std::map<std::string, Value::Data> files;
+        QDirIterator walk(home.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const std::string path = walk.next().toStdString();
+            files[path] = FileSystem::readFile(path).value_or(Value::Data {});
+        }
+        return files;
+    }
+
+    // Stops the program (SIGSTOP) or lets it go on (SIGCONT), and waits until it has.
+    static bool setStopped(QProcess& program, bool stopped)
+    {
+        const pid_t pid = pid_t(program.processId());
+        if (::kill(pid, stopped ? SIGSTOP : SIGCONT) != 0)
+            return false;
+        const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+        return RunLoop::runUntil(
+            [&] {
+                // "pid (name) S ...": the state follows the last parenthesis.
+                std::string stat;
+                std::getline(std::ifstream(statPath), stat);
+                const size_t end = stat.rfind(')');
+                return end != std::string::npos && end + 2 < stat.size() && (stat[end + 2] == 'T') == stopped;
+            },
+            kWorkDeadlineSeconds);
+    }
+
+    static void endCleanly(QProcess& program)
+    {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(kProgramDeadlineMs));
+        const std::string errors = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+        EXPECT_EQ(program.exitCode(), 0) << errors;
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_otherHome;
+};
+
+TEST_F(QuelvarinSecondProgramTest, onTheSameHomeSaysSoAndEndsWhileTheFirstGoesOnUntouched)
+{
+    auto first = startQuelvarin(m_home);
+    ASSERT_TRUE(waitForVault(*first, m_home)) << first->readAllStandardError().toStdString();
+    // A save of the first's in the middle of its write: a launch takes such a file for what a
+    // killed write left behind, and removes it.
+    const std::string inFlight = m_home.filePath("Library").toStdString() + "/"
+        + std::string(AtomicFileWriter::temporaryNamePrefix) + "TouchSequences";
+    ASSERT_TRUE(FileSystem::writeAtomically(inFlight, std::string("half of the settings archive")));
+    // The first stands still (holding its lock) while the second runs, so that whatever
+    // changes in the home meanwhile is the second's doing.
+    ASSERT_TRUE(setStopped(*first, true));
+    const auto before = filesOf(m_home);
+
+    auto second = startQuelvarin(m_home);
+    ASSERT_TRUE(second->waitForFinished(kProgramDeadlineMs)) << "the second ends by itself";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second->exitCode(), 0);
+    // Only that the home is taken: nothing on whether the first opened the vault.
+    EXPECT_EQ(second->readAllStandardError().toStdString(),
+        "Quelvarin is already running on " + m_home.path().toStdString() + "; this one ends.\n");
+    EXPECT_EQ(filesOf(m_home), before) << "the second touched none of the first's files";
+    ASSERT_TRUE(setStopped(*first, false));
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // Another home is another vault: a program there starts beside the first.
+    auto elsewhere = startQuelvarin(m_otherHome);
+    EXPECT_TRUE(waitForVault(*elsewhere, m_otherHome)) << elsewhere->readAllStandardError().toStdString();
+    endCleanly(*elsewhere);
+
+    // A program that died holds nothing: the next one on its home starts and opens the vault,
+    // clearing what the killed write left.
+    ::kill(pid_t(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(kProgramDeadlineMs));
+    auto next = startQuelvarin(m_home);
+    EXPECT_TRUE(RunLoop::runUntil([&] { return !FileSystem::exists(inFlight) || next->state() == QProcess::NotRunning; },
+        kWorkDeadlineSeconds));
+    EXPECT_EQ(next->state(), QProcess::Running) << next->readAllStandardError().toStdString();
+    EXPECT_FALSE(FileSystem::exists(inFlight));
+    endCleanly(*next);
+}
 
 }

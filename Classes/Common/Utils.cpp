@@ -40,7 +40,10 @@ struct FileKind {
 
 constexpr std::array textExtensions { "txt" };
 constexpr std::array pictureExtensions { "png", "jpg", "jpeg", "bmp", "bmpf", "tiff", "tif", "gif" };
-constexpr std::array videoExtensions { "3gp", "asf", "avi", "divx", "dv", "flv", "gxf", "m2p", "m2ts", "m2v",
+// "3gpp" and "sdv" as well as "3gp": the photo library lists videos under all three and the
+// import copies each under its own extension, so without them an imported video would load as
+// an inert file of kind "other" after the next launch.
+constexpr std::array videoExtensions { "3gp", "3gpp", "sdv", "asf", "avi", "divx", "dv", "flv", "gxf", "m2p", "m2ts", "m2v",
     "m4v", "mkv", "moov", "mov", "mp4", "mpeg", "mpeg1", "mpeg2", "mpeg4", "mpg", "mpv", "mt2s", "mts", "mxf",
     "ogm", "ogv", "ps", "qt", "rm", "rmvb", "ts", "vob", "webm", "wm", "wmv" };
 constexpr std::array audioExtensions { "mp3" };

@@ -16,6 +16,8 @@ const ExtensionCase extensionCases[] = {
     { "picture mixed case", "JpEg", FileTypePicture },
     { "video mixed case", "MoV", FileTypeVideo },
     { "video webm", "webm", FileTypeVideo },
+    { "video 3gpp, as the photo library names it", "3GPP", FileTypeVideo },
+    { "video sdv, as the photo library names it", "sdv", FileTypeVideo },
     { "pdf capitals", "PDF", FileTypePDF },
     { "mp3 is audio", "Mp3", FileTypeAudio },
     { "m4a is not audio", "m4a", FileTypeOther },

@@ -185,6 +185,34 @@ TEST_F(CameraRollImportHelperTest, intoAUserFolderEverythingStaysThereUnderFresh
     EXPECT_EQ(importer->texts().back(), "3 of 3");
 }
 
+TEST_F(CameraRollImportHelperTest, everyKindOfVideoTheLibraryListsIsStillAVideoAfterARelaunch)
+{
+    // Every extension the library lists as a video and the export copies, written as the
+    // library writes its own names, in capitals.
+    for (const char* extension : { "mov", "mp4", "m4v", "3gp", "3gpp", "sdv", "avi", "mkv", "mpg", "mpeg", "webm" }) {
+        SCOPED_TRACE(extension);
+        FileSystem::removeItem(roll);
+        FileSystem::createDirectory(roll);
+        video("CLIP." + QString(extension).toUpper().toStdString());
+        auto assets = cameraRoll();
+        ASSERT_EQ(assets.size(), 1u);
+        ASSERT_EQ(assets.front()->type(), AssetType::Video);
+        recorder = std::make_shared<ImportRecorder>();
+        auto trip = userFolder(std::string("Trip ") + extension);
+        importInto(trip, assets);
+        const std::string name = std::string("video_0.") + extension;
+        ASSERT_EQ(namesOf(trip), (std::vector<std::string> { name }));
+
+        // The tree as the next launch loads it from the disk.
+        FileManager::remove();
+        auto reloaded = FileManager::getRootDirectory()->getSubdirectoryWithName(trip->name());
+        ASSERT_TRUE(reloaded);
+        auto file = reloaded->getSubfileWithName(name);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->type(), FileTypeVideo);
+    }
+}
+
 TEST_F(CameraRollImportHelperTest, filesTheTreeDoesNotListKeepTheirNamesAndContents)
 {
     photo("a.jpg");

@@ -294,6 +294,11 @@ TEST_F(ProtectionViewControllerTest, theTutorialPlaysAllEightPagesOnTheFirstVisi
     for (int page = 1; page <= 8; ++page)
         expected.push_back(localizedString(formatString("Tutorial_Page%d", page)));
     EXPECT_EQ(pages(), expected);
+    // The last page tells what the screen does with the codes on Cancel, as
+    // cancelKeepsWhatTheRecorderAndTheSheetStoredOnlyWhileProtected shows it doing.
+    for (const char* claim : { "The tap code and the entry time are stored as soon as you set them",
+             "While protection is not saved as on, Cancel removes the tap code", "only when you press Save" })
+        EXPECT_NE(expected.back().find(claim), std::string::npos) << claim << " in: " << expected.back();
     rereadSettings();
     EXPECT_FALSE(TouchSequenceHelper::isFirstStartProtection());
 

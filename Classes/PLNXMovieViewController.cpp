@@ -146,6 +146,12 @@ void PLNXMovieViewController::viewWillAppear(bool animated)
     auto navigation = navigationController();
     if (navigation != m_navigationController)
         m_navigationController = navigation;
+    // Pushed, the screen lies under the status bar's place, as it does shown on its own while
+    // the bar is hidden: the navigation controller gives it the whole screen whether the bar
+    // shows or not, through turns, and gives the screens below their own place back when it
+    // goes.
+    setWantsFullScreenLayout(bool(m_navigationController));
+    placeTopBarBelowStatusBar();
     auto& application = Application::shared();
     m_oldStatusBarSyle = int(application.statusBarStyle());
     application.setStatusBarStyle(StatusBarStyle::BlackTranslucent, animated);
@@ -172,6 +178,7 @@ void PLNXMovieViewController::viewWillDisappear(bool animated)
     if (m_navigationController)
         m_navigationController->setNavigationBarHidden(false, animated);
     m_navigationController.reset();
+    setWantsFullScreenLayout(false);
     application.setStatusBarStyle(StatusBarStyle(m_oldStatusBarSyle), animated);
 }
 
@@ -182,12 +189,13 @@ void PLNXMovieViewController::willRotateToInterfaceOrientation(InterfaceOrientat
 
 // Shown on its own, the screen moves with the status bar (the whole screen while the bar is
 // hidden, below it while it shows), so a fixed place inside the screen would put the bar 20
-// points too low, or under the status bar, once the other state comes.
+// points too low, or under the status bar, once the other state comes. Pushed, it always has
+// the whole screen, though its frame may be set only once it has appeared.
 void PLNXMovieViewController::placeTopBarBelowStatusBar()
 {
     if (!m_topView || !isViewLoaded())
         return;
-    const double screenTop = view()->convertPointToView(QPointF(), nullptr).y();
+    const double screenTop = m_navigationController ? 0 : view()->convertPointToView(QPointF(), nullptr).y();
     QRectF frame = m_topView->frame();
     frame.moveTopLeft(QPointF(0, std::max(0.0, Screen::statusBarHeight - screenTop)));
     m_topView->setFrame(frame);

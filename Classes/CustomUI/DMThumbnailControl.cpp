@@ -64,6 +64,7 @@ void DMThumbnailControl::rebuildTiles()
     const int itemsInRow = dataSource ? dataSource->numberOfItemsInRowInDMThumbnailControl(*this) : 0;
     const int count = dataSource ? dataSource->numberOfItemsInDMThumbnailControl(*this) : 0;
     const QSizeF visibleSize = m_scrollView->bounds().size();
+    m_layoutWidth = visibleSize.width();
     const auto layout = ThumbnailGridLayout::compute(itemsInRow, count, visibleSize);
     m_distanceToExchange = layout.tileSide();
 
@@ -82,6 +83,15 @@ void DMThumbnailControl::rebuildTiles()
     }
     m_scrollView->setContentSize(layout.contentSize());
     m_contentView->setFrame(QRectF(QPointF(0, 0), layout.contentSize()));
+}
+
+void DMThumbnailControl::layoutSubviews()
+{
+    BaseDMControl::layoutSubviews();
+    // The browser lays the grid out when it shows it; a screen in front of it may turn the
+    // interface and back meanwhile, and the grid's width follows by its autoresizing only.
+    if (m_layoutWidth && m_scrollView->bounds().width() != *m_layoutWidth)
+        rebuildTiles();
 }
 
 void DMThumbnailControl::contentTouchDidFinish()

@@ -7,7 +7,9 @@
 // or unticks an item (fixed folders excepted, as the delegate decides) and a drag exchanges a
 // tile with its neighbour, which the delegate turns into a new folder order.
 //
-// Every reload and mode change rebuilds all tiles. A rebuild asked for while a finger is on
+// Every reload and mode change rebuilds all tiles, and so does a layout at another width than
+// the tiles were made for (the grid shown again after the device turned), so the rows always
+// fit the width the grid is shown at. A rebuild asked for while a finger is on
 // the grid waits for that touch to end: the tile under the finger must stay the one the drag
 // moves (the delegate reloads the grid from inside an exchange).
 //
@@ -18,6 +20,7 @@
 #include "Classes/CustomUI/ScrollViewContentDelegate.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DMThumbnailControlDataSource;
@@ -47,6 +50,7 @@ public:
     void setMode(int mode) override;
     void reloadData() override;
     void updateContent();
+    void layoutSubviews() override;
 
     const std::vector<std::shared_ptr<SelectableThumbView>>& thumbsArray() const { return m_thumbsArray; }
     const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
@@ -68,6 +72,8 @@ private:
     std::shared_ptr<ScrollView> m_scrollView;
     std::vector<std::shared_ptr<SelectableThumbView>> m_thumbsArray;
     int m_distanceToExchange { 0 };
+    // The scroll view's width the tiles were laid out for; none before the first layout.
+    std::optional<double> m_layoutWidth;
     std::weak_ptr<DMThumbnailControlDataSource> m_dataSource;
     bool m_updatePending { false };
 };

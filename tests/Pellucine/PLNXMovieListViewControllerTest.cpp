@@ -11,6 +11,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/web/HtmlContent.h"
 #include "platform/web/WebView.h"
 
@@ -246,5 +248,101 @@ TEST_F(PLNXMovieListViewControllerTest, theListTurnsWithTheDeviceAndTakesTheBack
             driver().runPending();
             saveSnapshotForViewing(driver(), "pellucine-list-landscape");
         }
+    }
+}
+
+// The bar's picture is orange: strong red, some green, little blue.
+static bool isNavigationBarColour(const QColor& colour)
+{
+    return colour.red() > 150 && colour.green() > 40 && colour.green() < 190 && colour.blue() < 110;
+}
+
+TEST_F(PLNXMovieListViewControllerTest, aPlayerOpenedFromTheListKeepsItsTopBarBelowTheStatusBarThroughTurnsAndGivesTheListItsPlaceBack)
+{
+    clip("City Walk.mp4", "blue");
+    launch();
+    finishCataloguing();
+    auto bar = navigation()->navigationBar();
+    auto expectListInPlace = [&](const QSizeF& screen) {
+        EXPECT_EQ(bar->convertRectToView(bar->bounds(), nullptr), QRectF(0, Screen::statusBarHeight, screen.width(), BarView::barHeight));
+        auto table = list()->tableView();
+        EXPECT_EQ(table->convertRectToView(table->bounds(), nullptr).top(), Screen::statusBarHeight + BarView::barHeight);
+        driver().runPending();
+        const QImage screenImage = driver().snapshot();
+        ASSERT_EQ(screenImage.size(), screen.toSize());
+        // A column clear of the bar's buttons and title.
+        const int x = int(screen.width() / 2) - 60;
+        int barRows = 0;
+        for (int y = 0; y < int(Screen::statusBarHeight + BarView::barHeight) + 5; ++y) {
+            const bool inBar = y >= Screen::statusBarHeight && y < Screen::statusBarHeight + BarView::barHeight;
+            const QColor colour = screenImage.pixelColor(x, y);
+            barRows += isNavigationBarColour(colour);
+            if (inBar) {
+                EXPECT_TRUE(isNavigationBarColour(colour)) << "row " << y << ": " << colour.name().toStdString();
+            }
+        }
+        EXPECT_EQ(barRows, int(BarView::barHeight)) << "the bar shows whole, below the status bar";
+    };
+    expectListInPlace({ 320, 480 });
+
+    // Each round opens the clip by a tap on its row, turns the device with the controls shown
+    // or hidden, shows them and closes the player with Done.
+    struct Case {
+        const char* name;
+        DeviceOrientation device;
+        bool hiddenDuringTurn;
+        QSizeF screen;
+    };
+    const Case cases[] = {
+        { "landscape, controls hidden", DeviceOrientation::LandscapeLeft, true, { 480, 320 } },
+        { "back to portrait, controls hidden", DeviceOrientation::Portrait, true, { 320, 480 } },
+        { "other landscape, controls shown", DeviceOrientation::LandscapeRight, false, { 480, 320 } },
+        { "upside down, controls hidden", DeviceOrientation::PortraitUpsideDown, true, { 320, 480 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver().tap(*cellAt(0));
+        driver().advance(1.0);
+        auto player = std::dynamic_pointer_cast<PLNXMovieViewController>(navigation()->topViewController());
+        ASSERT_TRUE(player);
+        auto top = player->topView();
+        auto picture = player->movieView();
+        auto expectTopBarBelowStatusBar = [&](const QSizeF& screen) {
+            EXPECT_EQ(top->convertRectToView(top->bounds(), nullptr), QRectF(0, Screen::statusBarHeight, screen.width(), Toolbar::barHeight));
+            EXPECT_EQ(picture->convertRectToView(picture->bounds(), nullptr), QRectF(QPointF(), screen))
+                << "the picture covers the whole screen, under the bars";
+        };
+        expectTopBarBelowStatusBar(Screen::bounds().size());
+
+        if (c.hiddenDuringTurn) {
+            driver().tap(*picture);
+            driver().advance(1.0);
+            ASSERT_FALSE(player->hudVisibility());
+            expectTopBarBelowStatusBar(Screen::bounds().size());
+        }
+        driver().turnDevice(c.device);
+        ASSERT_EQ(Screen::bounds().size(), c.screen);
+        expectTopBarBelowStatusBar(c.screen);
+        if (c.hiddenDuringTurn) {
+            driver().tap(*picture);
+            driver().advance(1.0);
+            ASSERT_TRUE(player->hudVisibility());
+            EXPECT_FALSE(Application::shared().isStatusBarHidden());
+            expectTopBarBelowStatusBar(c.screen);
+            if (c.device == DeviceOrientation::LandscapeLeft) {
+                driver().runPending();
+                saveSnapshotForViewing(driver(), "pellucine-player-shown-after-hidden-turn");
+            }
+        }
+
+        auto done = top->viewForItem(player->doneButtonItem().get());
+        ASSERT_TRUE(done);
+        driver().tap(*done);
+        driver().advance(1.0);
+        ASSERT_EQ(navigation()->topViewController(), list());
+        EXPECT_FALSE(navigation()->isNavigationBarHidden());
+        expectListInPlace(c.screen);
+        if (c.device == DeviceOrientation::LandscapeLeft)
+            saveSnapshotForViewing(driver(), "pellucine-list-after-player-turned-with-hidden-controls");
     }
 }

@@ -37,13 +37,13 @@ protected:
     // A video whose parse never finishes on its own: reading it waits for a writer.
     void stuckVideo(const std::string& name) const { ASSERT_EQ(::mkfifo((documents() + "/" + name).c_str(), 0600), 0); }
 
-    // `count` short clips, as a user copies a folder of them in.
-    void clips(int count) const
+    // `count` short clips named `prefix` and a number, as a user copies a folder of them in.
+    void clips(int count, const std::string& prefix = "clip") const
     {
-        const std::string first = documents() + "/clip0.mkv";
+        const std::string first = documents() + "/" + prefix + "0.mkv";
         ASSERT_TRUE(makeTestVideo(first, { "red", "blue" }, 0.5, 160, 120));
         for (int i = 1; i < count; ++i)
-            ASSERT_TRUE(FileSystem::copyItem(first, documents() + "/clip" + std::to_string(i) + ".mkv"));
+            ASSERT_TRUE(FileSystem::copyItem(first, documents() + "/" + prefix + std::to_string(i) + ".mkv"));
     }
 
     std::unique_ptr<QProcess> start(const std::vector<std::pair<QString, QString>>& settings = {}) const
@@ -148,13 +148,17 @@ TEST_P(PellucineTerminationTest, inTheMiddleOfRealWorkEndsCleanly)
 
 TEST_F(PellucineProgramTest, aQuitRightAfterNewClipsAreFoundLeavesNoFileInTheEngine)
 {
-    clips(20);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        // The window goes at the first turn of the main loop, as the engine takes the first file.
-        auto program = start({ { "QUELVARIN_SNAPSHOT", QString::fromStdString(home() + "/snapshot.png") },
-            { "QUELVARIN_SNAPSHOT_DELAY", "0" }, { "QUELVARIN_SNAPSHOT_QUIT", "1" } });
+        // Each start finds clips it has never seen: the engine's first parse of them is in
+        // hand, with the rest still to come, when the program is asked to quit (a SIGTERM ends
+        // it the way a quit from its window does).
+        clips(20, "round" + std::to_string(round) + "-clip");
+        auto program = start();
+        ASSERT_TRUE(waitForStore(kFilesBeingParsed, 1)) << "a parse is in hand";
+        ::kill(pid_t(program->processId()), SIGTERM);
         expectCleanEnd(*program);
+        EXPECT_EQ(storeValue("SELECT count(*) FROM File"), 20 * (round + 1)) << "every clip found is kept";
     }
 }
 

@@ -140,6 +140,39 @@ TEST_F(MoviePlayerViewControllerTest, draggingThePositionThumbShowsItsTimesAndSe
     window->setRootViewController(nullptr);
 }
 
+TEST_F(MoviePlayerViewControllerTest, draggingThePositionThumbWhilePlayingMovesThePlaybackThereAndPlaysOn)
+{
+    // Four minutes: playing on from the start cannot reach the last minute while the test
+    // waits, so a picture from there comes only from the seek.
+    const std::string movie = folder() + "/long.mp4";
+    ASSERT_TRUE(makeTestVideo(movie, { "red", "green", "blue", "white" }, 60.0, 160, 120));
+    auto screen = present(movie);
+    const MediaPlayer& media = *screen->player();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return showsColourAtTime(media, Qt::red, 0, 60'000); }, kReplayDeadlineSeconds));
+    ASSERT_EQ(media.state(), MediaPlayerState::Playing);
+    driver().runPending();
+
+    const Slider& slider = *screen->positionSlider();
+    driver().touchDown(thumbPoint(slider));
+    driver().touchMove(travelPoint(slider, 0.5));
+    driver().touchMove(travelPoint(slider, 0.8));
+    driver().touchUp(travelPoint(slider, 0.8));
+
+    // 0.8 of four minutes is 3:12, in the white minute.
+    ASSERT_TRUE(RunLoop::runUntil([&] { return showsColourAtTime(media, Qt::white, 180'000, 240'000); }, kReplayDeadlineSeconds))
+        << media.time().stringValue();
+    const int64_t seekedTo = media.time().milliseconds();
+    EXPECT_GE(seekedTo, 185'000);
+    ASSERT_TRUE(RunLoop::runUntil([&] { return media.time().milliseconds() >= seekedTo + 500; }, kReplayDeadlineSeconds))
+        << "plays on from there";
+    EXPECT_EQ(media.state(), MediaPlayerState::Playing);
+    driver().runPending();
+    EXPECT_GE(screen->positionSlider()->value(), 0.77) << "the thumb stays at the new place";
+    EXPECT_EQ(screen->elapsedTimeLabel()->text().substr(0, 3), "03:") << screen->elapsedTimeLabel()->text();
+    close(*screen);
+    window->setRootViewController(nullptr);
+}
+
 TEST_F(MoviePlayerViewControllerTest, turnsWithTheDeviceOverTheWholeScreenAndATapHidesTheBars)
 {
     const std::string movie = folder() + "/movie.mov";

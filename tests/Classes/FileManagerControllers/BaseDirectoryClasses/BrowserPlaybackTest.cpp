@@ -3,6 +3,8 @@
 
 #include "Classes/Common/FileImporting/MediaLibraryImportHelper.h"
 #include "Classes/CustomUI/DMListControl.h"
+#include "Classes/CustomUI/DMThumbnailControl.h"
+#include "Classes/CustomUI/SelectableThumbView.h"
 #include "Classes/FileManagerControllers/BaseDirectoryClasses/DirectoryManagerController.h"
 #include "Classes/PLNXMovieViewController.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
@@ -18,9 +20,12 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/Classes/SnapshotForViewing.h"
 
 namespace {
 
@@ -118,6 +123,72 @@ TEST_F(BrowserPlaybackTest, aTappedVideoPlaysFullScreenAndClosesBackToTheBrowser
     driver().tap(*platformPlayer->controlBar()->viewForItem(platformPlayer->doneButtonItem().get()));
     driver().advance(1.0);
     EXPECT_FALSE(videos->presentedViewController());
+}
+
+TEST_F(BrowserPlaybackTest, aPlayerClosedWhileTheDeviceIsTurnedLeavesTheGridLaidOutForTheWindow)
+{
+    for (const char* name : { "a.avi", "b.mp4", "c.mov", "d.avi", "e.avi" })
+        ASSERT_TRUE(makeTestVideo(inVaultFolder(std::string("Videos/") + name), { "green" }, 0.5, 160, 120));
+    showRoot();
+    auto videosFolder = FileManager::getDefaultDirectoryForFileType(FileTypeVideo);
+    struct Case {
+        const char* video;
+        int viewMode;
+        int inRow;
+        int side;
+    };
+    const Case cases[] = {
+        { "a.avi", ViewModeSmallThumbs, 4, 73 },
+        { "b.mp4", ViewModeLargeThumbs, 3, 100 },
+        { "c.mov", ViewModeSmallThumbs, 4, 73 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.video);
+        videosFolder->setCurrentViewMode(c.viewMode);
+        tapItem("Videos");
+        auto videos = top();
+        ASSERT_EQ(videos->currentDirectory(), videosFolder);
+        auto grid = c.viewMode == ViewModeSmallThumbs ? videos->smallThumbsControl() : videos->largeThumbsControl();
+        ASSERT_EQ(videos->currentDMControl(), grid);
+        const auto& tiles = grid->thumbsArray();
+        auto tile = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) { return t->entity()->name() == c.video; });
+        ASSERT_NE(tile, tiles.end());
+        driver().tap(**tile);
+        driver().advance(1.0);
+        auto player = videos->presentedViewController();
+        ASSERT_TRUE(player);
+
+        driver().turnDevice(DeviceOrientation::LandscapeLeft);
+        ASSERT_EQ(Screen::bounds().size(), QSizeF(480, 320)) << "the player turns";
+        std::shared_ptr<View> done;
+        if (auto own = std::dynamic_pointer_cast<PLNXMovieViewController>(player))
+            done = own->topView()->viewForItem(own->doneButtonItem().get());
+        else if (auto platform = std::dynamic_pointer_cast<MoviePlayerViewController>(player))
+            done = platform->controlBar()->viewForItem(platform->doneButtonItem().get());
+        ASSERT_TRUE(done);
+        driver().tap(*done);
+        driver().advance(1.0);
+        ASSERT_FALSE(videos->presentedViewController());
+        ASSERT_EQ(Screen::bounds().size(), QSizeF(320, 480)) << "the browser stands upright";
+        driver().runPending();
+
+        // Rows of the view mode's count, all of each tile inside the window, nothing to drag
+        // sideways to.
+        ASSERT_EQ(grid->thumbsArray().size(), 5u);
+        EXPECT_EQ(grid->frame().width(), 320);
+        EXPECT_LE(grid->scrollView()->contentSize().width(), 320);
+        int firstRow = 0;
+        for (const auto& shown : grid->thumbsArray()) {
+            EXPECT_EQ(shown->frame().width(), c.side) << shown->entity()->name();
+            EXPECT_LE(TestDriver::screenPoint(*shown, QPointF(shown->bounds().right(), 0)).x(), 320) << shown->entity()->name();
+            firstRow += shown->frame().top() == grid->thumbsArray().front()->frame().top();
+        }
+        EXPECT_EQ(firstRow, c.inRow);
+        if (c.viewMode == ViewModeSmallThumbs)
+            saveSnapshotForViewing(driver(), std::string("videos-grid-after-turned-player-") + c.video);
+        navigation->popViewControllerAnimated(false);
+        driver().advance(1.0);
+    }
 }
 
 TEST_F(BrowserPlaybackTest, aTappedSongPlaysASecondTapStopsItAndDeletingItStopsItFirst)

@@ -134,19 +134,23 @@ std::optional<Value::Data> TextFileCodec::encode(QStringView text, Encoding enco
     Value::Data bytes(size_t(utf8.requiredSpace(text.size())));
     char* const start = reinterpret_cast<char*>(bytes.data());
     char* out = start;
-    qsizetype runStart = 0;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        if (!text[index].isSurrogate() || !isLoneSurrogateAt(text, index)) {
+    // One tight pass over the units: the check per unit is all a big text pays for stray bytes.
+    const char16_t* const end = text.utf16() + text.size();
+    const char16_t* run = text.utf16();
+    for (const char16_t* unit = run; unit < end; ++unit) {
+        if (!QChar::isSurrogate(*unit))
+            continue;
+        if (QChar::isHighSurrogate(*unit) && unit + 1 < end && QChar::isLowSurrogate(unit[1])) {
+            ++unit;
             continue;
         }
-        const char16_t unit = text[index].unicode();
-        if (!isStrayByteCharacter(unit))
+        if (!isStrayByteCharacter(*unit))
             return std::nullopt;
-        out = utf8.appendToBuffer(out, text.sliced(runStart, index - runStart));
-        *out++ = char(unit - strayByteBase);
-        runStart = index + 1;
+        out = utf8.appendToBuffer(out, QStringView(run, unit));
+        *out++ = char(*unit - strayByteBase);
+        run = unit + 1;
     }
-    out = utf8.appendToBuffer(out, text.sliced(runStart));
+    out = utf8.appendToBuffer(out, QStringView(run, end));
     bytes.resize(size_t(out - start));
     return bytes;
 }

@@ -5,7 +5,9 @@
 // screen <= 1 s, keystroke <= 50 ms, save <= 1 s.
 //
 // Usage: TextEditorBench [runs]
-// Texts, made here: 16 MiB of short lines, one line of 1 MiB, and one line of 16 MiB.
+// Texts, made here: 16 MiB of short lines, one line of 1 MiB, and one line of 16 MiB. The big
+// ones stop short of the editor's limit by the keystrokes typed into them, so every keystroke
+// is taken and the saved file opens again.
 
 #include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
@@ -150,8 +152,9 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     DeviceIdentifier::setOverride("0123456789abcdef0123456789abcdef01234567");
     std::printf("median of %d runs (keystroke: of %d each)\n", runs, keystrokes);
-    run("16 MiB of lines", prose(16 * mebibyte, true), runs);
+    const size_t big = TextEditorViewController::maximumEditableBytes - keystrokes;
+    run("16 MiB of lines", prose(big, true), runs);
     run("one line of 1 MiB", prose(mebibyte, false), runs);
-    run("one line of 16 MiB", prose(16 * mebibyte, false), runs);
+    run("one line of 16 MiB", prose(big, false), runs);
     return 0;
 }

@@ -14,8 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <algorithm>
 
 TextEditorViewController::TextEditorViewController(std::shared_ptr<File> file)
     : m_currentFile(std::move(file))
@@ -25,29 +24,6 @@ TextEditorViewController::TextEditorViewController(std::shared_ptr<File> file)
 std::shared_ptr<TextEditorViewController> TextEditorViewController::self()
 {
     return std::static_pointer_cast<TextEditorViewController>(sharedController());
-}
-
-std::optional<QString> TextEditorViewController::readBody(const std::string& path)
-{
-    auto bytes = FileSystem::readFile(path);
-    if (!bytes)
-        return std::nullopt;
-    const QByteArrayView data(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-    // A byte order mark is kept as a character, so a save writes it back.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(data);
-}
-
-Value::Data TextEditorViewController::utf8Bytes(const QString& text)
-{
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    Value::Data bytes(size_t(utf8.requiredSpace(text.size())));
-    char* start = reinterpret_cast<char*>(bytes.data());
-    bytes.resize(size_t(utf8.appendToBuffer(start, text) - start));
-    return bytes;
 }
 
 std::string TextEditorViewController::nameWithoutExtension() const
@@ -75,24 +51,46 @@ void TextEditorViewController::viewDidLoad()
     m_txtView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     m_txtView->setDelegate(editor);
     m_txtView->setFont(Font::systemFont(bodyFontSize));
-    m_tooLarge = m_currentFile && FileSystem::fileSize(m_currentFile->path()).value_or(0) > maximumEditableBytes;
-    if (m_tooLarge) {
+    loadBody();
+    if (!isEditable()) {
         // Nothing that could change the file: no body, no title to edit, so no Save.
         m_txtView->setEditable(false);
         m_txtTitle->setEnabled(false);
-    } else {
-        m_txtView->setPlainText(m_currentFile ? readBody(m_currentFile->path()).value_or(QString()) : QString());
     }
     root->addSubview(m_txtView);
     m_isChanged = false;
 }
 
+void TextEditorViewController::loadBody()
+{
+    if (!m_currentFile)
+        return;
+    m_tooLarge = FileSystem::fileSize(m_currentFile->path()).value_or(0) > maximumEditableBytes;
+    if (m_tooLarge)
+        return;
+    auto bytes = FileSystem::readFile(m_currentFile->path());
+    // Grown past the limit since it was measured: the same as too large from the start.
+    m_tooLarge = bytes && bytes->size() > maximumEditableBytes;
+    m_unreadable = !bytes;
+    if (!isEditable())
+        return;
+    // Decoded straight from the bytes: a big file is not copied again on its way to the view.
+    auto body = TextFileCodec::decode(QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+    m_encoding = body.encoding;
+    m_encodedSize = bytes->size();
+    bytes.reset();
+    m_txtView->setPlainText(body.text);
+}
+
+std::string TextEditorViewController::sizeLimitText() { return std::to_string(maximumEditableBytes / (1024 * 1024)) + " MB"; }
+
 void TextEditorViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    if (m_tooLarge && !m_toldTooLarge) {
-        m_toldTooLarge = true;
-        showAlertMessage(formatString(localizedString("TextTooLargeToEditMsg"), std::to_string(maximumEditableBytes / (1024 * 1024)) + " MB"),
+    if (!isEditable() && !m_toldNotEditable) {
+        m_toldNotEditable = true;
+        showAlertMessage(m_tooLarge ? formatString(localizedString("TextTooLargeToEditMsg"), sizeLimitText())
+                                    : localizedString("TextCouldNotBeReadMsg"),
             localizedString("Error"));
     }
 }
@@ -124,8 +122,33 @@ void TextEditorViewController::textViewDidBeginEditing(TextView&)
 
 void TextEditorViewController::textViewDidEndEditing(TextView&) { KeyboardSpace::changeHeight(m_txtView, keyboardHeight, keyboardAnimationDuration); }
 
+bool TextEditorViewController::textViewShouldChangeTextInRange(TextView&, const TextRange& range, const std::string& text)
+{
+    const QString& body = m_txtView->plainText();
+    const QString typed = QString::fromStdString(text);
+    if (const qsizetype unencodable = TextFileCodec::firstUnencodable(typed, m_encoding); unencodable >= 0) {
+        // Named whole: a letter past U+FFFF is two units.
+        const qsizetype length = typed[unencodable].isHighSurrogate() && unencodable + 1 < typed.size() ? 2 : 1;
+        showAlertMessage(formatString(localizedString("TextCharacterNotStorableMsg"), typed.mid(unencodable, length).toStdString()),
+            localizedString("TSWarning"));
+        return false;
+    }
+    const qsizetype location = std::clamp<qsizetype>(range.location, 0, body.size());
+    const qsizetype end = std::clamp<qsizetype>(range.end(), location, body.size());
+    const uint64_t removed = uint64_t(TextFileCodec::encodedSize(QStringView(body).sliced(location, end - location), m_encoding));
+    const uint64_t added = uint64_t(TextFileCodec::encodedSize(typed, m_encoding));
+    const uint64_t size = m_encodedSize - std::min(removed, m_encodedSize) + added;
+    if (added > removed && size > maximumEditableBytes) {
+        showAlertMessage(formatString(localizedString("TextWouldBeTooLargeMsg"), sizeLimitText()), localizedString("TSWarning"));
+        return false;
+    }
+    m_encodedSizeAfterEdit = size;
+    return true;
+}
+
 void TextEditorViewController::textViewDidChange(TextView&)
 {
+    m_encodedSize = m_encodedSizeAfterEdit;
     m_bodyEdited = true;
     if (!m_isChanged)
         markChanged();
@@ -159,12 +182,15 @@ void TextEditorViewController::btnDone_Pressed()
 
 bool TextEditorViewController::saveChanges()
 {
-    if (!m_isChanged || m_tooLarge) {
+    if (!m_isChanged || !isEditable()) {
         close();
         return true;
     }
     if (m_bodyEdited) {
-        if (!FileManager::writeData(utf8Bytes(m_txtView->plainText()), m_currentFile->path())) {
+        // The body only ever holds what its encoding can write: encode never fails here, and
+        // if it did, nothing would be written in place of the text.
+        auto bytes = TextFileCodec::encode(m_txtView->plainText(), m_encoding);
+        if (!bytes || !FileManager::writeData(*bytes, m_currentFile->path())) {
             showAlertMessage(localizedString("CouldnotSaveAlertMsg"), localizedString("Error"));
             return false;
         }

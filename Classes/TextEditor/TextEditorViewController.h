@@ -9,26 +9,29 @@
 // the title changed; Cancel asks first, and "No" deletes a new file.
 //
 // What is kept safe:
-// - A body that is not UTF-8 opens as Latin-1 (every byte is a character), not as nothing; the
-//   body is written only when the user edited it, so a rename alone never rewrites the file.
+// - A save changes only what was edited: the body is read with TextFileCodec, which keeps every
+//   byte it cannot show as a character (a stray byte in UTF-8) and reads a Latin-1 file as
+//   Latin-1, and it is written back the same way. A character the file's encoding cannot hold
+//   is not taken, and says so. The body is written only when the user edited it, so a rename
+//   alone never rewrites the file.
 // - The name check uses the file's own extension, and a taken name is refused; the store's
 //   rename never replaces a file either.
 // - A body that could not be written keeps the editor open with its text and says so.
 // - A file larger than maximumEditableBytes is not read at all (the whole text lives in
 //   memory, twice while it is saved): the editor says it is too large, shows nothing editable
-//   and offers no Save, so nothing can cut the file short. Up to that size the text view lays
-//   out only what shows, so even one line of megabytes opens and edits at once.
+//   and offers no Save, so nothing can cut the file short. A file that cannot be read is shown
+//   the same way, never as an empty body a save would write over it. Typing and pasting stop
+//   at the limit with a message, so what the editor saves it opens again. Up to that size the
+//   text view lays out only what shows, so even one line of megabytes opens and edits at once.
 
-#include "platform/core/Value.h"
+#include "Classes/TextEditor/TextFileCodec.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
-#include <QString>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 class File;
@@ -52,18 +55,15 @@ public:
 
     explicit TextEditorViewController(std::shared_ptr<File> file);
 
-    // The body as stored: UTF-8 text as it is, other bytes read as Latin-1; nullopt when the
-    // file cannot be read. Decoded once, straight from the bytes: a big file is not copied
-    // again on its way to the text view.
-    static std::optional<QString> readBody(const std::string& path);
-    // The body as the file gets it: UTF-8, converted once into the bytes that are written.
-    static Value::Data utf8Bytes(const QString& text);
-
     bool isNew() const { return m_isNew; }
     void setIsNew(bool isNew) { m_isNew = isNew; }
     bool isChanged() const { return m_isChanged; }
     // The file is over maximumEditableBytes: shown as too large, nothing editable.
     bool isTooLargeToEdit() const { return m_tooLarge; }
+    // The file's bytes could not be read: shown as such, nothing editable.
+    bool isUnreadable() const { return m_unreadable; }
+    // How the body is written back: the encoding the file was read in.
+    TextFileCodec::Encoding encoding() const { return m_encoding; }
     const std::shared_ptr<File>& currentFile() const { return m_currentFile; }
     const std::shared_ptr<TextView>& txtView() const { return m_txtView; }
     const std::shared_ptr<TextField>& txtTitle() const { return m_txtTitle; }
@@ -81,6 +81,9 @@ public:
     // TextViewDelegate
     void textViewDidBeginEditing(TextView&) override;
     void textViewDidEndEditing(TextView&) override;
+    // Refuses, with a message, a character the file's encoding cannot hold and an edit that
+    // would take the written file past maximumEditableBytes.
+    bool textViewShouldChangeTextInRange(TextView&, const TextRange& range, const std::string& text) override;
     void textViewDidChange(TextView&) override;
     // TextFieldDelegate
     void textFieldDidBeginEditing(TextField&) override;
@@ -91,6 +94,11 @@ public:
 
 private:
     std::shared_ptr<TextEditorViewController> self();
+    // Reads the file into the body, or marks why it is not editable.
+    void loadBody();
+    bool isEditable() const { return !m_tooLarge && !m_unreadable; }
+    // maximumEditableBytes as the messages name it.
+    static std::string sizeLimitText();
     std::string nameWithoutExtension() const;
     bool titleDiffersFromName() const;
     void markChanged();
@@ -106,5 +114,10 @@ private:
     bool m_bodyEdited { false };
     bool m_closed { false };
     bool m_tooLarge { false };
-    bool m_toldTooLarge { false };
+    bool m_unreadable { false };
+    bool m_toldNotEditable { false };
+    TextFileCodec::Encoding m_encoding { TextFileCodec::Encoding::Utf8 };
+    // The size of the body as it would be written, kept along with each edit.
+    uint64_t m_encodedSize { 0 };
+    uint64_t m_encodedSizeAfterEdit { 0 };
 };

@@ -1,6 +1,7 @@
 #include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserScreenFixture.h"
 
 #include "Classes/TextEditor/TextEditorViewController.h"
+#include "Classes/TextEditor/TextFileCodec.h"
 #include "platform/core/StringFormat.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButton.h"
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +59,38 @@ protected:
         ASSERT_TRUE(item);
         ASSERT_EQ(item->systemItem(), expected);
         item->press();
+    }
+
+    // Puts the cursor just after the first `marker` in the body and types `text` there.
+    void typeAfter(TextEditorViewController& editor, char16_t marker, const std::string& text)
+    {
+        driver().tap(*editor.txtView());
+        const qsizetype at = editor.txtView()->plainText().indexOf(QChar(marker));
+        ASSERT_GE(at, 0);
+        editor.txtView()->setSelectedRange({ int(at) + 1, 0 });
+        driver().typeText(text);
+    }
+
+    // The body as it is drawn: a byte that is no character shows as U+FFFD.
+    static std::string drawnText(const TextEditorViewController& editor)
+    {
+        QString text = editor.txtView()->plainText();
+        for (qsizetype index = 0; index < text.size(); ++index) {
+            if (text[index].isHighSurrogate())
+                ++index; // with its low half, a character
+            else if (TextFileCodec::isStrayByteCharacter(text[index].unicode()))
+                text[index] = QChar::ReplacementCharacter;
+        }
+        return text.toStdString();
+    }
+
+    // The alert on top says `message`; it is answered.
+    void expectAlert(const std::string& message)
+    {
+        auto alert = AlertView::visibleAlert();
+        ASSERT_TRUE(alert) << message;
+        EXPECT_EQ(alert->message(), message);
+        driver().pressAlertButton(0);
     }
 
     // Done, then Save, as the user saves.
@@ -226,12 +260,12 @@ TEST_F(TextEditorTest, textThatIsNotUtf8OpensAsLatin1AndARenameAloneLeavesItsByt
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
     EXPECT_EQ(contentOf("carte.txt"), latin1) << "renamed, not rewritten";
 
-    // An edited body is written as UTF-8.
+    // An edited body is written back as Latin-1, as it was read.
     editor = openEditor(file);
     ASSERT_TRUE(editor);
     typeInBody(*editor, "!");
     doneAndSave(*editor);
-    EXPECT_EQ(contentOf("carte.txt"), "caf\xC3\xA9 cr\xC3\xA8me!");
+    EXPECT_EQ(contentOf("carte.txt"), latin1 + "!");
 }
 
 TEST_F(TextEditorTest, aBodyThatCannotBeWrittenKeepsTheEditorAndItsText)
@@ -355,7 +389,8 @@ TEST_F(TextEditorTest, bigTextsOpenScrollToTheEndTakeAKeystrokeAndSaveTheirExact
         const char* name;
         std::string text;
     };
-    for (const Case& c : { Case { "16 MiB of lines", bigText(TextEditorViewController::maximumEditableBytes, true) },
+    // One byte short of the limit, so the keystroke is taken.
+    for (const Case& c : { Case { "16 MiB of lines", bigText(TextEditorViewController::maximumEditableBytes - 1, true) },
              Case { "one line of 1 MiB after a byte order mark", "\xEF\xBB\xBF" + bigText(1024 * 1024, false) } }) {
         SCOPED_TRACE(c.name);
         const std::string name = std::string(c.name) + ".txt";
@@ -389,6 +424,149 @@ TEST_F(TextEditorTest, bigTextsOpenScrollToTheEndTakeAKeystrokeAndSaveTheirExact
         EXPECT_EQ(saved.size(), c.text.size() + 1);
         EXPECT_TRUE(saved == c.text + "!") << "the exact bytes, CR LF and all";
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST_F(TextEditorTest, aSaveWritesBackEveryByteOutsideTheEditAsItWasRead)
+{
+    struct Case {
+        const char* name;
+        std::string before; // the file up to its marker "|", which the character is typed after
+        std::string after;
+        std::string typed;
+        std::string typedBytes;
+        std::string drawn; // U+FFFD where a byte is no character
+    };
+    for (const Case& c : {
+             Case { "UTF-8 with a stray byte", "Grüße aus Köln \xFF" "💩|", " 🎉 schön", "💩", "💩",
+                 "Grüße aus Köln �💩| 🎉 schön" },
+             Case { "UTF-8 whose last character is cut off", "naïve |", "café déjà \xE2\x82", "x", "x",
+                 "naïve |café déjà ��" },
+             Case { "UTF-8 with bytes that spell a surrogate", "naïve café \xED\xB3\xBF|", " déjà vu", "é", "é",
+                 "naïve café ���| déjà vu" },
+             Case { "pure Latin-1", "caf\xE9 cr\xE8me|", " br\xFBl\xE9" "e", "ä", "\xE4", "café crème| brûlée" },
+             Case { "UTF-8 with a byte order mark and CR LF", "\xEF\xBB\xBF" "first line\r\nsec|", "ond line\r\nthird\r\n", "é", "é",
+                 "\xEF\xBB\xBF" "first line\r\nsec|ond line\r\nthird\r\n" },
+             Case { "a NUL byte", "one\0two|"s, " three", "x", "x", "one\0two| three"s },
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".txt";
+        auto file = fileIn(textFolder(), name, c.before + c.after);
+        auto editor = openEditor(file);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(drawnText(*editor), c.drawn);
+        saveSnapshotForViewing(driver(), "text-editor-" + std::string(c.name));
+
+        typeAfter(*editor, u'|', c.typed);
+        EXPECT_FALSE(AlertView::visibleAlert());
+        doneAndSave(*editor);
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+        EXPECT_EQ(contentOf(name), c.before + c.typedBytes + c.after);
+    }
+}
+
+TEST_F(TextEditorTest, aCharacterTheFilesEncodingCannotHoldIsRefusedWithAMessage)
+{
+    const std::string latin1 = "caf\xE9 cr\xE8me";
+    auto file = fileIn(textFolder(), "menu.txt", latin1);
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    for (const char* refused : { "€", "prix: 3 €" }) {
+        SCOPED_TRACE(refused);
+        typeInBody(*editor, refused);
+        expectAlert(formatString(localizedString("TextCharacterNotStorableMsg"), "€"));
+        EXPECT_EQ(editor->txtView()->text(), "café crème") << "nothing of it was typed";
+        EXPECT_FALSE(editor->isChanged());
+    }
+    typeInBody(*editor, " à 3 £");
+    EXPECT_FALSE(AlertView::visibleAlert());
+    doneAndSave(*editor);
+    EXPECT_EQ(contentOf("menu.txt"), latin1 + " \xE0 3 \xA3");
+}
+
+TEST_F(TextEditorTest, typingAndPastingStopAtTheSizeLimitSoWhatIsSavedOpensAgain)
+{
+    const uint64_t limit = TextEditorViewController::maximumEditableBytes;
+    // A stray byte and an umlaut near the start, so both count as the bytes they are written as.
+    const std::string head = "Gr\xC3\xBC\xC3\x9F" "e \xFF ";
+    std::string text = head;
+    while (text.size() < limit - 3)
+        text += std::string(79, 'a') + "\n";
+    text.resize(limit - 3);
+    auto file = fileIn(textFolder(), "log.txt", text);
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    ASSERT_FALSE(editor->isTooLargeToEdit());
+    const std::string tooLarge = formatString(localizedString("TextWouldBeTooLargeMsg"),
+        std::to_string(limit / (1024 * 1024)) + " MB");
+
+    typeInBody(*editor, "four");
+    expectAlert(tooLarge);
+    EXPECT_FALSE(editor->isChanged()) << "a paste past the limit is refused whole";
+    driver().typeText("é");
+    EXPECT_FALSE(AlertView::visibleAlert()) << "two bytes: one below the limit";
+    driver().typeText("€");
+    expectAlert(tooLarge);
+    driver().typeText("a");
+    EXPECT_FALSE(AlertView::visibleAlert()) << "exactly the limit";
+    driver().typeText("b");
+    expectAlert(tooLarge);
+
+    // Replacing counts what goes: the stray byte (one byte) for a letter fits, "ü" (two
+    // bytes) for "€" (three) does not.
+    auto body = editor->txtView();
+    const int strayByte = int(body->plainText().indexOf(TextFileCodec::strayByteCharacter(0xFF)));
+    body->setSelectedRange({ strayByte, 1 });
+    driver().typeText("y");
+    EXPECT_FALSE(AlertView::visibleAlert());
+    body->setSelectedRange({ 2, 1 });
+    driver().typeText("€");
+    expectAlert(tooLarge);
+
+    doneAndSave(*editor);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+    const std::string saved = contentOf("log.txt");
+    EXPECT_EQ(saved.size(), limit);
+    std::string expected = text + "éa";
+    expected[head.size() - 2] = 'y';
+    EXPECT_TRUE(saved == expected) << "the text as typed, the limit's worth";
+
+    editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->isTooLargeToEdit()) << "what the editor saved it opens again";
+    EXPECT_FALSE(AlertView::visibleAlert());
+    EXPECT_TRUE(editor->txtView()->isEditable());
+}
+
+TEST_F(TextEditorTest, aFileThatCannotBeReadIsNeverWrittenOver)
+{
+    auto file = fileIn(textFolder(), "diary.txt", "kept as it is");
+    showRoot();
+    tapItem(textFolder());
+    auto editor = std::make_shared<TextEditorViewController>(file);
+    FileSystem::failNext(FileSystem::Operation::Read, EIO);
+    navigation->pushViewController(editor, true);
+    driver().advance(1.0);
+    FileSystem::failNext(FileSystem::Operation::Read, 0, 0);
+
+    EXPECT_TRUE(editor->isUnreadable());
+    expectAlert(localizedString("TextCouldNotBeReadMsg"));
+    EXPECT_FALSE(editor->txtView()->isEditable());
+    EXPECT_FALSE(editor->txtTitle()->isEnabled());
+    driver().tap(*editor->txtView());
+    driver().typeText("over");
+    EXPECT_FALSE(editor->navigationItem()->rightBarButtonItem()) << "no Done, no Save";
+    EXPECT_FALSE(editor->isChanged());
+    auto back = navigation->navigationBar()->backButton();
+    ASSERT_TRUE(back);
+    driver().tap(*back);
+    driver().advance(1.0);
+    EXPECT_EQ(contentOf("diary.txt"), "kept as it is");
 }
 
 } // namespace

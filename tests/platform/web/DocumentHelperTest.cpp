@@ -308,6 +308,8 @@ TEST_F(DocumentHelperLibreOfficeTest, noDocumentEndsTheHelper)
     };
     const Case cases[] = {
         { "noise as a Word document", "noise.docx", noise },
+        { "noise as a workbook", "noise.xls", noise },
+        { "a DIF table as a workbook", "table.xls", "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"Cell\"\n-1,0\nEOD\n" },
         { "an empty workbook", "empty.xlsx", "" },
         { "a cut-off workbook", "cut.xlsx", fixture("sums.xlsx").substr(0, 300) },
         { "a cut-off old Word document", "cut.doc", fixture("letter.doc").substr(0, 3000) },

@@ -7,6 +7,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Renderer.h"
+#include "platform/web/DocumentHelper.h"
 #include "platform/web/DocumentHelperLeftovers.h"
 #include "platform/web/PdfContent.h"
 #include "platform/web/WebView.h"
@@ -99,6 +100,8 @@ int timeFirstDocumentOfRun(const std::string& path)
         return 1;
     }
     std::printf("%lld\n", static_cast<long long>(tapped.elapsed()));
+    // As the vault's end does.
+    DocumentHelper::shared().stop();
     return 0;
 }
 

@@ -251,6 +251,19 @@ TEST_F(DocumentHelperLibreOfficeTest, theOfficeSuiteStaysWarmAndAConvertedDocume
         measured(std::string(step.name) + "_helper_peak_MB", std::to_string(residentMegabytes("VmHWM:", helper)));
     }
     EXPECT_GT(ConvertedDocumentCache::shared().sizeBytes(), 0);
+
+    // A later run starts the suite again over the profile the first one left.
+    DocumentHelper::shared().stop();
+    ConvertedDocumentCache::shared().clear();
+    OfficeDocumentConverter converter;
+    auto again = convert(converter, first);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->succeeded()) << again->error;
+    // The suite writes this report when it runs its graphics self-tests, which take longer than
+    // the rest of its start and tell a converter nothing.
+    const std::string selfTests = FileSystem::join(DocumentHelper::sharedProfileDirectory(), "user/GraphicsRenderTests.log");
+    EXPECT_TRUE(FileSystem::exists(FileSystem::join(DocumentHelper::sharedProfileDirectory(), "user")));
+    EXPECT_FALSE(FileSystem::exists(selfTests)) << "neither start ran the graphics self-tests";
 }
 
 TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothingIsWrittenBesideIt)

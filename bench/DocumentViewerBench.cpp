@@ -1,16 +1,20 @@
 // Benchmarks of the document viewer's web view: the first page of a 100-page PDF drawn, a
 // jump to its last page, memory while scrolling through every page, and the first page of a
 // 20-page Word document and of a workbook: a later document than the first (the office suite
-// warm in the document helper; goal 2 s) and the same document again (goal 0.5 s). bench/document-viewer-bench makes the data and runs pdftoppm and a
-// bare office-suite conversion side by side.
+// warm in the document helper; goal 2 s) and the same document again (goal 0.5 s); and, in a
+// program started for it alone, the first office document of a run. bench/document-viewer-bench
+// makes the data and runs pdftoppm and a bare office-suite conversion side by side.
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Renderer.h"
+#include "platform/web/DocumentHelper.h"
+#include "platform/web/DocumentHelperLeftovers.h"
 #include "platform/web/PdfContent.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
 #include "tests/support/DocumentFixtures.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -55,8 +59,9 @@ public:
     std::string error;
 };
 
-// Loads the document and draws what is in view, as the viewer's first screen does.
-std::shared_ptr<WebView> openAndDraw(benchmark::State& state, const std::string& path, double scale)
+// Loads the document and draws what is in view, as the viewer's first screen does; null with
+// `error` set when it is not shown.
+std::shared_ptr<WebView> showFirstScreen(const std::string& path, double scale, std::string& error)
 {
     auto view = std::make_shared<WebView>(viewerFrame);
     view->setScalesPageToFit(true);
@@ -65,11 +70,39 @@ std::shared_ptr<WebView> openAndDraw(benchmark::State& state, const std::string&
     view->loadRequest(QUrl::fromLocalFile(QString::fromStdString(path)));
     RunLoop::runUntil([&] { return watcher->done; }, 600);
     if (!watcher->done || !watcher->error.empty()) {
-        state.SkipWithError(("not shown: " + watcher->error).c_str());
+        error = watcher->done ? watcher->error : "no answer in 600 s";
         return nullptr;
     }
     benchmark::DoNotOptimize(Renderer::snapshot(*view, scale));
     return view;
+}
+
+std::shared_ptr<WebView> openAndDraw(benchmark::State& state, const std::string& path, double scale)
+{
+    std::string error;
+    auto view = showFirstScreen(path, scale, error);
+    if (!view)
+        state.SkipWithError(("not shown: " + error).c_str());
+    return view;
+}
+
+// The first document of a run, as the window meets it: this program has just started over the
+// home in QUELVARIN_HOME, cleaned it as the vault's launch does, and the document is tapped.
+// Prints the milliseconds from the tap to its first screen drawn.
+int timeFirstDocumentOfRun(const std::string& path)
+{
+    DocumentHelperLeftovers::remove();
+    QElapsedTimer tapped;
+    tapped.start();
+    std::string error;
+    if (!showFirstScreen(path, 2, error)) {
+        std::fprintf(stderr, "not shown: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(tapped.elapsed()));
+    // As the vault's end does.
+    DocumentHelper::shared().stop();
+    return 0;
 }
 
 void PdfFirstPage(benchmark::State& state)
@@ -163,11 +196,13 @@ BENCHMARK_CAPTURE(OfficeSameDocumentAgain, xlsx, "QV_BENCH_XLSX")->Unit(benchmar
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    // Data for the script: make-pdf PATH PAGES, make-docx PATH PAGES.
+    // For the script: make-pdf PATH PAGES, make-docx PATH PAGES, first-document PATH.
     if (argc == 4 && std::string(argv[1]) == "make-pdf")
         return writeNumberedPdf(argv[2], std::atoi(argv[3])) ? 0 : 1;
     if (argc == 4 && std::string(argv[1]) == "make-docx")
         return writeNumberedDocx(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    if (argc == 3 && std::string(argv[1]) == "first-document")
+        return timeFirstDocumentOfRun(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 #include "OfficeEngine.h"
 
+#include "LoadOptions.h"
 #include "OfficeInstallation.h"
+#include "OfficeProfile.h"
 
 #include <LibreOfficeKit/LibreOfficeKit.h>
 // The loader header defines every entry point as a static function; only one is used here.
@@ -44,6 +46,11 @@ bool OfficeEngine::start()
         // Without the view, word documents and presentations still open; workbooks do not.
         if (auto view = OfficeInstallation::makePrivateView(OfficeInstallation::installRoot, (fs::path(m_scratchFolder) / installationViewName).string()))
             ::setenv("BRAND_BASE_DIR", view->c_str(), 1);
+        // Without it the suite starts far more slowly and cannot read delimited text; with a
+        // profile it cannot change, it still starts.
+        const QString profileFolder = QUrl(QString::fromStdString(m_profileUrl)).toLocalFile();
+        if (!profileFolder.isEmpty())
+            OfficeProfile::prepare(profileFolder.toStdString(), OfficeInstallation::version(OfficeInstallation::installRoot));
         m_office = lok_init_2(installFolder, m_profileUrl.c_str());
         m_startFailed = !m_office;
     }
@@ -66,7 +73,7 @@ std::string OfficeEngine::privateCopy(const std::string& documentUrl) const
     if (error || !fs::copy_file(original.toStdString(), copy, fs::copy_options::overwrite_existing, error) || error)
         return {};
     fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, error);
-    return QUrl::fromLocalFile(QString::fromStdString(copy.string())).toString(QUrl::FullyEncoded).toStdString();
+    return copy.string();
 }
 
 void OfficeEngine::removePrivateCopies() const
@@ -80,11 +87,13 @@ bool OfficeEngine::convertToPdf(const std::string& documentUrl, const std::strin
 {
     if (!start())
         return false;
-    const std::string copyUrl = privateCopy(documentUrl);
-    if (copyUrl.empty())
+    const std::string copy = privateCopy(documentUrl);
+    if (copy.empty())
         return false;
+    const std::string copyUrl = QUrl::fromLocalFile(QString::fromStdString(copy)).toString(QUrl::FullyEncoded).toStdString();
+    const std::string options = LoadOptions::forDocument(copy);
     bool saved = false;
-    if (LibreOfficeKitDocument* document = m_office->pClass->documentLoad(m_office, copyUrl.c_str())) {
+    if (LibreOfficeKitDocument* document = m_office->pClass->documentLoadWithOptions(m_office, copyUrl.c_str(), options.c_str())) {
         saved = document->pClass->saveAs(document, pdfUrl.c_str(), "pdf", nullptr) != 0;
         document->pClass->destroy(document);
     }

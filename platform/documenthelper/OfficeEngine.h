@@ -35,7 +35,7 @@ public:
 
 private:
     bool start();
-    // Copies the document into the scratch folder; the copy's URL, or empty.
+    // Copies the document into the scratch folder; the copy's path, or empty.
     std::string privateCopy(const std::string& documentUrl) const;
     void removePrivateCopies() const;
 

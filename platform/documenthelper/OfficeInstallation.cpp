@@ -1,5 +1,7 @@
 #include "OfficeInstallation.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <filesystem>
@@ -144,6 +146,17 @@ std::optional<std::string> makePrivateView(const std::string& root, const std::s
             return std::nullopt;
     }
     return QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+std::string version(const std::string& root)
+{
+    // The installed settings, where the suite itself reads the version.
+    QFile settings(QString::fromStdString((fs::path(root) / "share/registry/main.xcd").string()));
+    if (!settings.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression versionValue(QStringLiteral(R"(oor:name="ooSetupVersion">\s*<value>([0-9.]+)</value>)"));
+    const QRegularExpressionMatch match = versionValue.match(QString::fromUtf8(settings.readAll()));
+    return match.hasMatch() ? match.captured(1).toStdString() : std::string();
 }
 
 } // namespace OfficeInstallation

@@ -27,4 +27,8 @@ inline constexpr const char* installRoot = "/usr/lib/libreoffice";
 // the installation lacks; answers the view's file URL, or nothing when it could not be made.
 std::optional<std::string> makePrivateView(const std::string& root, const std::string& folder);
 
+// The suite's version as the installation in `root` states it in its settings ("7.4"), or
+// empty when it states none.
+std::string version(const std::string& root);
+
 } // namespace OfficeInstallation

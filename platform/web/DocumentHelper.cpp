@@ -76,6 +76,11 @@ std::string DocumentHelper::sharedProfileDirectory()
     return FileSystem::join(FileSystem::join(Paths::libraryDirectory(), "Caches"), "OfficeProfile");
 }
 
+std::string DocumentHelper::sharedProfileSuiteLock()
+{
+    return FileSystem::join(sharedProfileDirectory(), ".lock");
+}
+
 uint64_t DocumentHelper::request(QStringList fields, double deadlineSeconds, Completion completion)
 {
     const uint64_t id = m_nextId++;
@@ -238,6 +243,8 @@ void DocumentHelper::endProcess()
         // Deleted later: this may run inside one of the process's own signals.
         m_process.release()->deleteLater();
     }
+    if (m_profileLock && FileSystem::exists(sharedProfileSuiteLock()))
+        FileSystem::removeItem(sharedProfileSuiteLock());
     m_profileLock.reset();
     m_scratch.reset();
     m_buffer.clear();

@@ -59,6 +59,10 @@ public:
     static void setProgram(const std::string& program);
     // The reused office profile.
     static std::string sharedProfileDirectory();
+    // The lock the office suite itself puts into a profile it uses, naming the login and the
+    // host. The suite never removes it, as the helper never lets it end in order: it goes
+    // with the helper (and at launch, when the helper did not get to remove it).
+    static std::string sharedProfileSuiteLock();
 
     // Queues a request; the completion runs on the main thread on a later run-loop turn,
     // unless the request is cancelled first. Answers the request's id.

@@ -43,9 +43,13 @@ void DocumentHelperLeftovers::remove()
         }
     }
     // A lock whose holder is gone is stale whatever its age; taking it over and letting it go
-    // removes the file. A living holder keeps it.
+    // removes the file, and while it is held no helper uses the profile, so the suite's own
+    // lock inside it is a leftover too. A living holder keeps both.
     QLockFile profileLock(QString::fromStdString(DocumentHelper::sharedProfileDirectory() + ".lock"));
     profileLock.setStaleLockTime(0);
-    if (profileLock.tryLock(0))
+    if (profileLock.tryLock(0)) {
+        if (FileSystem::exists(DocumentHelper::sharedProfileSuiteLock()))
+            FileSystem::removeItem(DocumentHelper::sharedProfileSuiteLock());
         profileLock.unlock();
+    }
 }

@@ -126,7 +126,7 @@ TEST_F(QuelvarinAppDelegateTest, launchRemovesWhatTheOfficeSuiteLeftBehindAndNot
     const std::string profileLock = DocumentHelper::sharedProfileDirectory() + ".lock";
     for (const std::string& made : { FileSystem::join(vault, "MS Excel"), FileSystem::join(vault, "MS Word/Old"), outside,
              FileSystem::join(temporary, "documents-Ab12Cd/profile"), FileSystem::join(temporary, "document-xY34zW/output"),
-             FileSystem::join(temporary, "documents-notours"), FileSystem::join(Paths::libraryDirectory(), "Caches") })
+             FileSystem::join(temporary, "documents-notours"), FileSystem::join(DocumentHelper::sharedProfileDirectory(), "user") })
         ASSERT_TRUE(FileSystem::createDirectory(made)) << made;
     // A folder of the vault that is a link leads outside: nothing there is touched.
     ASSERT_EQ(::symlink(outside.c_str(), FileSystem::join(vault, "Linked").c_str()), 0);
@@ -150,6 +150,8 @@ TEST_F(QuelvarinAppDelegateTest, launchRemovesWhatTheOfficeSuiteLeftBehindAndNot
         { "the helper's scratch", FileSystem::join(temporary, "documents-Ab12Cd/profile/cert9.db"), true },
         { "a converted document", FileSystem::join(temporary, "document-xY34zW/output/sums.pdf"), true },
         { "a folder of another name", FileSystem::join(temporary, "documents-notours/kept"), false },
+        { "the office suite's lock in the profile", DocumentHelper::sharedProfileSuiteLock(), true },
+        { "the office suite's settings", FileSystem::join(DocumentHelper::sharedProfileDirectory(), "user/registrymodifications.xcu"), false },
     };
     for (const Case& c : cases)
         ASSERT_TRUE(FileSystem::writeAtomically(c.path, std::string("user,host,/profile;"))) << c.name;

@@ -128,7 +128,12 @@ bool writeNumberedDocx(const std::string& path, int pages)
 
 const std::vector<OfficeFixture>& officeFixtures()
 {
+    // The text ones first: every document after them must find the same helper.
     static const std::vector<OfficeFixture> fixtures {
+        { "statement.xls", "Grocer", "Grocer,-12.50" },
+        { "statement-semicolons.xls", "B\u00e4cker", "B\u00e4cker;-12,50" },
+        { "statement-tabs.xls", "Grocer" },
+        { "orders.xls", "Teapot" },
         { "letter.doc", "Minutes" }, { "letter.docx", "Minutes" }, { "sums.xls", "Revenue" },
         { "sums.xlsx", "Revenue" }, { "slides.ppt", "Roadmap" }, { "slides.pptx", "Roadmap" },
     };

@@ -19,12 +19,16 @@ QColor pageColour(int page);
 // A Word document of `pages` pages; page n holds the heading "Page n" and a paragraph.
 bool writeNumberedDocx(const std::string& path, int pages);
 
-// The office documents committed in tests/fixtures/documents, made by the office suite
-// (make-documents there): one of every kind the viewer converts, each with a word that its
-// first page shows.
+// The office documents committed in tests/fixtures/documents: one of every kind the viewer
+// converts, made by the office suite (make-documents there), and the text that banks and web
+// shops export as ".xls" (comma-, semicolon- and tab-separated values, the semicolon ones in
+// Windows' Western encoding, and an HTML table), written by hand. Each has a word (UTF-8) that
+// its first page shows; a text one also has the text that its first page would show only if
+// its lines were not cut into cells.
 struct OfficeFixture {
     const char* fileName;
     const char* firstPageWord;
+    const char* joinedCells { nullptr };
 };
 const std::vector<OfficeFixture>& officeFixtures();
 std::string officeFixturePath(const OfficeFixture& fixture);

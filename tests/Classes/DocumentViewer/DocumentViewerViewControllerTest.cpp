@@ -352,6 +352,7 @@ TEST_F(DocumentViewerLibreOfficeTest, everyDocumentKindOpensFromTheBrowserOnItsF
     ASSERT_TRUE(writeNumberedPdf(scan, 2));
     cases.push_back({ "scan.pdf", scan });
 
+    long long helper = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         auto folder = FileManager::createDefaultDirectoryForFileType(Utils::getFileTypeForExtension(FileSystem::pathExtension(c.fileName)));
@@ -368,8 +369,13 @@ TEST_F(DocumentViewerLibreOfficeTest, everyDocumentKindOpensFromTheBrowserOnItsF
         ASSERT_GE(pdf->pageCount(), 1);
         const QRect firstPage = web.convertRectToView(pdf->pageFrame(0), nullptr).toAlignedRect();
         EXPECT_GT(inkedPixels(driver().snapshot(), firstPage), 50) << "the first page is drawn with its text";
+        if (!helper)
+            helper = DocumentHelper::shared().processId();
+        EXPECT_EQ(DocumentHelper::shared().processId(), helper) << "one helper serves every document";
         if (c.fileName == "sums.xlsx")
             saveSnapshotForViewing(driver(), "document-viewer-workbook");
+        if (c.fileName == "statement.xls")
+            saveSnapshotForViewing(driver(), "document-viewer-values-as-workbook");
         if (c.fileName == "slides.pptx")
             saveSnapshotForViewing(driver(), "document-viewer-presentation");
         navigation->popViewControllerAnimated(false);

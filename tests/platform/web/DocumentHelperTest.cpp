@@ -1,4 +1,5 @@
 #include "platform/web/DocumentHelper.h"
+#include "platform/web/DocumentHelperLeftovers.h"
 #include "platform/web/DocumentHelperMessage.h"
 
 #include "platform/core/FileSystem.h"
@@ -250,6 +251,19 @@ TEST_F(DocumentHelperLibreOfficeTest, theOfficeSuiteStaysWarmAndAConvertedDocume
         measured(std::string(step.name) + "_helper_peak_MB", std::to_string(residentMegabytes("VmHWM:", helper)));
     }
     EXPECT_GT(ConvertedDocumentCache::shared().sizeBytes(), 0);
+
+    // A later run starts the suite again over the profile the first one left.
+    DocumentHelper::shared().stop();
+    ConvertedDocumentCache::shared().clear();
+    OfficeDocumentConverter converter;
+    auto again = convert(converter, first);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->succeeded()) << again->error;
+    // The suite writes this report when it runs its graphics self-tests, which take longer than
+    // the rest of its start and tell a converter nothing.
+    const std::string selfTests = FileSystem::join(DocumentHelper::sharedProfileDirectory(), "user/GraphicsRenderTests.log");
+    EXPECT_TRUE(FileSystem::exists(FileSystem::join(DocumentHelper::sharedProfileDirectory(), "user")));
+    EXPECT_FALSE(FileSystem::exists(selfTests)) << "neither start ran the graphics self-tests";
 }
 
 TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothingIsWrittenBesideIt)
@@ -271,7 +285,10 @@ TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothing
         ASSERT_EQ(pdf.load(QString::fromStdString(result->pdfPath)), QPdfDocument::Error::None);
         ASSERT_GE(pdf.pageCount(), 1);
         const QString firstPage = pdf.getAllText(0).text();
-        EXPECT_TRUE(firstPage.contains(QLatin1String(fixture.firstPageWord))) << firstPage.toStdString();
+        EXPECT_TRUE(firstPage.contains(QString::fromUtf8(fixture.firstPageWord))) << firstPage.toStdString();
+        if (fixture.joinedCells) {
+            EXPECT_FALSE(firstPage.contains(QString::fromUtf8(fixture.joinedCells))) << "cut into cells: " << firstPage.toStdString();
+        }
         if (!helper)
             helper = DocumentHelper::shared().processId();
         EXPECT_EQ(DocumentHelper::shared().processId(), helper) << "one warm helper for every kind";
@@ -280,10 +297,58 @@ TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothing
 
     const std::string scratch = DocumentHelper::shared().scratchFolder();
     ASSERT_FALSE(scratch.empty());
+    ASSERT_TRUE(FileSystem::exists(DocumentHelper::sharedProfileSuiteLock())) << "the suite locks the profile it uses";
+    DocumentHelperLeftovers::remove();
+    EXPECT_TRUE(FileSystem::exists(DocumentHelper::sharedProfileSuiteLock())) << "a living helper's lock is kept";
+    EXPECT_TRUE(FileSystem::exists(scratch));
     DocumentHelper::shared().stop();
     EXPECT_FALSE(FileSystem::exists(scratch)) << "the scratch folder goes with the helper";
     EXPECT_FALSE(FileSystem::exists(DocumentHelper::sharedProfileDirectory() + ".lock"));
+    EXPECT_FALSE(FileSystem::exists(DocumentHelper::sharedProfileSuiteLock())) << "the suite's lock goes with the helper";
     EXPECT_TRUE(FileSystem::exists("/usr/lib/libreoffice/program/soffice")) << "the installation's private view went, not the installation";
+}
+
+TEST_F(DocumentHelperLibreOfficeTest, noDocumentEndsTheHelper)
+{
+    const auto fixture = [](const char* name) { return FileSystem::readTextFile(officeFixturePath({ name, "" })).value_or(""); };
+    std::string noise(5000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        const char* fileName;
+        std::string contents;
+    };
+    const Case cases[] = {
+        { "noise as a Word document", "noise.docx", noise },
+        { "noise as a workbook", "noise.xls", noise },
+        { "a DIF table as a workbook", "table.xls", "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"Cell\"\n-1,0\nEOD\n" },
+        { "an empty workbook", "empty.xlsx", "" },
+        { "a cut-off workbook", "cut.xlsx", fixture("sums.xlsx").substr(0, 300) },
+        { "a cut-off old Word document", "cut.doc", fixture("letter.doc").substr(0, 3000) },
+        { "plain text as a Word document", "note.docx", "Just a note\nand a second line\n" },
+        { "plain text as an old Word document", "note.doc", "Just a note\n" },
+        { "values as a presentation", "values.ppt", "Date,Payee\n2024-01-02,Grocer\n" },
+        { "a web page as an old Word document", "page.doc", "<html><body><p>A page</p></body></html>" },
+        { "a SYLK sheet as a workbook", "sylk.xls", "ID;P\nC;Y1;X1;K\"Cell\"\nE\n" },
+    };
+    long long helper = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(FileSystem::writeAtomically(path(c.fileName), c.contents));
+        OfficeDocumentConverter converter;
+        auto result = convert(converter, path(c.fileName));
+        ASSERT_TRUE(result);
+        if (!helper)
+            helper = DocumentHelper::shared().processId();
+        EXPECT_NE(helper, 0);
+        EXPECT_EQ(DocumentHelper::shared().processId(), helper) << "the helper lives on: " << result->error;
+    }
+    OfficeDocumentConverter converter;
+    auto letter = convert(converter, officeFixturePath({ "letter.docx", "" }));
+    ASSERT_TRUE(letter);
+    EXPECT_TRUE(letter->succeeded()) << letter->error;
+    EXPECT_EQ(DocumentHelper::shared().processId(), helper);
 }
 
 TEST_F(DocumentHelperLibreOfficeTest, theHelperEndsCleanlyWhenItsInputClosesAfterOfficeDocuments)

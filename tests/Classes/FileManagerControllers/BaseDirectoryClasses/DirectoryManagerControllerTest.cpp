@@ -216,6 +216,8 @@ TEST_F(DirectoryManagerControllerTest, aFlickOrDragFromATileScrollsTheGridAndOnl
                 scroll->setContentOffset(QPointF(0, start));
                 driver().runPending();
                 performTileGesture(driver(), gesture, TestDriver::screenPoint(*tile));
+                if (&gesture == &tileGestures().front() && viewMode == ViewModeSmallThumbs && !picture)
+                    saveSnapshotForViewing(driver(), "vault-grid-flicked-from-a-folder");
                 EXPECT_EQ(scroll->contentOffset().y() > start, gesture.scrolls) << "offset " << scroll->contentOffset().y() << " from " << start;
                 driver().advance(3.0);
                 const auto top = navigation->topViewController();

@@ -76,6 +76,12 @@ void GestureRecognizer::stopTracking()
     m_touchedView.reset();
 }
 
+bool GestureRecognizer::isTouchedViewTracking() const
+{
+    auto window = m_window.lock();
+    return window && window->isViewTrackingTouch();
+}
+
 bool GestureRecognizer::shouldReceiveTouch(const Touch& touch)
 {
     if (m_receiveTest && !m_receiveTest(touch))

@@ -73,6 +73,10 @@ public:
     void setView(View* view) { m_view = view; }
     void beginTracking(const std::shared_ptr<Window>& window, const std::shared_ptr<View>& touchedView);
     bool isTrackingTouch() const { return !m_window.expired(); }
+    // The view the tracked touch landed on, and whether that view has it now (see
+    // Window::isViewTrackingTouch).
+    std::shared_ptr<View> touchedView() const { return m_touchedView.lock(); }
+    bool isTouchedViewTracking() const;
     void stopTracking();
     // Another recognizer of the touch won.
     void failBecauseOtherRecognized() { if (m_state == GestureRecognizerState::Possible) m_state = GestureRecognizerState::Failed; }

@@ -56,6 +56,8 @@ ScrollView::ScrollView(const QRectF& frame)
     pan->setBeginTest([this](const QPointF& movement) {
         if (!m_scrollEnabled)
             return false;
+        if (!m_canCancelContentTouches && isContentTrackingTouch())
+            return false;
         bool horizontal = std::abs(movement.x()) > std::abs(movement.y());
         return horizontal ? canScrollHorizontally() : canScrollVertically();
     });
@@ -124,6 +126,12 @@ bool ScrollView::canScrollHorizontally() const
 bool ScrollView::canScrollVertically() const
 {
     return m_alwaysBounceVertical || maximumContentOffset().y() > minimumContentOffset().y();
+}
+
+bool ScrollView::isContentTrackingTouch() const
+{
+    auto touched = m_pan->touchedView();
+    return touched && touched.get() != this && m_pan->isTouchedViewTracking();
 }
 
 QPointF ScrollView::clampedOffset(const QPointF& offset) const

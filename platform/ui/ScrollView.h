@@ -6,9 +6,16 @@
 // settles on the nearest page in the flick's direction. All motion runs from Timer ticks on the
 // run-loop clock, and every offset change reports scrollViewDidScroll.
 //
-// Touches on content: with delay-content-touches (the default) the content sees a touch only
-// once it is clear that it is not a drag (after 0.15 s, or when the finger lifts); with
-// cancel-content-touches (the default) a drag that begins cancels the content's touch.
+// Touches on content, as on the phone. With delay-content-touches (the default) a touch that
+// lands on the content is held back from it for contentTouchDelay of clock time:
+//  - a finger that moves far enough to drag before then is the scroll view's alone: the
+//    content never sees the touch (no began, no ended), so a flick never taps what it began on;
+//  - a finger that lifts before then gives the content its began and its ended at once (a tap);
+//  - once the delay has passed the content gets the began and tracks the touch.
+// Content that is tracking a touch keeps it when cancel-content-touches is off: the scroll view
+// does not scroll for that touch. With it on (the default), a drag that begins takes the touch
+// over and the content gets touchesCancelled (a control's cancelTracking).
+// Touches on the scroll view itself (not on a subview) never count as the content's.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/View.h"
@@ -107,6 +114,7 @@ private:
     QPointF rubberBanded(const QPointF& offset) const;
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
+    bool isContentTrackingTouch() const;
     QPointF pageTarget(const QPointF& velocity) const;
     void finishDecelerating();
 

@@ -316,8 +316,12 @@ void Window::gestureRecognizerDidBegin(GestureRecognizer& recognizer)
         if (!recognizer.canRecognizeSimultaneouslyWith(*other))
             other->failBecauseOtherRecognized();
     }
-    if (recognizer.cancelsTouchesInView() && !m_viewTouchCancelled) {
+    // A recognizer that won while it still held the began back keeps the touch from the view
+    // entirely: the view has nothing to cancel and must not get the began at the end.
+    bool discardsHeldBegan = recognizer.delaysTouchesBegan() && m_beganHeld && !m_beganDelivered;
+    if ((recognizer.cancelsTouchesInView() || discardsHeldBegan) && !m_viewTouchCancelled) {
         m_viewTouchCancelled = true;
+        m_beganHeld = false;
         if (m_beganDelivered) {
             if (auto view = touch->view()) {
                 TouchPhase actual = touch->m_phase;

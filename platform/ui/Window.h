@@ -8,7 +8,9 @@
 // Touch delivery: a finger going down is hit-tested and the touched view keeps the touch until
 // it ends. The gesture recognizers of the touched view and its ancestors see every phase
 // first; one that recognizes cancels the view's touch. A recognizer that delays touches-began
-// holds the view's began until it fails or the touch ends.
+// holds the view's began until it fails, lets it through or the touch ends; when it recognizes
+// while still holding it, the view never sees the touch at all, whether or not the recognizer
+// cancels touches in its view.
 //
 // A second finger (finger 1) joins the first one's touch when the first finger's view takes
 // multiple touches: it goes to that same view, gesture recognizers never see it, and each
@@ -49,6 +51,9 @@ public:
     // One pointer, in window coordinates, with the event's timestamp; finger 1 is the second finger.
     void sendPointer(TouchPhase phase, const QPointF& point, double timestamp, int finger = 0);
     bool isTrackingTouch() const { return m_touch != nullptr; }
+    // The touched view has seen the touch begin and still has it (no recognizer holds it back
+    // or took it away).
+    bool isViewTrackingTouch() const { return m_touch && m_beganDelivered && !m_viewTouchCancelled; }
     // Cancels the touch in progress, if any (the window goes away or another window takes over).
     void cancelTouch(double timestamp);
 

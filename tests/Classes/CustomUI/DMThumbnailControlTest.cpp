@@ -219,4 +219,24 @@ TEST_F(DMThumbnailControlTest, dragFromTheLastTileSnapsBackAndTheReleaseStillTic
     EXPECT_EQ(grid->selectedItems(), (std::vector<std::shared_ptr<BaseEntity>> { browser->items[4] }));
 }
 
+TEST_F(DMThumbnailControlTest, aTileDraggedAfterTheDelayIsExchangedWhileTheGridStaysPut)
+{
+    // Ten rows: the grid could scroll, but the tile has the touch once the delay has passed.
+    fill(40);
+    grid->setMode(DMControlModeEdit);
+    ASSERT_GT(grid->scrollView()->maximumContentOffset().y(), 0);
+    const QPointF start = tileCentre(1);
+    driver().touchDown(start);
+    driver().advance(2 * ScrollView::contentTouchDelay);
+    for (int step = 1; step <= 4; ++step) {
+        driver().advance(0.05);
+        driver().touchMove(start + QPointF(0, 20 * step));
+    }
+    driver().touchUp(start + QPointF(0, 80));
+    EXPECT_EQ(browser->reports, (Strings { "move 1 5" }));
+    EXPECT_EQ(grid->scrollView()->contentOffset(), QPointF(0, 0));
+    driver().advance(1.0);
+    EXPECT_EQ(grid->scrollView()->contentOffset(), QPointF(0, 0));
+}
+
 } // namespace

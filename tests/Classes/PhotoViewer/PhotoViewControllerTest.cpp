@@ -1,5 +1,6 @@
 #include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserTestFixture.h"
 #include "tests/Classes/SnapshotForViewing.h"
+#include "tests/Classes/TileGestures.h"
 
 #include "Classes/Common/FileMailComposer.h"
 #include "Classes/CustomUI/DMListControl.h"
@@ -456,6 +457,43 @@ TEST_F(PhotoViewControllerTest, aPictureChosenInTheThumbnailGridBecomesTheCentre
     EXPECT_EQ(viewer->title(), "4 of 5");
 }
 
+TEST_F(PhotoViewControllerTest, aFlickOrDragFromAThumbnailScrollsTheGridAndOnlyATapChoosesIt)
+{
+    // Seven rows of thumbnails: more than the grid shows, so it scrolls.
+    auto viewer = tapPicture(*browse(trip(28)), 1);
+    ASSERT_TRUE(viewer);
+    waitForPictures(*viewer);
+    // The viewer takes its button away whenever it updates its bars: put it back each time.
+    auto showGrid = [&] {
+        viewer->navigationItem()->setRightBarButtonItem(viewer->thumbnailsButtonItem());
+        driver().runPending();
+        auto seeAll = navigation->navigationBar()->rightView();
+        EXPECT_TRUE(seeAll);
+        if (seeAll)
+            driver().tap(*seeAll);
+        driver().advance(1.0);
+    };
+    showGrid();
+    auto thumbs = viewer->thumbsController();
+    ASSERT_TRUE(thumbs);
+    auto grid = thumbs->gridView();
+    ASSERT_GT(grid->maximumContentOffset().y(), 100);
+
+    for (const auto& gesture : tileGestures()) {
+        SCOPED_TRACE(gesture.name);
+        if (navigation->topViewController() != thumbs)
+            showGrid();
+        ASSERT_EQ(navigation->topViewController(), thumbs);
+        grid->setContentOffset(QPointF(0, 0));
+        viewer->setCenterPhoto(viewer->photoSource()->photoAtIndex(0));
+        driver().runPending();
+        performTileGesture(driver(), gesture, TestDriver::screenPoint(*grid->cellForItemAtIndex(9)));
+        EXPECT_EQ(grid->contentOffset().y() > 0, gesture.scrolls) << "offset " << grid->contentOffset().y();
+        driver().advance(3.0);
+        EXPECT_EQ(navigation->topViewController() != thumbs, gesture.opens);
+        EXPECT_EQ(viewer->centerPhotoIndex(), gesture.opens ? 9 : 0);
+    }
+}
 }
 
 TEST_F(PhotoViewControllerTest, thePictureLiesUnderTheBarsSoHidingThemLeavesNoBand)

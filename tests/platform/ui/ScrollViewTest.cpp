@@ -128,6 +128,46 @@ TEST_F(ScrollViewTest, contentTouchesAreDelayedAndCancelledByADrag)
     EXPECT_EQ(std::count(events.begin(), events.end(), "cancel"), 0);
 }
 
+TEST_F(ScrollViewTest, aTouchThatMovesBeforeTheDelayIsADragTheContentNeverSees)
+{
+    auto button = std::make_shared<Button>(QRectF(0, 100, 320, 100));
+    scroll->addSubview(button);
+    std::vector<std::string> events;
+    button->addTarget(ControlEventTouchDown, [&](Control&) { events.push_back("down"); });
+    button->addTarget(ControlEventTouchUpInside, [&](Control&) { events.push_back("up"); });
+    button->addTarget(ControlEventTouchCancel, [&](Control&) { events.push_back("cancel"); });
+
+    struct Case {
+        const char* name;
+        bool cancellable;
+        double holdBeforeMoving;
+        std::vector<std::string> contentSees;
+        bool scrolls;
+    };
+    const Case cases[] {
+        { "flick, cancellable content", true, 0, {}, true },
+        { "flick, content that keeps its touches", false, 0, {}, true },
+        { "held, then dragged, cancellable content", true, 2 * ScrollView::contentTouchDelay, { "down", "cancel" }, true },
+        { "held, then dragged, content that keeps its touches", false, 2 * ScrollView::contentTouchDelay, { "down", "up" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentOffset(QPointF(0, 0));
+        scroll->setCanCancelContentTouches(c.cancellable);
+        events.clear();
+        driver().touchDown(QPointF(100, 180));
+        driver().advance(c.holdBeforeMoving);
+        for (int step = 1; step <= 4; ++step) {
+            driver().advance(0.02);
+            driver().touchMove(QPointF(100, 180 - 15 * step));
+        }
+        driver().touchUp(QPointF(100, 120));
+        EXPECT_EQ(events, c.contentSees);
+        EXPECT_EQ(scroll->contentOffset().y() > 0, c.scrolls) << scroll->contentOffset().y();
+        driver().advance(5);
+    }
+}
+
 TEST_F(ScrollViewTest, animatedOffsetChangesReportTheirEnd)
 {
     scroll->setContentOffset(QPointF(0, 500), true);

@@ -1,4 +1,5 @@
 #include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserTestFixture.h"
+#include "tests/Classes/TileGestures.h"
 
 namespace {
 
@@ -179,6 +180,56 @@ TEST_F(DirectoryManagerControllerTest, tileExchangeReordersTheFolderAndSavesItWi
     EXPECT_NE(grid->thumbsArray()[4], dragged);
     EXPECT_EQ(grid->thumbsArray()[4]->entity()->name(), "d.jpg");
     EXPECT_TRUE(grid->selectedItems().empty());
+}
+
+TEST_F(DirectoryManagerControllerTest, aFlickOrDragFromATileScrollsTheGridAndOnlyATapOpensTheItem)
+{
+    // More rows than either grid shows, so both scroll.
+    auto trips = userFolder("Trips");
+    for (int i = 0; i < 2; ++i)
+        fileIn(trips, "photo" + std::to_string(i) + ".jpg");
+    for (int i = 0; i < 40; ++i)
+        FileManager::createSubdirectoryForDirectory(trips, "Stop " + std::to_string(100 + i));
+    trips->setSortOrder(SortOrderManual);
+    showRoot();
+    auto browser = open(trips);
+
+    for (int viewMode : { ViewModeSmallThumbs, ViewModeLargeThumbs }) {
+        SCOPED_TRACE(viewMode == ViewModeSmallThumbs ? "small grid" : "large grid");
+        trips->setCurrentViewMode(viewMode);
+        browser->updateContent();
+        driver().runPending();
+        auto grid = std::static_pointer_cast<DMThumbnailControl>(browser->currentDMControl());
+        ASSERT_EQ(grid, viewMode == ViewModeSmallThumbs ? browser->smallThumbsControl() : browser->largeThumbsControl());
+        auto scroll = grid->scrollView();
+        ASSERT_GT(scroll->maximumContentOffset().y(), 200);
+        // A picture opens the photo viewer, a folder its own browser.
+        for (bool picture : { true, false }) {
+            for (const auto& gesture : tileGestures()) {
+                SCOPED_TRACE(std::string(picture ? "picture, " : "folder, ") + gesture.name);
+                const auto& tiles = grid->thumbsArray();
+                auto tile = *std::find_if(tiles.begin(), tiles.end(), [&](const auto& shown) {
+                    return bool(std::dynamic_pointer_cast<Directory>(shown->entity())) != picture;
+                });
+                // The tile in view, with room below for the content to scroll.
+                const double start = std::clamp(tile->frame().top() - 100, 0.0, scroll->maximumContentOffset().y() - 200);
+                scroll->setContentOffset(QPointF(0, start));
+                driver().runPending();
+                performTileGesture(driver(), gesture, TestDriver::screenPoint(*tile));
+                if (&gesture == &tileGestures().front() && viewMode == ViewModeSmallThumbs && !picture)
+                    saveSnapshotForViewing(driver(), "vault-grid-flicked-from-a-folder");
+                EXPECT_EQ(scroll->contentOffset().y() > start, gesture.scrolls) << "offset " << scroll->contentOffset().y() << " from " << start;
+                driver().advance(3.0);
+                const auto top = navigation->topViewController();
+                EXPECT_EQ(top != browser, gesture.opens);
+                if (top != browser) {
+                    EXPECT_EQ(top->title(), picture ? "1 of 2" : tile->entity()->name());
+                    navigation->popViewControllerAnimated(false);
+                    driver().advance(1.0);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DirectoryManagerControllerTest, gridSelectionSkipsFixedFoldersAndTheVaultButtonExplainsTheMissingHelper)

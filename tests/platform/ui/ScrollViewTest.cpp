@@ -42,6 +42,16 @@ protected:
         driver().touchUp(to);
     }
 
+    // A button across the scroll view's width at y 100–200 that notes its touch events.
+    void addRecordingButton(std::vector<std::string>& events)
+    {
+        auto button = std::make_shared<Button>(QRectF(0, 100, 320, 100));
+        scroll->addSubview(button);
+        button->addTarget(ControlEventTouchDown, [&events](Control&) { events.push_back("down"); });
+        button->addTarget(ControlEventTouchUpInside, [&events](Control&) { events.push_back("up"); });
+        button->addTarget(ControlEventTouchCancel, [&events](Control&) { events.push_back("cancel"); });
+    }
+
     std::shared_ptr<ScrollView> scroll;
     std::shared_ptr<RecordingScrollDelegate> delegate;
 };
@@ -101,12 +111,8 @@ TEST_F(ScrollViewTest, pagingSettlesOnANeighbourPageAfterAFlickOrBackAfterASlowD
 
 TEST_F(ScrollViewTest, contentTouchesAreDelayedAndCancelledByADrag)
 {
-    auto button = std::make_shared<Button>(QRectF(0, 100, 320, 100));
-    scroll->addSubview(button);
     std::vector<std::string> events;
-    button->addTarget(ControlEventTouchDown, [&](Control&) { events.push_back("down"); });
-    button->addTarget(ControlEventTouchUpInside, [&](Control&) { events.push_back("up"); });
-    button->addTarget(ControlEventTouchCancel, [&](Control&) { events.push_back("cancel"); });
+    addRecordingButton(events);
 
     driver().tapAt(QPointF(100, 150));
     EXPECT_EQ(events, (std::vector<std::string> { "down", "up" })) << "a quick tap reaches the content at the end";
@@ -130,12 +136,8 @@ TEST_F(ScrollViewTest, contentTouchesAreDelayedAndCancelledByADrag)
 
 TEST_F(ScrollViewTest, aTouchThatMovesBeforeTheDelayIsADragTheContentNeverSees)
 {
-    auto button = std::make_shared<Button>(QRectF(0, 100, 320, 100));
-    scroll->addSubview(button);
     std::vector<std::string> events;
-    button->addTarget(ControlEventTouchDown, [&](Control&) { events.push_back("down"); });
-    button->addTarget(ControlEventTouchUpInside, [&](Control&) { events.push_back("up"); });
-    button->addTarget(ControlEventTouchCancel, [&](Control&) { events.push_back("cancel"); });
+    addRecordingButton(events);
 
     struct Case {
         const char* name;

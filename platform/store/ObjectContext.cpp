@@ -80,10 +80,27 @@ std::shared_ptr<ObjectContext> ObjectContext::open(const std::string& path, std:
             *error = reason;
         return nullptr;
     }
+    context->startCheckpoints(path);
     return context;
 }
 
-ObjectContext::~ObjectContext() = default;
+void ObjectContext::startCheckpoints(const std::string& path)
+{
+    auto mode = m_db.scalar("PRAGMA journal_mode");
+    if (!mode || !mode->asString() || *mode->asString() != "wal")
+        return;
+    m_checkpointer = WALCheckpointer::start(path);
+    m_db.setWALObserver([checkpointer = m_checkpointer.get()](int pages) { return checkpointer->logGrew(pages); });
+}
+
+ObjectContext::~ObjectContext()
+{
+    // The worker's connection goes before the store's, whose close then makes the last
+    // checkpoint itself.
+    if (m_checkpointer)
+        m_checkpointer->stop();
+    m_db.close();
+}
 
 bool ObjectContext::prepareSchema(std::string& error)
 {

@@ -13,6 +13,7 @@
 #include "MediaLibrary/QBTVShowEpisodesInfoGrabber.h"
 #include "MediaLibrary/QBTVShowInfoGrabber.h"
 #include "MediaLibrary/QBThumbnailerQueue.h"
+#include "MediaLibrary/QBUpdatePass.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -22,6 +23,7 @@
 #include "platform/store/ObjectContext.h"
 #include "platform/ui/AlertView.h"
 
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 
@@ -310,34 +312,14 @@ void QBMediaLibrary::fetchMetaDataForShow(const std::shared_ptr<QBShow>& show)
 
 void QBMediaLibrary::updateDatabase()
 {
-    auto all = filesMatching(Predicate());
-    if (!all)
-        return;
-    ObjectContext::ChangeBatch batch(managedObjectContext());
-    for (auto& file : *all) {
-        bool onDisk = FileSystem::exists(file->path());
-        // A file that went away may come back repaired: it gets another chance then.
-        if (!onDisk)
-            file->setIsSafe(true);
-        file->setValueForKey("isOnDisk", onDisk);
+    QBUpdatePass pass(shared_from_this());
+    while (!pass.step(std::numeric_limits<size_t>::max())) {
     }
-    // The next condition reads other records (a file's tracks). Over unsaved changes the store
-    // judges it record by record in memory, each look at a file's tracks walking every
-    // unsaved record: after a scan of thousands of new files that costs the square of their
-    // number on the main thread. Saved first, SQL judges it in one query.
-    savePendingChanges();
+}
+
+void QBMediaLibrary::startLookUps()
+{
     const Predicate onDisk = Predicate::equals("isOnDisk", true);
-    if (auto unparsed = filesMatching(onDisk && Predicate::countOf("tracks", Predicate::Comparison::Equal, 0))) {
-        for (auto& file : *unparsed)
-            QBFileParserQueue::sharedFileParserQueue().addFile(file);
-    }
-    if (!m_allowNetworkAccess) {
-        if (auto present = filesMatching(onDisk)) {
-            for (auto& file : *present)
-                computeThumbnailForFile(file);
-        }
-        return;
-    }
     if (auto withoutArtwork = filesMatching(onDisk && Predicate::equals("hasFetchedInfo", true) && Predicate::equals("artworkURL", Value()))) {
         for (auto& file : *withoutArtwork)
             computeThumbnailForFile(file);

@@ -62,6 +62,7 @@ public:
     void computeThumbnailForFile(const std::shared_ptr<QBFile>& file);
     void addTVShowEpisodeWithInfo(const QBEpisodeInfo& info, const std::shared_ptr<QBFile>& file);
     void fetchMetaDataForShow(const std::shared_ptr<QBShow>& show);
+    // The update pass, at once (QBUpdatePass runs it a slice at a time).
     void updateDatabase();
 
     // The shared work queue resumes / stops (the operation in hand goes on to its end).
@@ -98,7 +99,11 @@ public:
     void tvShowEpisodesInfoGrabberDidFailWithError(QBTVShowEpisodesInfoGrabber& grabber, const URLConnection::Error& error) override;
 
 private:
+    friend class QBUpdatePass;
     QBMediaLibrary();
+    // The update pass's end with network use on: look-ups for what lacks them, and the pass
+    // again in an hour.
+    void startLookUps();
     void removeStoreFiles();
     void contextDidChange();
     void scheduleSave(double delay);

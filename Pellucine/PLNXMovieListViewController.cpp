@@ -112,8 +112,12 @@ void PLNXMovieListViewController::buildTable()
 
 void PLNXMovieListViewController::reloadMedia()
 {
-    auto library = QBMediaLibrary::sharedMediaLibrary();
-    library->updateDatabase();
+    QBMediaLibrary::sharedMediaLibrary()->updateDatabase();
+    showUpdatedMedia();
+}
+
+void PLNXMovieListViewController::showUpdatedMedia()
+{
     m_allMedia = QBFile::allFiles().value_or(std::vector<std::shared_ptr<QBFile>> {});
     if (m_tableView)
         m_tableView->reloadData();

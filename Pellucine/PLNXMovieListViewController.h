@@ -80,6 +80,8 @@ public:
 
     // Brings the catalogue up to date with the disk and shows its files.
     void reloadMedia();
+    // Shows the catalogue's files as an update pass that has just ended left them.
+    void showUpdatedMedia();
     // Removes the file from disk and its row from the list; its record stays in the catalogue
     // and drops out at the next update.
     void deleteFile(const std::shared_ptr<QBFile>& file);

@@ -1,6 +1,7 @@
 #include "Pellucine/PellucineAppDelegate.h"
 
 #include "Classes/PLNXMovieViewController.h"
+#include "MediaLibrary/QBLibraryScan.h"
 #include "MediaLibrary/QBMediaLibrary.h"
 #include "Pellucine/PLNXMovieListViewController.h"
 #include "Pellucine/PLNXNavigationBar.h"
@@ -90,13 +91,26 @@ bool PellucineAppDelegate::applicationDidFinishLaunchingWithOptions(Application&
     return true;
 }
 
-void PellucineAppDelegate::applicationWillTerminate(Application&) { QBMediaLibrary::sharedMediaLibrary()->applicationWillExit(); }
+void PellucineAppDelegate::applicationWillTerminate(Application&)
+{
+    // A scan stops between two slices: what it added is saved, the rest waits for the next start.
+    if (m_scan)
+        m_scan->cancel();
+    QBMediaLibrary::sharedMediaLibrary()->applicationWillExit();
+}
 
 void PellucineAppDelegate::updateMediaLibrary()
 {
     const std::string documents = Paths::documentsDirectory();
     logFormat("Scanning %@", documents);
-    QBMediaLibrary::sharedMediaLibrary()->addFilePaths(scannedFilePaths(documents));
-    if (m_movieListViewController)
-        m_movieListViewController->reloadMedia();
+    if (m_scan)
+        m_scan->cancel();
+    std::weak_ptr<PLNXMovieListViewController> list = m_movieListViewController;
+    m_scan = QBLibraryScan::start([documents] { return scannedFilePaths(documents); },
+        [list] {
+            if (auto alive = list.lock())
+                alive->showUpdatedMedia();
+        });
 }
+
+bool PellucineAppDelegate::isScanning() const { return m_scan && m_scan->isRunning(); }

@@ -6,7 +6,8 @@
 // Launch: the media library marks the files that were in the engine's hands when the last
 // run ended abnormally; the navigation controller's view goes into the window, which shows;
 // a launch URL opens the video player over the list at once. Every activation scans the
-// Documents folder's top level for video files into the media library and reloads the list.
+// Documents folder's top level for video files into the media library and reloads the list,
+// in slices between turns of the main loop.
 // Termination tells the library, so no file is taken for a crasher at the next launch.
 
 #include "platform/ui/Application.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class NavigationController;
+class QBLibraryScan;
 class PLNXMovieListViewController;
 class PLNXMovieViewController;
 class Window;
@@ -38,11 +40,15 @@ public:
     void applicationDidBecomeActive(Application&) override { updateMediaLibrary(); }
     void applicationWillTerminate(Application&) override;
 
-    // Catalogues the Documents folder's video files and reloads the list.
+    // Catalogues the Documents folder's video files and reloads the list: the folder is listed
+    // on a background thread and catalogued a slice per turn of the main loop (QBLibraryScan),
+    // and the list reloads at the end. A scan still running is replaced by the new one.
     void updateMediaLibrary();
+    bool isScanning() const;
 
 private:
     std::shared_ptr<Window> m_window;
     std::shared_ptr<NavigationController> m_navigationController;
     std::shared_ptr<PLNXMovieListViewController> m_movieListViewController;
+    std::shared_ptr<QBLibraryScan> m_scan;
 };

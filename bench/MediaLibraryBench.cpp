@@ -7,8 +7,9 @@
 // - CatalogueWithQueuedWork: 1,500 and 15,000 new files catalogued as the movie list does it,
 //   with their queued parse and thumbnail work run out and the catalogue saved: the main
 //   thread's CPU time beside bare SQLite's for the same rows (goal: the same ratio at both
-//   sizes), the synchronous scan at the activation, and the longest stretch the main thread is
-//   away from its loop while the queued work runs (goal: at most 50 ms).
+//   sizes), the scan at the activation from start to end, and the longest stretch the main
+//   thread is away from its loop during the scan and while the queued work runs (goal: at
+//   most 50 ms each).
 // - EngineQueueGaps: eight generated clips parsed and thumbnailed through the shared queue;
 //   the longest time the engine stands idle between two files (goal: at most 50 ms).
 //
@@ -16,6 +17,7 @@
 
 #include "MediaLibrary/QBFile.h"
 #include "MediaLibrary/QBFileParserQueue.h"
+#include "MediaLibrary/QBLibraryScan.h"
 #include "MediaLibrary/QBMediaLibrary.h"
 #include "MediaLibrary/QBThumbnailerQueue.h"
 #include "platform/core/FileSystem.h"
@@ -191,7 +193,7 @@ void CatalogueWithQueuedWork(benchmark::State& state)
     QTemporaryDir home;
     Paths::setHomeDirectory(home.path().toStdString());
     auto paths = makeEmptyFiles(Paths::documentsDirectory(), count);
-    std::vector<double> library, bare, ratios, scans, stalls;
+    std::vector<double> library, bare, ratios, scans, scanStalls, stalls;
     for (auto _ : state) {
         const bool bareFirst = library.size() % 2;
         auto bareRound = [&] {
@@ -204,11 +206,14 @@ void CatalogueWithQueuedWork(benchmark::State& state)
         freshLibraryWithStore();
         const double start = threadCpuMilliseconds();
         auto mediaLibrary = QBMediaLibrary::sharedMediaLibrary();
-        // The scan and the update pass are one stretch of the main thread, as at an activation.
-        auto scanStart = SteadyClock::now();
-        mediaLibrary->addFilePaths(paths);
-        mediaLibrary->updateDatabase();
-        scans.push_back(millisecondsSince(scanStart));
+        // The scan as at an activation: listed on a background thread, then the paths added
+        // and the update pass run a slice per turn of the main loop.
+        scanStalls.push_back(longestStallMilliseconds([&] {
+            auto scanStart = SteadyClock::now();
+            auto scan = QBLibraryScan::start([&paths] { return paths; }, {});
+            RunLoop::runUntil([&] { return !scan->isRunning(); }, 3600);
+            scans.push_back(millisecondsSince(scanStart));
+        }));
         stalls.push_back(longestStallMilliseconds([&] {
             mediaLibrary->libraryDidAppear();
             waitForQueuedWork();
@@ -224,9 +229,10 @@ void CatalogueWithQueuedWork(benchmark::State& state)
     state.counters["main_cpu_ms"] = median(library);
     state.counters["bare_sqlite_ms"] = median(bare);
     state.counters["ratio"] = median(ratios);
-    // The activation's scan is one synchronous stretch; the queued work after it should never
-    // hold the main thread long.
+    // Neither the activation's scan nor the queued work after it should hold the main thread
+    // long.
     state.counters["scan_ms"] = median(scans);
+    state.counters["scan_max_stall_ms"] = *std::max_element(scanStalls.begin(), scanStalls.end());
     state.counters["queue_max_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
     QBMediaLibrary::resetSharedMediaLibrary();
 }

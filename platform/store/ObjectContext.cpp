@@ -80,10 +80,27 @@ std::shared_ptr<ObjectContext> ObjectContext::open(const std::string& path, std:
             *error = reason;
         return nullptr;
     }
+    context->startCheckpoints(path);
     return context;
 }
 
-ObjectContext::~ObjectContext() = default;
+void ObjectContext::startCheckpoints(const std::string& path)
+{
+    auto mode = m_db.scalar("PRAGMA journal_mode");
+    if (!mode || !mode->asString() || *mode->asString() != "wal")
+        return;
+    m_checkpointer = WALCheckpointer::start(path);
+    m_db.setWALObserver([checkpointer = m_checkpointer.get()](int pages) { return checkpointer->logGrew(pages); });
+}
+
+ObjectContext::~ObjectContext()
+{
+    // The worker's connection goes before the store's, whose close then makes the last
+    // checkpoint itself.
+    if (m_checkpointer)
+        m_checkpointer->stop();
+    m_db.close();
+}
 
 bool ObjectContext::prepareSchema(std::string& error)
 {
@@ -545,21 +562,41 @@ void ObjectContext::sortObjects(std::vector<std::shared_ptr<ManagedObject>>& obj
 {
     if (sort.empty())
         return;
+    // Each record's values, and the collation keys of its localized texts, are worked out once
+    // rather than at every comparison: a list of thousands is compared hundreds of thousands
+    // of times.
+    struct Entry {
+        std::shared_ptr<ManagedObject> object;
+        std::vector<Value> values;
+        std::vector<std::optional<QCollatorSortKey>> collationKeys;
+    };
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(objects.begin(), objects.end(), [&](const auto& a, const auto& b) {
+    std::vector<Entry> entries;
+    entries.reserve(objects.size());
+    for (auto& object : objects) {
+        Entry entry { std::move(object), {}, {} };
         for (auto& descriptor : sort) {
-            Value x = a->valueForKey(descriptor.key), y = b->valueForKey(descriptor.key);
-            int order;
-            if (descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive && x.isString() && y.isString())
-                order = collator.compare(QString::fromStdString(*x.asString()), QString::fromStdString(*y.asString()));
-            else
-                order = compareValues(x, y);
+            entry.values.push_back(entry.object->valueForKey(descriptor.key));
+            const std::string* text = entry.values.back().asString();
+            entry.collationKeys.push_back(descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive && text
+                    ? std::optional(collator.sortKey(QString::fromStdString(*text)))
+                    : std::nullopt);
+        }
+        entries.push_back(std::move(entry));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        for (size_t i = 0; i < sort.size(); ++i) {
+            const auto& x = a.collationKeys[i];
+            const auto& y = b.collationKeys[i];
+            const int order = x && y ? x->compare(*y) : compareValues(a.values[i], b.values[i]);
             if (order != 0)
-                return descriptor.ascending ? order < 0 : order > 0;
+                return sort[i].ascending ? order < 0 : order > 0;
         }
         return false;
     });
+    for (size_t i = 0; i < entries.size(); ++i)
+        objects[i] = std::move(entries[i].object);
 }
 
 std::shared_ptr<ManagedObject> ObjectContext::relatedObject(const ManagedObject& object, const RelationshipDescription& relationship)

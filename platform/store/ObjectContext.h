@@ -10,6 +10,8 @@
 //   is permanent at once and never reused, even after a crash.
 // - save() writes every change in one transaction; a failed save rolls back and keeps the
 //   changes in the context.
+// - The log's checkpoints run on a worker of the store's own (WALCheckpointer), so a save
+//   never waits for them; closing the store stops the worker first.
 // - Schema versions: the model's version is the file's user_version. An older file is brought
 //   up to date (new tables and columns, with their defaults) when it opens; a newer one, a
 //   foreign database or a damaged file fails to open.
@@ -20,6 +22,7 @@
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ObjectModel.h"
 #include "platform/store/SQLiteDatabase.h"
+#include "platform/store/WALCheckpointer.h"
 
 #include <functional>
 #include <map>
@@ -148,6 +151,7 @@ private:
 
     ObjectContext() = default;
     bool prepareSchema(std::string& error);
+    void startCheckpoints(const std::string& path);
     bool migrate(std::string& error);
     const TableLayout& layoutOf(const std::string& root);
     // The first of `count` consecutive keys never handed out before.
@@ -176,6 +180,7 @@ private:
 
     std::shared_ptr<const ObjectModel> m_model;
     SQLiteDatabase m_db;
+    std::shared_ptr<WALCheckpointer> m_checkpointer;
     std::string m_storeIdentifier;
     std::map<std::string, TableLayout> m_layouts;
     std::map<std::string, KeyBlock> m_keyBlocks;

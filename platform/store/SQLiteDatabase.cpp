@@ -11,6 +11,9 @@ namespace {
 // it gives up; the store has one connection, so this only covers an outside reader.
 constexpr int busyTimeoutMs = 250;
 
+// SQLite's default log length for its automatic checkpoints.
+constexpr int automaticCheckpointPages = 1000;
+
 }
 
 SQLiteDatabase::~SQLiteDatabase()
@@ -18,13 +21,15 @@ SQLiteDatabase::~SQLiteDatabase()
     close();
 }
 
-bool SQLiteDatabase::open(const std::string& path)
+bool SQLiteDatabase::open(const std::string& path, Creation creation)
 {
     close();
     // A connection is used by one thread at a time (the store's is the main thread's), so it
     // takes no lock of its own on every call.
     int rc = sqlite3_open_v2(path.c_str(), &m_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | (creation == Creation::CreateWhenMissing ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOFOLLOW
+            | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (rc != SQLITE_OK) {
         m_lastError = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         close();
@@ -40,9 +45,39 @@ void SQLiteDatabase::close()
     for (auto& [sql, statement] : m_statements)
         sqlite3_finalize(statement);
     m_statements.clear();
-    if (m_db)
+    if (m_db) {
+        sqlite3_wal_hook(m_db, nullptr, nullptr);
         sqlite3_close(m_db);
+    }
     m_db = nullptr;
+    m_walObserver = nullptr;
+}
+
+int SQLiteDatabase::walCommitted(void* database, sqlite3* db, const char* name, int pages)
+{
+    auto* self = static_cast<SQLiteDatabase*>(database);
+    if (self->m_walObserver && self->m_walObserver(pages))
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+void SQLiteDatabase::setWALObserver(std::function<bool(int pages)> observer)
+{
+    if (!m_db)
+        return;
+    m_walObserver = std::move(observer);
+    if (m_walObserver)
+        sqlite3_wal_hook(m_db, &SQLiteDatabase::walCommitted, this);
+    else
+        sqlite3_wal_autocheckpoint(m_db, automaticCheckpointPages);
+}
+
+bool SQLiteDatabase::checkpoint()
+{
+    if (!m_db)
+        return fail("checkpoint");
+    int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return rc == SQLITE_OK || fail("checkpoint");
 }
 
 bool SQLiteDatabase::fail(const std::string& what)

@@ -59,9 +59,10 @@ public:
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
 
-    // Opens (creating when missing) the database file. A file that is not a database opens
-    // here and fails at its first statement.
-    bool open(const std::string& path);
+    enum class Creation { CreateWhenMissing, ExistingOnly };
+    // Opens (creating when missing, unless asked not to) the database file. A file that is not
+    // a database opens here and fails at its first statement.
+    bool open(const std::string& path, Creation creation = Creation::CreateWhenMissing);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -84,6 +85,15 @@ public:
     bool commit();
     void rollback();
 
+    // In WAL mode: `observer` hears, on the writing thread after each commit, how many pages
+    // the log holds, and answers whether this connection copies them back into the database
+    // file at once (a passive checkpoint). It replaces SQLite's automatic checkpoints; an
+    // empty observer brings them back.
+    void setWALObserver(std::function<bool(int pages)> observer);
+    // A passive checkpoint: copies what it can of the log back without waiting for any other
+    // connection. False when another connection's work kept it from finishing.
+    bool checkpoint();
+
     const std::string& lastError() const { return m_lastError; }
 
     // A list as one text parameter for "IN (SELECT value FROM json_each(?))", so a list of any
@@ -99,7 +109,10 @@ private:
     sqlite3_stmt* prepared(const std::string& sql);
     bool fail(const std::string& what);
 
+    static int walCommitted(void* database, sqlite3* db, const char* name, int pages);
+
     sqlite3* m_db { nullptr };
+    std::function<bool(int pages)> m_walObserver;
     std::map<std::string, sqlite3_stmt*> m_statements;
     std::string m_lastError;
 };

@@ -179,7 +179,7 @@ TEST_F(PLNXMovieCellsTest, gridCellDeletesOnlyAfterDeleteIsConfirmed)
 {
     launch();
     const std::string path = documentWithSize("Keep.mkv", 100);
-    delegate->updateMediaLibrary();
+    scan();
     ASSERT_EQ(list()->allMedia().size(), 1u);
 
     auto cell = PLNXMovieGridViewCell::cellWithReuseIdentifier(PLNXMovieListViewController::gridCellIdentifier);

@@ -17,7 +17,7 @@ protected:
     {
         for (const char* name : { "A.mkv", "B.mkv", "C.mkv", "D.mkv", "E.mkv", "F.mkv" })
             documentWithSize(name);
-        delegate->updateMediaLibrary();
+        scan();
         auto grid = std::make_shared<GridView>(QRectF(0, 0, width, 400));
         list()->setGridView(grid);
         return grid;

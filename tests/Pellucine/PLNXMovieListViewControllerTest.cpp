@@ -111,8 +111,7 @@ TEST_F(PLNXMovieListViewControllerTest, emptyLibraryScreenComesAndGoesWithTheFil
 
     // A video copied in shows at the next activation, and the screen goes.
     documentWithSize("New.Arrival.mkv", 100);
-    delegate->applicationDidBecomeActive(Application::shared());
-    driver().advance(1.0);
+    becomeActive();
     EXPECT_FALSE(showsNoMediaScreen());
     EXPECT_EQ(shownTitles(), (std::vector<std::string> { "New Arrival" }));
 }
@@ -149,8 +148,7 @@ TEST_F(PLNXMovieListViewControllerTest, launchURLPlaysOverTheListAndSurvivesTheR
     EXPECT_EQ(shownTitles(), (std::vector<std::string> { "Launched" }));
 
     // Another activation reloads the list; the player stays.
-    delegate->applicationDidBecomeActive(Application::shared());
-    driver().advance(1.0);
+    becomeActive();
     EXPECT_EQ(navigation()->presentedViewController(), player);
 
     // With nothing left in Documents the empty-library screen waits until the player closes.

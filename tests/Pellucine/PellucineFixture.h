@@ -66,7 +66,26 @@ protected:
         delegate = PellucineAppDelegate::createWithMainInterface();
         Application::shared().setDelegate(delegate);
         delegate->applicationDidFinishLaunchingWithOptions(Application::shared(), options);
+        becomeActive();
+    }
+
+    // The application becomes active again, and its scan runs to its end.
+    void becomeActive()
+    {
         delegate->applicationDidBecomeActive(Application::shared());
+        waitForScan();
+    }
+
+    // A scan of Documents run to its end, as at an activation.
+    void scan()
+    {
+        delegate->updateMediaLibrary();
+        waitForScan();
+    }
+
+    void waitForScan()
+    {
+        EXPECT_TRUE(RunLoop::runUntil([&] { return !delegate->isScanning(); }, 120)) << "the scan ends";
         driver().advance(1.0);
     }
 

@@ -6,9 +6,49 @@
 
 #include <algorithm>
 
+namespace {
+
+std::weak_ptr<QBLibraryScan>& runningScan()
+{
+    static std::weak_ptr<QBLibraryScan> scan;
+    return scan;
+}
+
+}
+
+std::shared_ptr<QBLibraryScan> QBLibraryScan::running()
+{
+    auto scan = runningScan().lock();
+    return scan && scan->isRunning() ? scan : nullptr;
+}
+
+void QBLibraryScan::replaceRunning(const std::shared_ptr<QBLibraryScan>& scan)
+{
+    if (auto previous = running()) {
+        for (auto& done : previous->m_done)
+            scan->m_done.push_back(std::move(done));
+        previous->cancel();
+    }
+    runningScan() = scan;
+}
+
+std::shared_ptr<QBLibraryScan> QBLibraryScan::startUpdatePass(std::function<void()> done)
+{
+    if (auto joined = running()) {
+        if (done)
+            joined->m_done.push_back(std::move(done));
+        return joined;
+    }
+    std::shared_ptr<QBLibraryScan> scan(new QBLibraryScan(std::move(done)));
+    replaceRunning(scan);
+    scan->scheduleNextPiece();
+    return scan;
+}
+
 std::shared_ptr<QBLibraryScan> QBLibraryScan::start(std::function<std::vector<std::string>()> listPaths, std::function<void()> done)
 {
     std::shared_ptr<QBLibraryScan> scan(new QBLibraryScan(std::move(done)));
+    replaceRunning(scan);
     std::weak_ptr<QBLibraryScan> weak = scan;
     dispatchBackground([weak, listPaths = std::move(listPaths)] {
         auto paths = listPaths();
@@ -21,8 +61,9 @@ std::shared_ptr<QBLibraryScan> QBLibraryScan::start(std::function<std::vector<st
 }
 
 QBLibraryScan::QBLibraryScan(std::function<void()> done)
-    : m_done(std::move(done))
 {
+    if (done)
+        m_done.push_back(std::move(done));
 }
 
 QBLibraryScan::~QBLibraryScan() = default;
@@ -31,7 +72,7 @@ void QBLibraryScan::cancel()
 {
     m_running = false;
     m_pass.reset();
-    m_done = nullptr;
+    m_done.clear();
 }
 
 void QBLibraryScan::listed(std::vector<std::string> paths)
@@ -76,7 +117,7 @@ void QBLibraryScan::runNextPiece()
     m_running = false;
     m_pass.reset();
     auto done = std::move(m_done);
-    m_done = nullptr;
-    if (done)
-        done();
+    m_done.clear();
+    for (auto& step : done)
+        step();
 }

@@ -14,6 +14,12 @@
 // is whole: a slice of new files is added and saved, or not touched. cancel() stops it before
 // its next piece (`done` never runs); so does the program's end, which joins a listing still
 // running and drops what it hands over.
+//
+// Only one runs at a time, so two update passes never interleave their slices over the same
+// records. A scan started while another runs replaces it: the new one ends with a whole update
+// pass of its own, so the `done` of the one replaced is kept and runs after it. An update pass
+// asked for while one runs joins it (its `done` runs at that one's end) rather than cutting
+// short the adding of files.
 
 #include <functional>
 #include <memory>
@@ -29,18 +35,24 @@ public:
     static constexpr size_t filesPerSlice = 250;
 
     static std::shared_ptr<QBLibraryScan> start(std::function<std::vector<std::string>()> listPaths, std::function<void()> done);
+    // Only the update pass (step 3), from the next turn of the loop.
+    static std::shared_ptr<QBLibraryScan> startUpdatePass(std::function<void()> done);
+    // The one that runs, if any.
+    static std::shared_ptr<QBLibraryScan> running();
     ~QBLibraryScan();
 
     bool isRunning() const { return m_running; }
     void cancel();
 
 private:
-    QBLibraryScan(std::function<void()> done);
+    explicit QBLibraryScan(std::function<void()> done);
+    // Makes `scan` the one that runs, taking over from the one that ran.
+    static void replaceRunning(const std::shared_ptr<QBLibraryScan>& scan);
     void listed(std::vector<std::string> paths);
     void scheduleNextPiece();
     void runNextPiece();
 
-    std::function<void()> m_done;
+    std::vector<std::function<void()>> m_done;
     std::vector<std::string> m_paths;
     size_t m_added { 0 };
     std::unique_ptr<QBUpdatePass> m_pass;

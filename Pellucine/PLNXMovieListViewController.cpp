@@ -2,6 +2,7 @@
 
 #include "Classes/PLNXMovieViewController.h"
 #include "MediaLibrary/QBFile.h"
+#include "MediaLibrary/QBLibraryScan.h"
 #include "MediaLibrary/QBMediaLibrary.h"
 #include "Pellucine/PLNXAboutViewController.h"
 #include "Pellucine/PLNXMovieGridViewCell.h"
@@ -112,9 +113,16 @@ void PLNXMovieListViewController::buildTable()
 
 void PLNXMovieListViewController::reloadMedia()
 {
-    QBMediaLibrary::sharedMediaLibrary()->updateDatabase();
-    showUpdatedMedia();
+    // Over a catalogue of thousands of files the pass at once would hold the main thread for
+    // a noticeable while as the screen loads; a slice per turn of the loop it does not.
+    std::weak_ptr<PLNXMovieListViewController> weak = std::static_pointer_cast<PLNXMovieListViewController>(sharedController());
+    m_updatePass = QBLibraryScan::startUpdatePass([weak] {
+        if (auto self = weak.lock())
+            self->showUpdatedMedia();
+    });
 }
+
+bool PLNXMovieListViewController::isUpdating() const { return m_updatePass && m_updatePass->isRunning(); }
 
 void PLNXMovieListViewController::showUpdatedMedia()
 {

@@ -27,6 +27,7 @@ class GridView;
 class PLNXMovieGridViewCell;
 class PLNXNoMediaViewController;
 class QBFile;
+class QBLibraryScan;
 class TableView;
 class View;
 
@@ -78,8 +79,10 @@ public:
     // After a turn the grid's tiles take the styles of their places in the new rows.
     void didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation) override;
 
-    // Brings the catalogue up to date with the disk and shows its files.
+    // Brings the catalogue up to date with the disk, a slice per turn of the main loop
+    // (QBLibraryScan::startUpdatePass), and then shows its files.
     void reloadMedia();
+    bool isUpdating() const;
     // Shows the catalogue's files as an update pass that has just ended left them.
     void showUpdatedMedia();
     // Removes the file from disk and its row from the list; its record stays in the catalogue
@@ -143,6 +146,7 @@ private:
     std::shared_ptr<GridView> m_gridView;
     std::shared_ptr<View> m_animatedView;
     std::vector<std::shared_ptr<QBFile>> m_allMedia;
+    std::shared_ptr<QBLibraryScan> m_updatePass;
     QTransform m_lastTransform;
     std::shared_ptr<PLNXNoMediaViewController> m_noMediaViewController;
     std::shared_ptr<BarButtonItem> m_editBarButtonItem;

@@ -93,9 +93,10 @@ bool PellucineAppDelegate::applicationDidFinishLaunchingWithOptions(Application&
 
 void PellucineAppDelegate::applicationWillTerminate(Application&)
 {
-    // A scan stops between two slices: what it added is saved, the rest waits for the next start.
-    if (m_scan)
-        m_scan->cancel();
+    // A scan (or the list's update pass) stops between two slices: what it added is saved, the
+    // rest waits for the next start.
+    if (auto running = QBLibraryScan::running())
+        running->cancel();
     QBMediaLibrary::sharedMediaLibrary()->applicationWillExit();
 }
 
@@ -113,4 +114,4 @@ void PellucineAppDelegate::updateMediaLibrary()
         });
 }
 
-bool PellucineAppDelegate::isScanning() const { return m_scan && m_scan->isRunning(); }
+bool PellucineAppDelegate::isScanning() const { return QBLibraryScan::running() != nullptr; }

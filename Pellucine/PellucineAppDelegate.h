@@ -42,8 +42,10 @@ public:
 
     // Catalogues the Documents folder's video files and reloads the list: the folder is listed
     // on a background thread and catalogued a slice per turn of the main loop (QBLibraryScan),
-    // and the list reloads at the end. A scan still running is replaced by the new one.
+    // and the list reloads at the end. A scan still running is replaced by the new one; an
+    // update pass the list runs as it loads is replaced too, and the list reloads at the end.
     void updateMediaLibrary();
+    // Whether a scan, or the list's update pass, still runs.
     bool isScanning() const;
 
 private:

@@ -49,6 +49,12 @@ protected:
     // ends: it is posted again each time it runs, behind the scan's next piece.
     void scanWith(const std::function<void()>& atEveryTurn)
     {
+        runWith([&] { delegate->updateMediaLibrary(); }, atEveryTurn);
+    }
+
+    // The same for whatever `start` sets going.
+    void runWith(const std::function<void()>& start, const std::function<void()>& atEveryTurn)
+    {
         auto turns = std::make_shared<std::function<void()>>();
         *turns = [weakTurns = std::weak_ptr<std::function<void()>>(turns), atEveryTurn] {
             if (auto again = weakTurns.lock()) {
@@ -56,7 +62,7 @@ protected:
                 dispatchAsyncMain(*again);
             }
         };
-        delegate->updateMediaLibrary();
+        start();
         dispatchAsyncMain(*turns);
         waitForScan();
         turns.reset();
@@ -218,6 +224,40 @@ TEST_F(PellucineAppDelegateTest, theMainLoopServesOtherWorkBetweenTheSlicesOfASc
     EXPECT_GE(midway, 2) << ::testing::PrintToString(countsSeen);
     EXPECT_EQ(recordCount(), 2 * files);
     EXPECT_EQ(table().numberOfRowsInSection(0), int(2 * files));
+}
+
+TEST_F(PellucineAppDelegateTest, theMainLoopServesOtherWorkWhileTheListBringsALargeCatalogueUpToDateAsItsScreenLoads)
+{
+    const size_t files = 3 * QBLibraryScan::filesPerSlice + 1;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < files; ++i)
+        paths.push_back(documentWithSize("Clip " + std::to_string(i) + ".mkv"));
+    launch();
+    ASSERT_EQ(recordCount(), files);
+    delegate->applicationWillTerminate(Application::shared());
+    delegate.reset();
+
+    // Gone while the program was not running: the list's update pass marks them off the disk.
+    for (const auto& path : paths)
+        ASSERT_TRUE(FileSystem::removeItem(path));
+    const auto onDiskCount = [] {
+        return context()->fetch<QBFile>({ "File", Predicate::equals("isOnDisk", true) }).value_or(std::vector<std::shared_ptr<QBFile>> {}).size();
+    };
+    std::set<size_t> countsSeen;
+    runWith(
+        [&] {
+            delegate = PellucineAppDelegate::createWithMainInterface();
+            Application::shared().setDelegate(delegate);
+            // The list's screen loads as the window shows.
+            delegate->applicationDidFinishLaunchingWithOptions(Application::shared(), {});
+        },
+        [&] { countsSeen.insert(onDiskCount()); });
+    const auto midway = std::count_if(countsSeen.begin(), countsSeen.end(), [&](size_t count) { return count > 0 && count < files; });
+    EXPECT_GE(midway, 2) << ::testing::PrintToString(countsSeen);
+    EXPECT_EQ(onDiskCount(), 0u);
+    EXPECT_EQ(recordCount(), files);
+    EXPECT_EQ(table().numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(list()->isShowingNoMediaViewController());
 }
 
 // The program's end between two slices: what the scan added is whole and saved, and the next

@@ -122,8 +122,6 @@ void PLNXMovieListViewController::reloadMedia()
     });
 }
 
-bool PLNXMovieListViewController::isUpdating() const { return m_updatePass && m_updatePass->isRunning(); }
-
 void PLNXMovieListViewController::showUpdatedMedia()
 {
     m_allMedia = QBFile::allFiles().value_or(std::vector<std::shared_ptr<QBFile>> {});

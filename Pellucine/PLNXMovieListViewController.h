@@ -82,7 +82,6 @@ public:
     // Brings the catalogue up to date with the disk, a slice per turn of the main loop
     // (QBLibraryScan::startUpdatePass), and then shows its files.
     void reloadMedia();
-    bool isUpdating() const;
     // Shows the catalogue's files as an update pass that has just ended left them.
     void showUpdatedMedia();
     // Removes the file from disk and its row from the list; its record stays in the catalogue

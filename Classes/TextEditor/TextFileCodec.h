@@ -10,7 +10,7 @@
 //   so no real character can be taken for a stray byte. A lone surrogate is drawn as U+FFFD.
 // - A file whose non-ASCII bytes are mostly not UTF-8 is Latin-1: each byte is the character
 //   of the same number, and the text is written back in Latin-1. A character past U+00FF has
-//   no byte there: such a file cannot hold it (canEncode), and encode refuses rather than
+//   no byte there: such a file cannot hold it (firstUnencodable), and encode refuses rather than
 //   write something else.
 //
 // Traps: the stray-byte characters must reach the file through encode, never through

@@ -1,9 +1,11 @@
 #include "OfficeInstallation.h"
 
+#include <QByteArrayView>
 #include <QFile>
-#include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -150,13 +152,23 @@ std::optional<std::string> makePrivateView(const std::string& root, const std::s
 
 std::string version(const std::string& root)
 {
-    // The installed settings, where the suite itself reads the version.
+    // The installed settings, where the suite itself reads the version. The file is megabytes
+    // long and read on the way to the first document, so the value is looked for in its bytes.
     QFile settings(QString::fromStdString((fs::path(root) / "share/registry/main.xcd").string()));
     if (!settings.open(QIODevice::ReadOnly))
         return {};
-    static const QRegularExpression versionValue(QStringLiteral(R"(oor:name="ooSetupVersion">\s*<value>([0-9.]+)</value>)"));
-    const QRegularExpressionMatch match = versionValue.match(QString::fromUtf8(settings.readAll()));
-    return match.hasMatch() ? match.captured(1).toStdString() : std::string();
+    const QByteArray contents = settings.readAll();
+    static constexpr QByteArrayView property = R"(oor:name="ooSetupVersion">)";
+    static constexpr QByteArrayView valueStart = "<value>";
+    const qsizetype found = contents.indexOf(property);
+    if (found < 0)
+        return {};
+    const QByteArrayView rest = QByteArrayView(contents).sliced(found + property.size()).trimmed();
+    if (!rest.startsWith(valueStart))
+        return {};
+    const QByteArrayView value = rest.sliced(valueStart.size());
+    const qsizetype end = std::find_if(value.begin(), value.end(), [](char c) { return !(std::isdigit(uchar(c)) || c == '.'); }) - value.begin();
+    return end > 0 && value.sliced(end).startsWith("</value>") ? value.first(end).toByteArray().toStdString() : std::string();
 }
 
 } // namespace OfficeInstallation

@@ -59,12 +59,6 @@ bool WALCheckpointer::logGrew(int pages)
     return pages >= writerCheckpointPages;
 }
 
-bool WALCheckpointer::isRunning() const
-{
-    std::lock_guard lock(m_mutex);
-    return !m_stopping;
-}
-
 void WALCheckpointer::stop()
 {
     {

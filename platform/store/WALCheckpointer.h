@@ -45,7 +45,6 @@ public:
     // No more checkpoints: waits for the one in hand, closes the worker's connection and joins
     // its thread. Safe from any thread but the worker's, any number of times.
     void stop();
-    bool isRunning() const;
 
     // Tests: called on the worker's thread before each of its checkpoints, with the database's
     // path. A test may hold the worker there.

@@ -81,6 +81,12 @@ std::string DocumentHelper::sharedProfileSuiteLock()
     return FileSystem::join(sharedProfileDirectory(), ".lock");
 }
 
+void DocumentHelper::removeSharedProfileSuiteLock()
+{
+    if (FileSystem::exists(sharedProfileSuiteLock()))
+        FileSystem::removeItem(sharedProfileSuiteLock());
+}
+
 uint64_t DocumentHelper::request(QStringList fields, double deadlineSeconds, Completion completion)
 {
     const uint64_t id = m_nextId++;
@@ -243,8 +249,8 @@ void DocumentHelper::endProcess()
         // Deleted later: this may run inside one of the process's own signals.
         m_process.release()->deleteLater();
     }
-    if (m_profileLock && FileSystem::exists(sharedProfileSuiteLock()))
-        FileSystem::removeItem(sharedProfileSuiteLock());
+    if (m_profileLock)
+        removeSharedProfileSuiteLock();
     m_profileLock.reset();
     m_scratch.reset();
     m_buffer.clear();

@@ -63,6 +63,7 @@ public:
     // host. The suite never removes it, as the helper never lets it end in order: it goes
     // with the helper (and at launch, when the helper did not get to remove it).
     static std::string sharedProfileSuiteLock();
+    static void removeSharedProfileSuiteLock();
 
     // Queues a request; the completion runs on the main thread on a later run-loop turn,
     // unless the request is cancelled first. Answers the request's id.

@@ -48,8 +48,7 @@ void DocumentHelperLeftovers::remove()
     QLockFile profileLock(QString::fromStdString(DocumentHelper::sharedProfileDirectory() + ".lock"));
     profileLock.setStaleLockTime(0);
     if (profileLock.tryLock(0)) {
-        if (FileSystem::exists(DocumentHelper::sharedProfileSuiteLock()))
-            FileSystem::removeItem(DocumentHelper::sharedProfileSuiteLock());
+        DocumentHelper::removeSharedProfileSuiteLock();
         profileLock.unlock();
     }
 }

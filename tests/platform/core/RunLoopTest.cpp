@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -121,31 +122,38 @@ TEST(RunLoop, backgroundWorkReachesTheMainThreadInOrder)
 
 TEST(WorkQueue, runsHigherPrioritiesFirstAndAtMostTheLimitAtOnce)
 {
-    WorkQueue queue(2);
-    std::atomic<int> running { 0 }, maxRunning { 0 };
-    std::mutex mutex;
-    std::vector<int> order;
-    std::atomic<bool> release { false };
-    // Two blockers occupy both workers while the rest queue up.
-    for (int i = 0; i < 2; ++i)
+    // The order is read with one worker: with two, the items start side by side and the order
+    // in which they record themselves is the scheduler's, not the queue's.
+    {
+        WorkQueue queue(1);
+        std::atomic<bool> release { false };
         queue.enqueue([&] { while (!release) std::this_thread::yield(); });
-    while (queue.pendingCount() != 0)
-        std::this_thread::yield();
-    auto item = [&](int id) {
-        return [&, id] {
+        while (queue.pendingCount() != 0)
+            std::this_thread::yield();
+        std::vector<int> order;
+        for (auto [id, priority] : { std::pair { 1, WorkQueue::Priority::Low }, { 2, WorkQueue::Priority::Normal },
+                 { 3, WorkQueue::Priority::High }, { 4, WorkQueue::Priority::Normal } })
+            queue.enqueue([&order, id] { order.push_back(id); }, priority);
+        release = true;
+        queue.waitUntilAllDone();
+        EXPECT_EQ(order, (std::vector<int> { 3, 2, 4, 1 })) << "by priority, then in order of submission";
+    }
+
+    WorkQueue queue(2);
+    std::atomic<int> running { 0 }, maxRunning { 0 }, finished { 0 };
+    for (int i = 0; i < 8; ++i) {
+        queue.enqueue([&] {
             int now = ++running;
-            maxRunning = std::max(maxRunning.load(), now);
-            { std::lock_guard lock(mutex); order.push_back(id); }
+            int seen = maxRunning.load();
+            while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) { }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
             --running;
-        };
-    };
-    queue.enqueue(item(1), WorkQueue::Priority::Low);
-    queue.enqueue(item(2), WorkQueue::Priority::High);
-    release = true;
+            ++finished;
+        });
+    }
     queue.waitUntilAllDone();
+    EXPECT_EQ(finished.load(), 8);
     EXPECT_LE(maxRunning.load(), 2);
-    ASSERT_EQ(order.size(), 2u);
-    EXPECT_EQ(order.front(), 2);
     queue.shutdown();
     EXPECT_FALSE(queue.enqueue([] { }));
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
 #include <string>

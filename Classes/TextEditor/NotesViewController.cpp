@@ -41,8 +41,9 @@ void NotesViewController::viewDidLoad()
     m_txtView->setDelegate(self());
     m_txtView->setFont(Font::systemFont(16));
     m_txtView->setAutocorrectionEnabled(false);
-    // The default text is only shown; it is written when the user saves.
+    // The default text is only shown; it is written when the user changes it and saves.
     m_txtView->setText(readNotes().value_or(localizedString("MyNotesDefaultMsg")));
+    m_unchangedText = m_txtView->plainText();
     root->addSubview(m_txtView);
 }
 
@@ -61,11 +62,17 @@ void NotesViewController::textViewDidEndEditing(TextView&)
     KeyboardSpace::changeHeight(m_txtView, keyboardHeight, keyboardAnimationDuration);
 }
 
-void NotesViewController::btnDone_Pressed()
+void NotesViewController::btnDone_Pressed() { finishEditing(false); }
+
+void NotesViewController::finishEditing(bool always)
 {
     m_txtView->resignFirstResponder();
-    std::string text = m_txtView->text();
-    FileManager::writeData(Value::Data(text.begin(), text.end()), FileManager::getMyNotesPath());
+    if (always || m_txtView->plainText() != m_unchangedText) {
+        const std::string text = m_txtView->text();
+        // A failed write is logged by the store; the text stays, and the next Done tries again.
+        if (FileManager::writeData(Value::Data(text.begin(), text.end()), FileManager::getMyNotesPath()))
+            m_unchangedText = m_txtView->plainText();
+    }
     navigationItem()->setRightBarButtonItem(nullptr);
 }
 
@@ -97,8 +104,9 @@ void NotesViewController::alertViewWillDismissWithButtonIndex(AlertView&, int bu
             showAlertMessage(localizedString("SettingsNotSavedMsg"), localizedString("TSWarning"));
             return;
         }
+        // The file holds the default text afterwards, even when it was only shown before.
         m_txtView->setText(localizedString("MyNotesDefaultMsg"));
-        btnDone_Pressed();
+        finishEditing(true);
         showAlertMessage(localizedString("ReenterMsg"), localizedString("ResetSuccessful"));
     }
 }

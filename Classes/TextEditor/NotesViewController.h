@@ -7,11 +7,16 @@
 // The code is looked for in the text as it stands (one case-insensitive search), so the
 // occurrence that Cancel removes is exactly the one that was found, whatever case mapping does
 // to the lengths of other characters. Changes made by the screen itself raise no alert.
+//
+// Done writes the notes only when their text differs from what was shown or last written: a
+// notes file that is not UTF-8 is shown as the default text, and tapping in and out of it must
+// not put that text in its place. A reset writes the default text whatever was shown.
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +44,11 @@ public:
 
 private:
     std::shared_ptr<NotesViewController> self();
+    // Ends editing and takes the Done button away; writes the notes when `always` or when
+    // their text is not what the file was last known to hold.
+    void finishEditing(bool always);
 
     std::shared_ptr<TextView> m_txtView;
+    // The text shown from the file, or last written to it.
+    QString m_unchangedText;
 };

@@ -18,4 +18,11 @@ public:
     // Manual clock only: moves time forward by `seconds`, firing the timers due on the way,
     // each at its own fire date (so a timer sees Clock::now() equal to its fire date).
     static void advance(double seconds);
+
+    // The time of day, in seconds since the Unix epoch: the system's clock. With the manual
+    // clock it stands still and moves with now(), from the real time when the manual clock
+    // started or from what setWallTime() set, so a clock on screen turns as tests advance.
+    static double wallTime();
+    // Manual clock only.
+    static void setWallTime(double secondsSinceEpoch);
 };

@@ -22,12 +22,20 @@ constexpr double kMinimumInterval = 0.0001;
 struct ClockState {
     std::atomic<bool> manual { false };
     std::atomic<double> manualNow { 0 };
+    // Manual clock: the wall time is manualNow plus this.
+    std::atomic<double> manualWallOffset { 0 };
 };
 
 ClockState& clockState()
 {
     static ClockState state;
     return state;
+}
+
+double systemWallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 double steadySeconds()
@@ -157,6 +165,7 @@ double Clock::now()
 
 void Clock::useManualClock(double start)
 {
+    clockState().manualWallOffset = systemWallSeconds() - start;
     clockState().manualNow = start;
     clockState().manual = true;
     TimerScheduler::shared().rearm();
@@ -171,6 +180,17 @@ void Clock::useRealClock()
 bool Clock::isManual()
 {
     return clockState().manual;
+}
+
+double Clock::wallTime()
+{
+    return clockState().manual ? clockState().manualNow + clockState().manualWallOffset : systemWallSeconds();
+}
+
+void Clock::setWallTime(double secondsSinceEpoch)
+{
+    if (clockState().manual)
+        clockState().manualWallOffset = secondsSinceEpoch - clockState().manualNow;
 }
 
 void Clock::advance(double seconds)

@@ -34,9 +34,11 @@ const FamilyStandIn standIns[] = {
 const char* const fallbackFamilies[] = { "Nimbus Sans", "Liberation Sans", "DejaVu Sans", "Noto Sans" };
 
 // Faces that draw the scripts the main faces lack (file names in Chinese, Japanese, Korean, Arabic
-// and Hebrew); Qt takes a glyph from the first of them that has it instead of drawing a box.
+// and Hebrew, and emoji); Qt takes a glyph from the first of them that has it instead of drawing a
+// box. The colour emoji face comes before DejaVu Sans, which draws some emoji in outline, so that
+// every emoji looks as it does on the phone.
 const char* const scriptFallbackFamilies[] = { "Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Sans CJK KR",
-    "Noto Sans Arabic", "Noto Sans Hebrew", "DejaVu Sans" };
+    "Noto Sans Arabic", "Noto Sans Hebrew", "Noto Color Emoji", "DejaVu Sans" };
 
 QString spacedFamilyName(const QString& requested)
 {

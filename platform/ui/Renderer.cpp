@@ -3,10 +3,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/StatusBarClock.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -141,7 +141,7 @@ void Renderer::drawStatusBar(QPainter& painter)
     }
     painter.setPen(text);
     painter.setFont(Font::boldSystemFont(14).qfont());
-    painter.drawText(bar, Qt::AlignCenter, QTime::currentTime().toString("h:mm"));
+    painter.drawText(bar, Qt::AlignCenter, StatusBarClock::text());
     // A battery: an outline and a full charge.
     QRectF battery(bar.right() - 30, bar.top() + 6, 22, 9);
     painter.setPen(QPen(text, 1));

@@ -12,6 +12,22 @@ constexpr double caretWidth = 2;
 // How far back a delete looks for the start of the character before the cursor: more than any
 // real character (a flag, a family emoji, a letter with its marks) takes.
 constexpr int characterLookBehind = 64;
+
+bool isRegionalIndicatorAt(const QString& text, int index)
+{
+    // U+1F1E6 to U+1F1FF: the pair D83C DDE6 to D83C DDFF.
+    return index >= 0 && index + 1 < text.size() && text[index].unicode() == 0xD83C && text[index + 1].unicode() >= 0xDDE6
+        && text[index + 1].unicode() <= 0xDDFF;
+}
+
+// How many regional indicators stand in a row just before `end`.
+int regionalIndicatorsBefore(const QString& text, int end)
+{
+    int count = 0;
+    while (isRegionalIndicatorAt(text, end - 2 * (count + 1)))
+        ++count;
+    return count;
+}
 }
 
 TextDocument::TextDocument() = default;
@@ -47,6 +63,12 @@ TextRange TextDocument::rangeForDeleteBackward() const
     const int end = m_selection.location;
     if (end <= 0)
         return { 0, 0 };
+    // A flag is a pair of regional indicators, paired from the start of their run. Qt's
+    // grapheme breaks lose count after an emoji and would leave half a flag behind.
+    if (const int indicators = regionalIndicatorsBefore(m_text, end); indicators > 0) {
+        const int length = indicators % 2 == 0 ? 4 : 2;
+        return { end - length, length };
+    }
     const int start = std::max(0, end - characterLookBehind);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + start, end - start);
     finder.setPosition(end - start);

@@ -6,6 +6,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/StatusBarClock.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +20,25 @@ constexpr double frameInterval = 1.0 / 60.0;
 constexpr double defaultSnapshotDelay = 2.0;
 // Qt's own unbounded window extent (what a window without a maximum size has).
 constexpr int maximumWindowExtent = (1 << 24) - 1;
+
+// What a key press types: its text less control characters (Tab, Escape, Delete) and broken
+// surrogate halves. Everything else is typed, whatever its first unit: a character past U+FFFF
+// is a surrogate pair, and an emoji sequence carries joiners and variation selectors, which
+// are format and mark characters rather than printable ones.
+QString typedText(const QString& text)
+{
+    QString typed;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text[index];
+        if (unit.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+            typed += unit;
+            typed += text[++index];
+        } else if (!unit.isSurrogate() && unit.category() != QChar::Other_Control) {
+            typed += unit;
+        }
+    }
+    return typed;
+}
 }
 
 WindowHost::WindowHost(double scale)
@@ -30,6 +50,17 @@ WindowHost::WindowHost(double scale)
     Screen::setDisplayCallback([this] { requestRepaint(); });
     m_orientationObserver = NotificationCenter::defaultCenter().addObserver(Application::didChangeStatusBarOrientationNotification,
         [this](const Notification&) { fitScreen(); });
+    scheduleClockRedraw();
+}
+
+void WindowHost::scheduleClockRedraw()
+{
+    // One timer a minute, set anew each time from the wall clock, so it stays on the minute
+    // whatever the run loop's clock drifts from it.
+    m_clockTimer = Timer::singleShot(StatusBarClock::secondsToNextMinute(), [this] {
+        Screen::setNeedsDisplay();
+        scheduleClockRedraw();
+    });
 }
 
 void WindowHost::fitScreen()
@@ -53,6 +84,8 @@ WindowHost::~WindowHost()
         m_frameTimer->invalidate();
     if (m_snapshotTimer)
         m_snapshotTimer->invalidate();
+    if (m_clockTimer)
+        m_clockTimer->invalidate();
 }
 
 double WindowHost::defaultScale()
@@ -137,8 +170,7 @@ void WindowHost::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    QString text = event->text();
-    if (!text.isEmpty() && text.at(0).isPrint())
+    if (const QString text = typedText(event->text()); !text.isEmpty())
         application.sendText(text.toStdString());
 }
 

@@ -12,6 +12,9 @@
 // The device turns with a key chord: Ctrl+Left a quarter anticlockwise, Ctrl+Right a quarter
 // clockwise, Ctrl+Up back to portrait. The window takes the screen's size when the interface
 // turns (480 x 320 points in the landscapes).
+//
+// The status bar's clock is redrawn when the minute turns, on a timer of the run loop's clock,
+// even while nothing else on the screen changes.
 
 #include "platform/core/NotificationCenter.h"
 
@@ -40,10 +43,12 @@ protected:
 private:
     void requestRepaint();
     void fitScreen();
+    void scheduleClockRedraw();
 
     double m_scale { 1.0 };
     bool m_pointerDown { false };
     std::shared_ptr<Timer> m_frameTimer;
     std::shared_ptr<Timer> m_snapshotTimer;
+    std::shared_ptr<Timer> m_clockTimer;
     NotificationObserver m_orientationObserver;
 };

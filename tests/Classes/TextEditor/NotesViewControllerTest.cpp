@@ -3,16 +3,19 @@
 #include "Classes/Common/FileManager.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "tests/Classes/SnapshotForViewing.h"
+#include "tests/platform/ui/HostKeyboard.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/LocalizedStrings.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +56,23 @@ protected:
             driver().tap(*notes->txtView());
         driver().typeText(typed);
         driver().advance(0.5);
+    }
+
+    // Taps the Done button in the navigation bar.
+    void tapDone()
+    {
+        auto done = notes->navigationItem()->rightBarButtonItem();
+        ASSERT_TRUE(done);
+        ASSERT_EQ(done->systemItem(), BarButtonSystemItem::Done);
+        driver().tap(*navigation->navigationBar()->rightView());
+        driver().advance(0.5);
+    }
+
+    // Which file is at the notes' path: a write replaces it with a new one.
+    ino_t notesFileIdentity() const
+    {
+        struct stat status {};
+        return ::stat(notesPath().c_str(), &status) == 0 ? status.st_ino : 0;
     }
 
     void pressAlertButton(int index)
@@ -113,6 +133,64 @@ TEST_F(NotesViewControllerTest, editingShortensTheEditorAndDoneSaves)
     EXPECT_FALSE(notes->navigationItem()->rightBarButtonItem());
     EXPECT_FALSE(notes->txtView()->isFirstResponder());
     EXPECT_DOUBLE_EQ(notes->txtView()->frame().height(), fullHeight);
+}
+
+TEST_F(NotesViewControllerTest, doneWritesOnlyWhenTheTextDiffersFromWhatWasShownOrLastWritten)
+{
+    struct Row {
+        const char* name;
+        std::string stored;
+    };
+    for (const Row& row : {
+             Row { "notes that are not UTF-8, shown as the default text", "Pin 4711 \xff\xfe caf\xe9 cr\xe8me br\xfbl\xe9" "e, 3 \xa3 each" },
+             Row { "notes in UTF-8", "Milk\nBread" },
+         }) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(FileSystem::writeAtomically(notesPath(), row.stored));
+        const ino_t stored = notesFileIdentity();
+        showNotes();
+        const std::string shown = text();
+
+        // In and out of the text, and a change undone: the file stays as it is.
+        driver().tap(*notes->txtView());
+        tapDone();
+        type("x");
+        driver().pressDelete();
+        tapDone();
+        EXPECT_EQ(FileSystem::readTextFile(notesPath()), row.stored);
+        EXPECT_EQ(notesFileIdentity(), stored) << "nothing was written";
+
+        type("!");
+        tapDone();
+        EXPECT_EQ(FileSystem::readTextFile(notesPath()), shown + "!");
+        const ino_t written = notesFileIdentity();
+        driver().tap(*notes->txtView());
+        tapDone();
+        EXPECT_EQ(notesFileIdentity(), written) << "what was written is not written again";
+
+        // A write the disk refused is tried again at the next Done.
+        type("?");
+        FileSystem::failNext(FileSystem::Operation::Write, ENOSPC);
+        tapDone();
+        EXPECT_EQ(FileSystem::readTextFile(notesPath()), shown + "!");
+        driver().tap(*notes->txtView());
+        tapDone();
+        EXPECT_EQ(FileSystem::readTextFile(notesPath()), shown + "!?");
+        navigation->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(NotesViewControllerTest, anEmojiTypedOnTheKeyboardIsSavedAsUtf8)
+{
+    ASSERT_TRUE(FileSystem::writeAtomically(notesPath(), std::string("Trip ")));
+    showNotes();
+    driver().tap(*notes->txtView());
+    HostKeyboard keys(driver());
+    keys.type("\xF0\x9F\x8C\xB4");
+    keys.type("\xF0\x9F\x98\x80");
+    keys.backspace();
+    tapDone();
+    EXPECT_EQ(FileSystem::readTextFile(notesPath()), "Trip \xF0\x9F\x8C\xB4");
 }
 
 TEST_F(NotesViewControllerTest, withoutAResetCodeNoAlertEverShows)
@@ -188,6 +266,17 @@ TEST_F(NotesViewControllerTest, resetClearsTheProtectionAndSavesTheDefaultText)
     EXPECT_TRUE(TouchSequenceHelper::isEncrypted());
     EXPECT_FALSE(TouchSequenceHelper::isFirstStartSettings());
     EXPECT_EQ(TouchSequenceHelper::getDefaultTouchSequence()->assotiatedEntitiesPath(), std::vector<std::string> { "/vault/Private" });
+}
+
+// The default text shown for notes that are not UTF-8 is written by a reset all the same.
+TEST_F(NotesViewControllerTest, aResetWritesTheDefaultTextOverNotesThatWereNotUtf8)
+{
+    TouchSequenceHelper::setResetPassword("open sesame");
+    ASSERT_TRUE(FileSystem::writeAtomically(notesPath(), std::string("caf\xe9 ")));
+    showNotes();
+    type("open sesame");
+    pressAlertButton(NotesViewController::ResetButtonIndex);
+    EXPECT_EQ(FileSystem::readTextFile(notesPath()), localizedString("MyNotesDefaultMsg"));
 }
 
 TEST_F(NotesViewControllerTest, aResetTheDiskRefusesIsSaidAndChangesNothing)

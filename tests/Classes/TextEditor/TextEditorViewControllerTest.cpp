@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"
 #include "tests/Classes/SnapshotForViewing.h"
+#include "tests/platform/ui/HostKeyboard.h"
 #include "tests/support/Measured.h"
 
 #include <QElapsedTimer>
@@ -487,6 +488,40 @@ TEST_F(TextEditorTest, aCharacterTheFilesEncodingCannotHoldIsRefusedWithAMessage
     EXPECT_FALSE(AlertView::visibleAlert());
     doneAndSave(*editor);
     EXPECT_EQ(contentOf("menu.txt"), latin1 + " \xE0 3 \xA3");
+}
+
+TEST_F(TextEditorTest, anEmojiTypedOnTheKeyboardIsSavedAsItsUtf8BytesOrRefusedByALatin1File)
+{
+    const std::string palm = "\xF0\x9F\x8C\xB4";
+    const std::string grin = "\xF0\x9F\x98\x80";
+    auto file = fileIn(textFolder(), "trip.txt", "Beach ");
+    auto menu = fileIn(textFolder(), "menu.txt", "caf\xE9");
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    HostKeyboard keys(driver());
+    driver().tap(*editor->txtView());
+    editor->txtView()->setSelectedRange({ int(editor->txtView()->plainText().size()), 0 });
+    keys.type(palm.c_str());
+    keys.type(grin.c_str());
+    keys.type(grin.c_str());
+    keys.backspace();
+    EXPECT_EQ(editor->txtView()->text(), "Beach " + palm + grin);
+    saveSnapshotForViewing(driver(), "text-editor-emoji");
+    driver().tap(*navigation->navigationBar()->rightView()); // Done
+    driver().tap(*navigation->navigationBar()->rightView()); // Save
+    driver().advance(1.0);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+    EXPECT_EQ(contentOf("trip.txt"), "Beach \xF0\x9F\x8C\xB4\xF0\x9F\x98\x80");
+
+    tapItem(menu);
+    editor = top<TextEditorViewController>();
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->encoding(), TextFileCodec::Encoding::Latin1);
+    driver().tap(*editor->txtView());
+    keys.type(grin.c_str());
+    expectAlert(formatString(localizedString("TextCharacterNotStorableMsg"), grin));
+    EXPECT_EQ(editor->txtView()->text(), "café");
+    EXPECT_FALSE(editor->isChanged());
 }
 
 TEST_F(TextEditorTest, typingAndPastingStopAtTheSizeLimitSoWhatIsSavedOpensAgain)

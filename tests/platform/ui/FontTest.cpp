@@ -1,6 +1,8 @@
 #include "platform/ui/Font.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -64,5 +66,24 @@ TEST(FontTest, namesInOtherScriptsHaveAFaceThatDrawsThem)
             }
         }
         EXPECT_TRUE(covered) << sample << " would draw as boxes";
+    }
+}
+
+TEST(FontTest, emojiDrawInColour)
+{
+    const Font font = Font::systemFont(24);
+    for (const char* sample : { "\xF0\x9F\x98\x80", "\xF0\x9F\x8C\xB4", "\xE2\x9D\xA4\xEF\xB8\x8F" }) {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font.qfont());
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf8(sample));
+        painter.end();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                coloured += image.pixelColor(x, y).hsvSaturation() > 100 ? 1 : 0;
+        EXPECT_GT(coloured, 20) << sample << " is drawn without colour, or not at all";
     }
 }

@@ -3,8 +3,13 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/StatusBarClock.h"
+#include "platform/ui/WindowHost.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QPainter>
 
@@ -239,6 +244,30 @@ TEST_F(UiTest, screenSnapshotDrawsWindowsByLevelAndTheStatusBar)
     Application::shared().setStatusBarHidden(true);
     EXPECT_EQ(driver().snapshot().pixelColor(2, 2), QColor(0, 0, 255));
     EXPECT_TRUE(driver().saveSnapshot(folder() + "/screen.png"));
+}
+
+// Nothing else on the screen changes, yet the clock in the status bar must turn with the minute.
+TEST_F(UiTest, theWindowHostRedrawsTheStatusBarClockWhenTheMinuteTurns)
+{
+    Clock::setWallTime(double(QDateTime(QDate(2025, 1, 14), QTime(20, 44, 30)).toSecsSinceEpoch()));
+    int redraws = 0;
+    WindowHost host(1.0);
+    // The host repaints through the screen's display callback: count its requests instead.
+    Screen::setDisplayCallback([&] { ++redraws; });
+    const QRect bar(0, 0, 320, int(Screen::statusBarHeight));
+    const QImage at2044 = driver().snapshot().copy(bar);
+    EXPECT_EQ(StatusBarClock::text(), "20:44");
+
+    driver().advance(29.5);
+    EXPECT_EQ(redraws, 0) << "nothing to draw within the minute";
+    driver().advance(0.5);
+    EXPECT_EQ(StatusBarClock::text(), "20:45");
+    EXPECT_EQ(redraws, 1) << "a redraw as the minute turns";
+    EXPECT_NE(driver().snapshot().copy(bar), at2044) << "the bar shows the new minute";
+
+    driver().advance(60);
+    EXPECT_EQ(StatusBarClock::text(), "20:46");
+    EXPECT_EQ(redraws, 2) << "and at every minute after";
 }
 
 TEST_F(UiTest, renderedImagesHaveTheirPointSizeAndScale)

@@ -1,3 +1,4 @@
+#include "HostKeyboard.h"
 #include "UiTestFixture.h"
 
 #include "platform/core/NotificationCenter.h"
@@ -12,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
+#include <functional>
 
 namespace {
 
@@ -128,6 +130,63 @@ TEST_F(UiTest, deleteRemovesWholeCharactersAndTheClearButtonEmptiesTheField)
     ASSERT_FALSE(clear.isEmpty());
     driver().tapAt(TestDriver::screenPoint(*field, clear.center()));
     EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(UiTest, everyCharacterTypedThroughTheWindowHostReachesTheFieldAndBackspaceTakesItWhole)
+{
+    const std::string palm = "\xF0\x9F\x8C\xB4"; // U+1F334, a surrogate pair
+    const std::string family = "👨‍👩‍👧"; // three emoji joined by zero-width joiners
+    const std::string flag = "🇫🇷";
+    const std::string accented = "e\xCC\x81"; // e and a combining accent
+    struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<View>()> make;
+        std::function<std::string(View&)> text;
+    };
+    const Kind kinds[] = {
+        { "text field", [] { return std::make_shared<TextField>(QRectF(10, 60, 300, 31)); },
+            [](View& view) { return static_cast<TextField&>(view).text(); } },
+        { "text view", [] { return std::make_shared<TextView>(QRectF(0, 40, 320, 200)); },
+            [](View& view) { return static_cast<TextView&>(view).text(); } },
+        { "search bar", [] { return std::make_shared<SearchBar>(); },
+            [](View& view) { return static_cast<SearchBar&>(view).text(); } },
+    };
+    HostKeyboard keys(driver());
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        auto view = kind.make();
+        window->addSubview(view);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        keys.type("a");
+        keys.type(palm.c_str());
+        keys.press(Qt::Key_Tab, QStringLiteral("\t"));
+        keys.press(Qt::Key_Escape, QStringLiteral("\x1b"));
+        keys.press(Qt::Key_Delete, QStringLiteral("\x7f"));
+        keys.type(family.c_str());
+        keys.type(flag.c_str());
+        keys.type(accented.c_str());
+        EXPECT_EQ(kind.text(*view), "a" + palm + family + flag + accented) << "control keys type nothing";
+        for (const std::string& left : { "a" + palm + family + flag, "a" + palm + family, "a" + palm, std::string("a") }) {
+            keys.backspace();
+            EXPECT_EQ(kind.text(*view), left) << "no half of a character stays";
+        }
+        view->resignFirstResponder();
+        view->removeFromSuperview();
+    }
+}
+
+TEST_F(UiTest, aTapAnywhereInALineOfEmojiPutsTheCursorBetweenWholeCharacters)
+{
+    auto notes = std::make_shared<TextView>(QRectF(0, 0, 320, 200));
+    notes->setFont(Font::systemFont(16));
+    window->addSubview(notes);
+    notes->setText("\xF0\x9F\x8C\xB4\xF0\x9F\x98\x80\xF0\x9F\x8C\xB4\xF0\x9F\x98\x80");
+    const QString text = notes->plainText();
+    for (double x = TextView::textInset; x < TextView::textInset + 100; x += 1.5) {
+        driver().tapAt(QPointF(x, TextView::textInset + 8));
+        const int cursor = notes->selectedRange().location;
+        EXPECT_FALSE(cursor > 0 && cursor < text.size() && text[cursor].isLowSurrogate()) << "at x " << x;
+    }
 }
 
 TEST_F(UiTest, textViewReportsOnlyUserEditsAndPlacesTheCursorWhereTapped)

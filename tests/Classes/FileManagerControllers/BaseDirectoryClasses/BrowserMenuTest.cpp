@@ -15,6 +15,7 @@
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/TextField.h"
+#include "tests/platform/ui/HostKeyboard.h"
 
 #include <QImage>
 
@@ -416,6 +417,40 @@ TEST_F(BrowserMenuTest, renameKeepsTheExtensionAndChecksTheName)
     EXPECT_EQ(navigation->topViewController(), browser);
     EXPECT_EQ(folder->name(), "v1");
     EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(mine->path(), "v1")));
+}
+
+TEST_F(BrowserMenuTest, namesTypedOnTheKeyboardKeepTheirEmoji)
+{
+    const std::string palm = "\xF0\x9F\x8C\xB4";
+    auto mine = userFolder("Mine");
+    auto photo = fileIn(mine, "photo.jpg");
+    showRoot();
+    auto browser = open(mine);
+    HostKeyboard keys(driver());
+
+    tapManageButton(*browser);
+    ASSERT_TRUE(driver().pressActionSheetButton(localizedString("CreateFolder")));
+    driver().advance(1.0);
+    ASSERT_TRUE(topScreen<AddDirectoryViewController>());
+    keys.type((palm + " Trips").c_str());
+    keys.pressReturn();
+    driver().advance(1.0);
+    EXPECT_EQ(navigation->topViewController(), browser);
+    EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(mine->path(), palm + " Trips")));
+
+    holdItem(*browser, photo);
+    ASSERT_TRUE(driver().pressActionSheetButton(localizedString("Rename")));
+    driver().advance(1.0);
+    auto rename = topScreen<SetNameViewController>();
+    ASSERT_TRUE(rename);
+    ASSERT_TRUE(rename->txtName()->isFirstResponder());
+    rename->txtName()->setText({});
+    keys.type(palm.c_str());
+    driver().tap(*navigation->navigationBar()->rightView());
+    driver().advance(1.0);
+    EXPECT_EQ(navigation->topViewController(), browser);
+    EXPECT_EQ(photo->name(), palm + ".jpg");
+    EXPECT_TRUE(FileSystem::exists(FileSystem::join(mine->path(), palm + ".jpg")));
 }
 
 TEST_F(BrowserMenuTest, mailAttachesTheFilesAndTheOutboxKeepsTheMessage)

@@ -6,6 +6,7 @@
 #include "Classes/CustomUI/SortOrderViewControl.h"
 #include "Classes/CustomUI/SortOrderViewControlDelegate.h"
 #include "platform/ui/SearchBar.h"
+#include "tests/platform/ui/HostKeyboard.h"
 
 namespace {
 
@@ -233,6 +234,22 @@ TEST_F(BrowserSortingTest, searchFindsNamesInTheSubtreeContentsBeforeTheirFolder
     EXPECT_FALSE(bar->superview());
     EXPECT_EQ(browser->filteredItems(), trips->subelements());
     EXPECT_EQ(browser->currentDMControl()->frame(), browser->view()->bounds());
+}
+
+TEST_F(BrowserSortingTest, anEmojiTypedOnTheKeyboardSearchesForNamesThatStartWithIt)
+{
+    auto trips = userFolder("Trips");
+    fileIn(trips, "\xF0\x9F\x8C\xB4 beach.jpg");
+    fileIn(trips, "\xF0\x9F\x8C\xB5 desert.jpg"); // the next character: its pair differs in the low half only
+    fileIn(trips, "map.png");
+    showRoot();
+    auto browser = open(trips);
+    tapTool(*browser, "magnify");
+    driver().advance(0.5);
+    HostKeyboard keys(driver());
+    keys.type("\xF0\x9F\x8C\xB4");
+    keys.pressReturn();
+    EXPECT_EQ(shownNames(*browser), (Names { "\xF0\x9F\x8C\xB4 beach.jpg" }));
 }
 
 } // namespace

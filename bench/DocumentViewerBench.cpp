@@ -2,8 +2,10 @@
 // jump to its last page, memory while scrolling through every page, and the first page of a
 // 20-page Word document and of a workbook: a later document than the first (the office suite
 // warm in the document helper; goal 2 s) and the same document again (goal 0.5 s); and, in a
-// program started for it alone, the first office document of a run. bench/document-viewer-bench
-// makes the data and runs pdftoppm and a bare office-suite conversion side by side.
+// program started for it alone, the first office document of a run, and the main thread's
+// longest stall when Back leaves that document while it is being prepared.
+// bench/document-viewer-bench makes the data and runs pdftoppm and a bare office-suite
+// conversion side by side.
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Renderer.h"
@@ -16,8 +18,10 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +106,62 @@ int timeFirstDocumentOfRun(const std::string& path)
     std::printf("%lld\n", static_cast<long long>(tapped.elapsed()));
     // As the vault's end does.
     DocumentHelper::shared().stop();
+    return 0;
+}
+
+// Back while the first office document of a run is being prepared, as the window meets it:
+// the program has just started over the home in QUELVARIN_HOME, the document is tapped, and
+// once the helper's office suite has started and is reading it, Back leaves the viewer. Prints
+// the longest time the main thread did not answer from the Back until the helper's scratch
+// folder is gone, the time the Back itself took, and the time until the folder was gone, in
+// milliseconds.
+int timeBackDuringConversion(const std::string& path)
+{
+    DocumentHelperLeftovers::remove();
+    auto view = std::make_shared<WebView>(viewerFrame);
+    view->setScalesPageToFit(true);
+    auto watcher = std::make_shared<LoadWatcher>();
+    view->setDelegate(watcher);
+    view->loadRequest(QUrl::fromLocalFile(QString::fromStdString(path)));
+    // The suite has made its view of the installation and started, and has its copy of the
+    // document open.
+    std::string scratch;
+    const bool converting = RunLoop::runUntil([&] {
+        scratch = DocumentHelper::shared().scratchFolder();
+        return watcher->done || (!scratch.empty() && std::filesystem::exists(scratch + "/open"));
+    }, 600);
+    if (!converting || watcher->done) {
+        std::fprintf(stderr, "the conversion was not caught under way\n");
+        return 1;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longest = 0;
+    qint64 last = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start(1);
+    const qint64 before = clock.nsecsElapsed();
+    view.reset();
+    last = clock.nsecsElapsed();
+    const qint64 back = last - before;
+    longest = back;
+    const bool removed = RunLoop::runUntil([&] { return !std::filesystem::exists(scratch); }, 600);
+    const qint64 gone = clock.nsecsElapsed() - before;
+    // A stall that began just before the folder went ends on the next tick.
+    const qint64 settle = clock.nsecsElapsed();
+    RunLoop::runUntil([&] { return last > settle; }, 5);
+    if (!removed) {
+        std::fprintf(stderr, "the scratch folder was not removed\n");
+        return 1;
+    }
+    std::printf("%.1f %.1f %.1f\n", double(longest) / 1e6, double(back) / 1e6, double(gone) / 1e6);
     return 0;
 }
 
@@ -196,15 +256,23 @@ BENCHMARK_CAPTURE(OfficeSameDocumentAgain, xlsx, "QV_BENCH_XLSX")->Unit(benchmar
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    // For the script: make-pdf PATH PAGES, make-docx PATH PAGES, first-document PATH.
+    // For the script: make-pdf PATH PAGES, make-docx PATH PAGES, first-document PATH,
+    // back-stall PATH.
     if (argc == 4 && std::string(argv[1]) == "make-pdf")
         return writeNumberedPdf(argv[2], std::atoi(argv[3])) ? 0 : 1;
     if (argc == 4 && std::string(argv[1]) == "make-docx")
         return writeNumberedDocx(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    // As every program ends: the helper and whatever it left to remove are done with first.
+    const auto ended = [](int status) {
+        RunLoop::endWorkers();
+        return status;
+    };
     if (argc == 3 && std::string(argv[1]) == "first-document")
-        return timeFirstDocumentOfRun(argv[2]);
+        return ended(timeFirstDocumentOfRun(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "back-stall")
+        return ended(timeBackDuringConversion(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return ended(0);
 }

@@ -41,6 +41,17 @@ InstanceLock::~InstanceLock()
 
 std::unique_ptr<InstanceLock> InstanceLock::acquireForHome(const std::string& applicationName)
 {
+    // A folder that cannot be made is the real cause; the lock file's open would only add that
+    // there is no such folder.
+    if (const auto failure = Paths::makeHomeFolders()) {
+        const std::string home = Paths::homeDirectory();
+        if (failure->folder == home)
+            std::fprintf(stderr, "%s cannot make its home %s (%s); it ends.\n", applicationName.c_str(), home.c_str(), failure->reason.c_str());
+        else
+            std::fprintf(stderr, "%s cannot make the folder %s of its home (%s); it ends.\n", applicationName.c_str(), failure->folder.c_str(),
+                failure->reason.c_str());
+        return nullptr;
+    }
     Failure failure {};
     std::string error;
     auto lock = acquire(FileSystem::join(Paths::libraryDirectory(), applicationName + ".lock"), &failure, &error);

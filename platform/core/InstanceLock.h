@@ -18,9 +18,11 @@ public:
 
     // One program of this name per app home (Paths::homeDirectory()): the lock on
     // "<applicationName>.lock" in the home's Library folder. Without it, two processes would
-    // save their own copies of the same files over each other's. When the lock cannot be had
-    // this says why on standard error, naming the home only, and answers nullptr: the program
-    // then ends before it reads or writes anything there.
+    // save their own copies of the same files over each other's. The home and its Library
+    // folder are made first. When a folder cannot be made or the lock cannot be had, this says
+    // why on standard error (the system's reason for what failed first), naming the home or
+    // its folder only, and answers nullptr: the program then ends before it reads or writes
+    // anything there.
     static std::unique_ptr<InstanceLock> acquireForHome(const std::string& applicationName);
 
     ~InstanceLock();

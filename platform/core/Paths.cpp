@@ -15,27 +15,25 @@ namespace {
 std::mutex g_mutex;
 std::string g_home, g_caches, g_runtime, g_resources;
 
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 std::string userHome()
 {
-    auto home = environment("HOME");
+    auto home = Paths::environmentPath("HOME");
     return home.empty() ? "/tmp" : home;
 }
 
-void ensureDirectory(const std::string& path, fs::perms perms)
+// Makes the folder when it is missing and gives it `perms` when it can; answers why it could
+// not be made (a folder that is there but not ours keeps its mode and is no failure here).
+std::error_code ensureDirectory(const std::string& path, fs::perms perms)
 {
     std::error_code error;
     // The folders are asked for on every path built in them: one look when they are already right.
     auto status = fs::symlink_status(path, error);
     if (!error && fs::is_directory(status) && (status.permissions() & fs::perms::mask) == perms)
-        return;
-    fs::create_directories(path, error);
+        return {};
+    std::error_code made;
+    fs::create_directories(path, made);
     fs::permissions(path, perms, error);
+    return made;
 }
 
 // A private folder must belong to us and be closed to others: a folder in /tmp made by
@@ -56,9 +54,8 @@ std::string privateFolder(const std::string& path)
     return path;
 }
 
-}
-
-std::string Paths::homeDirectory()
+// The home as configured, whether or not it exists yet.
+std::string configuredHome()
 {
     std::string home;
     {
@@ -66,9 +63,47 @@ std::string Paths::homeDirectory()
         home = g_home;
     }
     if (home.empty())
-        home = environment("QUELVARIN_HOME");
+        home = Paths::environmentPath("QUELVARIN_HOME");
     if (home.empty())
         home = userHome() + "/.local/share/Quelvarin";
+    return home;
+}
+
+}
+
+std::string Paths::absolutePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const auto absolute = fs::absolute(path, error);
+    if (error)
+        return path;
+    std::string normal = absolute.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+std::string Paths::environmentPath(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? absolutePath(value) : std::string();
+}
+
+std::optional<Paths::FolderFailure> Paths::makeHomeFolders()
+{
+    const std::string home = configuredHome();
+    for (const std::string& folder : { home, home + "/Library" }) {
+        if (const std::error_code error = ensureDirectory(folder, fs::perms::owner_all))
+            return FolderFailure { folder, error.message() };
+    }
+    return std::nullopt;
+}
+
+std::string Paths::homeDirectory()
+{
+    auto home = configuredHome();
     ensureDirectory(home, fs::perms::owner_all);
     return home;
 }
@@ -102,7 +137,7 @@ std::string Paths::sharedCachesDirectory()
         path = g_caches;
     }
     if (path.empty())
-        path = environment("QUELVARIN_CACHES");
+        path = environmentPath("QUELVARIN_CACHES");
     if (path.empty())
         path = userHome() + "/.cache/Quelvarin";
     return privateFolder(path);
@@ -116,9 +151,9 @@ std::string Paths::runtimeDirectory()
         path = g_runtime;
     }
     if (path.empty())
-        path = environment("QUELVARIN_RUNTIME");
+        path = environmentPath("QUELVARIN_RUNTIME");
     if (path.empty()) {
-        auto xdg = environment("XDG_RUNTIME_DIR");
+        auto xdg = environmentPath("XDG_RUNTIME_DIR");
         path = xdg.empty() ? "/tmp/quelvarin-" + std::to_string(getuid()) : xdg + "/quelvarin";
     }
     return privateFolder(path);
@@ -131,7 +166,7 @@ std::string Paths::resourcesDirectory()
         if (!g_resources.empty())
             return g_resources;
     }
-    auto configured = environment("QUELVARIN_RESOURCES");
+    auto configured = environmentPath("QUELVARIN_RESOURCES");
     if (!configured.empty())
         return configured;
     std::vector<fs::path> candidates;
@@ -158,19 +193,19 @@ std::string Paths::resourcePath(const std::string& name)
 void Paths::setHomeDirectory(const std::string& path)
 {
     std::lock_guard lock(g_mutex);
-    g_home = path;
+    g_home = absolutePath(path);
 }
 
 void Paths::setSharedCachesDirectory(const std::string& path)
 {
     std::lock_guard lock(g_mutex);
-    g_caches = path;
+    g_caches = absolutePath(path);
 }
 
 void Paths::setRuntimeDirectory(const std::string& path)
 {
     std::lock_guard lock(g_mutex);
-    g_runtime = path;
+    g_runtime = absolutePath(path);
 }
 
 bool Paths::isPrivateDirectory(const std::string& path)
@@ -181,5 +216,5 @@ bool Paths::isPrivateDirectory(const std::string& path)
 void Paths::setResourcesDirectory(const std::string& path)
 {
     std::lock_guard lock(g_mutex);
-    g_resources = path;
+    g_resources = absolutePath(path);
 }

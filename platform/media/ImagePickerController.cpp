@@ -60,8 +60,7 @@ std::string ImagePickerController::captureSourcePath()
         if (!g_sourcePath.empty())
             return g_sourcePath;
     }
-    const char* configured = std::getenv("QUELVARIN_CAPTURE_SOURCE");
-    return configured ? configured : "";
+    return Paths::environmentPath("QUELVARIN_CAPTURE_SOURCE");
 }
 
 void ImagePickerController::setCaptureSourcePath(const std::string& path)

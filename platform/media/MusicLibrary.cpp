@@ -88,7 +88,7 @@ std::string MusicLibrary::rootDirectory()
         if (!g_root.empty())
             return g_root;
     }
-    if (const char* configured = std::getenv("QUELVARIN_MUSIC_LIBRARY"); configured && *configured)
+    if (auto configured = Paths::environmentPath("QUELVARIN_MUSIC_LIBRARY"); !configured.empty())
         return configured;
     return FileSystem::join(Paths::homeDirectory(), "Media/MusicLibrary");
 }

@@ -71,7 +71,7 @@ std::string PhotoLibrary::rootDirectory()
         if (!g_root.empty())
             return g_root;
     }
-    if (const char* configured = std::getenv("QUELVARIN_PHOTO_LIBRARY"); configured && *configured)
+    if (auto configured = Paths::environmentPath("QUELVARIN_PHOTO_LIBRARY"); !configured.empty())
         return configured;
     return FileSystem::join(Paths::homeDirectory(), "Media/PhotoLibrary");
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/WindowHost.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -176,14 +177,13 @@ void WindowHost::keyPressEvent(QKeyEvent* event)
 
 void WindowHost::scheduleSnapshotFromEnvironment()
 {
-    const char* path = std::getenv("QUELVARIN_SNAPSHOT");
-    if (!path || !*path)
+    const std::string target = Paths::environmentPath("QUELVARIN_SNAPSHOT");
+    if (target.empty())
         return;
     double delay = defaultSnapshotDelay;
     if (const char* value = std::getenv("QUELVARIN_SNAPSHOT_DELAY"))
         delay = std::max(0.0, std::atof(value));
     bool quit = std::getenv("QUELVARIN_SNAPSHOT_QUIT") && std::string(std::getenv("QUELVARIN_SNAPSHOT_QUIT")) == "1";
-    std::string target = path;
     m_snapshotTimer = Timer::singleShot(delay, [target, quit] {
         if (Renderer::writePNG(Renderer::snapshotScreen(2.0), target))
             logFormat("Snapshot written to %@", target);

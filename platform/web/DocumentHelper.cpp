@@ -1,5 +1,6 @@
 #include "platform/web/DocumentHelper.h"
 
+#include "platform/core/BackgroundRemoval.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
@@ -36,8 +37,8 @@ std::string& programOverride()
 DocumentHelper& DocumentHelper::shared()
 {
     // Never destroyed (a static destructor would run after the Qt application is gone): the
-    // end of the program's workers stops the helper on the main thread, which also removes
-    // its scratch folder; its parent-death signal covers an end that never gets there.
+    // end of the program's workers stops the helper on the main thread, and joins the removal
+    // of its scratch folder; its parent-death signal covers an end that never gets there.
     static DocumentHelper* helper = [] {
         auto* made = new DocumentHelper;
         RunLoop::addWorker([made] { dispatchSyncMain([made] { made->stop(); }); });
@@ -252,7 +253,14 @@ void DocumentHelper::endProcess()
     if (m_profileLock)
         removeSharedProfileSuiteLock();
     m_profileLock.reset();
-    m_scratch.reset();
+    if (m_scratch) {
+        // The suite's private view of its installation makes this thousands of entries: removed
+        // here, they would keep the window from answering after a Back. The name is unique, so a
+        // helper started meanwhile gets a folder of its own.
+        m_scratch->setAutoRemove(false);
+        BackgroundRemoval::removeItem(m_scratch->path().toStdString());
+        m_scratch.reset();
+    }
     m_buffer.clear();
 }
 

@@ -14,8 +14,9 @@
 // Requests run one at a time in the order they were made. Cancelling the request the helper
 // is working on ends the helper, so a document left behind stops using the machine at once.
 //
-// The helper gets a private scratch folder (mode 0700, under the app's tmp/), removed when the
-// helper is stopped (and at the next launch when the vault was killed: DocumentHelperLeftovers),
+// The helper gets a private scratch folder (mode 0700, under the app's tmp/), removed off the
+// main thread when the helper is stopped (BackgroundRemoval, joined before the program ends;
+// at the next launch when the vault was killed: DocumentHelperLeftovers),
 // and the office profile under Library/Caches while no other helper holds it (a fresh one in
 // the scratch folder otherwise).
 

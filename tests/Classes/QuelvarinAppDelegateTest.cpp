@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "tests/Classes/SharedTestVideo.h"
 #include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -23,7 +24,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -281,6 +285,34 @@ TEST_P(QuelvarinProgramEndTest, endsCleanlyWhileTheThumbnailQueueReadsVideos)
 INSTANTIATE_TEST_SUITE_P(Signals, QuelvarinProgramEndTest,
     ::testing::Values(EndingSignal { "kill", SIGTERM }, EndingSignal { "hangUp", SIGHUP }),
     [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
+// Started as "QUELVARIN_HOME=locked/qv quelvarin" beside a folder that takes no new entries:
+// the program says which folder it could not make, whole, and why, instead of the error of the
+// lock file it never got to open.
+TEST(QuelvarinHomeTest, aHomeThatCannotBeMadeIsNamedWholeWithTheRealCause)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string working = std::filesystem::canonical(folder.path().toStdString()).string();
+    ASSERT_TRUE(FileSystem::createDirectory(working + "/locked"));
+    const ReadOnlyFolder locked(working + "/locked");
+    if (!locked.refusesNewFiles())
+        GTEST_SKIP() << "this file system lets every folder be written";
+    ASSERT_NE(::mkdir((working + "/locked/probe").c_str(), 0700), 0);
+    const std::string reason = std::strerror(errno);
+
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUELVARIN_HOME", "locked/qv");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(working));
+    program.start(QV_QUELVARIN_PROGRAM, {});
+    ASSERT_TRUE(program.waitForFinished(kProgramDeadlineMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "Quelvarin cannot make its home " + working + "/locked/qv (" + reason + "); it ends.\n");
+}
 
 // A second program on a home whose program runs.
 

@@ -19,6 +19,7 @@
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/support/DocumentFixtures.h"
 #include "tests/support/Measured.h"
+#include "tests/support/StopDocumentHelper.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,7 +44,7 @@ protected:
 
     void TearDown() override
     {
-        DocumentHelper::shared().stop();
+        stopDocumentHelper();
         BrowserScreenTest::TearDown();
     }
 

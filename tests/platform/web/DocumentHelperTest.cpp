@@ -2,6 +2,7 @@
 #include "platform/web/DocumentHelperLeftovers.h"
 #include "platform/web/DocumentHelperMessage.h"
 
+#include "platform/core/BackgroundRemoval.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
@@ -11,7 +12,9 @@
 #include "platform/web/WebView.h"
 #include "tests/support/DocumentFixtures.h"
 #include "tests/support/Measured.h"
+#include "tests/support/StopDocumentHelper.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +24,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -74,6 +81,30 @@ std::string procLine(long long pid, const char* file, const std::string& label)
     return {};
 }
 
+// Asks the helper and runs the main loop until it answers or `wait` seconds pass.
+std::optional<DocumentHelper::Reply> askHelper(const QStringList& request, double deadline = WebView::pdfCheckSeconds, double wait = 60)
+{
+    std::optional<DocumentHelper::Reply> reply;
+    DocumentHelper::shared().request(request, deadline, [&](const DocumentHelper::Reply& r) { reply = r; });
+    EXPECT_FALSE(reply) << "never answered inside request()";
+    RunLoop::runUntil([&] { return reply.has_value(); }, wait);
+    return reply;
+}
+
+// Stands for the office suite's private view of its installation in a scratch folder: nested
+// folders of links to a file outside. Answers the deepest folder.
+std::string fillLikeAnInstallationView(const std::string& scratch, const std::string& linkedFile, int folders, int linksPerFolder)
+{
+    std::string deepest;
+    for (int folder = 0; folder < folders; ++folder) {
+        deepest = scratch + "/installation/share/config/part" + std::to_string(folder);
+        EXPECT_TRUE(FileSystem::createDirectory(deepest, 0700));
+        for (int link = 0; link < linksPerFolder; ++link)
+            EXPECT_EQ(::symlink(linkedFile.c_str(), (deepest + "/file" + std::to_string(link)).c_str()), 0);
+    }
+    return deepest;
+}
+
 class DocumentHelperTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,18 +114,14 @@ protected:
         DocumentHelper::shared().stop();
         ConvertedDocumentCache::shared().clear();
     }
-    void TearDown() override { DocumentHelper::shared().stop(); }
+    void TearDown() override { stopDocumentHelper(); }
 
     std::string home() const { return m_home.path().toStdString(); }
     std::string path(const std::string& name) const { return FileSystem::join(home(), name); }
 
-    std::optional<DocumentHelper::Reply> ask(const QStringList& request, double deadline = WebView::pdfCheckSeconds, double wait = 60)
+    static std::optional<DocumentHelper::Reply> ask(const QStringList& request, double deadline = WebView::pdfCheckSeconds, double wait = 60)
     {
-        std::optional<DocumentHelper::Reply> reply;
-        DocumentHelper::shared().request(request, deadline, [&](const DocumentHelper::Reply& r) { reply = r; });
-        EXPECT_FALSE(reply) << "never answered inside request()";
-        RunLoop::runUntil([&] { return reply.has_value(); }, wait);
-        return reply;
+        return askHelper(request, deadline, wait);
     }
 
     static std::optional<OfficeDocumentConverter::Result> convert(OfficeDocumentConverter& converter, const std::string& document)
@@ -208,6 +235,129 @@ TEST_F(DocumentHelperTest, failuresAreReportedWithoutNamingTheDocument)
     }
 }
 
+// The scratch folder holds the suite's view of its installation, thousands of entries: however
+// the helper ends, the window's thread answers at once and leaves the tree to another thread,
+// and the next document gets a helper of its own meanwhile. Removals are held back here, so
+// that what the main thread did is seen before any of it is removed.
+TEST_F(DocumentHelperTest, everyEndOfTheHelperLeavesItsScratchFolderToAnotherThread)
+{
+    ASSERT_TRUE(writeSelfReferencingPdf(path("loop.pdf")));
+    ASSERT_TRUE(writeNumberedPdf(path("one.pdf"), 1));
+    const std::string installed = path("installed-library.so");
+    ASSERT_TRUE(FileSystem::writeAtomically(installed, std::string("a file of the installation")));
+    using Reply = std::optional<DocumentHelper::Reply>;
+    struct Case {
+        const char* name;
+        std::function<void(uint64_t request, const Reply& reply)> end;
+    };
+    const Case cases[] = {
+        { "Back while the document is prepared", [](uint64_t request, const Reply&) { DocumentHelper::shared().cancel(request); } },
+        { "its deadline",
+            [this](uint64_t, const Reply& reply) {
+                driver.advance(WebView::pdfCheckSeconds + 1);
+                ASSERT_TRUE(RunLoop::runUntil([&] { return reply.has_value(); }, 20));
+            } },
+        { "a crash",
+            [](uint64_t, const Reply& reply) {
+                ::kill(pid_t(DocumentHelper::shared().processId()), SIGKILL);
+                ASSERT_TRUE(RunLoop::runUntil([&] { return reply.has_value(); }, 20));
+            } },
+        { "a stop, as the program's end makes", [](uint64_t, const Reply&) { DocumentHelper::shared().stop(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply;
+        const uint64_t request = DocumentHelper::shared().request({ "check-pdf", QString::fromStdString(path("loop.pdf")) },
+            WebView::pdfCheckSeconds, [&](const DocumentHelper::Reply& r) { reply = r; });
+        ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 20));
+        const std::string scratch = DocumentHelper::shared().scratchFolder();
+        const std::string deepest = fillLikeAnInstallationView(scratch, installed, 3, 2);
+
+        BackgroundRemoval::setHeld(true);
+        c.end(request, reply);
+        EXPECT_EQ(DocumentHelper::shared().processId(), 0);
+        bool answered = false;
+        dispatchAsyncMain([&] { answered = true; });
+        ASSERT_TRUE(RunLoop::runUntil([&] { return answered; }, 20));
+        EXPECT_TRUE(FileSystem::exists(deepest + "/file1")) << "the main thread answered and removed nothing";
+
+        auto next = ask({ "check-pdf", QString::fromStdString(path("one.pdf")) });
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->outcome, DocumentHelper::Reply::Outcome::Done) << next->failure;
+        const std::string nextScratch = DocumentHelper::shared().scratchFolder();
+        EXPECT_NE(nextScratch, scratch);
+
+        BackgroundRemoval::setHeld(false);
+        EXPECT_TRUE(RunLoop::runUntil([&] { return !FileSystem::exists(scratch); }, 60)) << "removed on its own";
+        EXPECT_TRUE(FileSystem::isDirectory(nextScratch)) << "the new helper's folder is not the old one's";
+        EXPECT_TRUE(FileSystem::exists(installed)) << "the links went, not what they lead to";
+        DocumentHelper::shared().stop();
+        ASSERT_TRUE(RunLoop::runUntil([] { return BackgroundRemoval::pendingCount() == 0; }, 60));
+    }
+}
+
+// The end of the program with the helper at work or its folder still being removed: each case
+// runs in a child process (this test binary again, on a home the parent looks at afterwards),
+// whose main ends the workers as every program does.
+constexpr const char* kEndHomeVariable = "QV_DOCUMENT_HELPER_END_HOME";
+// Generous: a child under sanitizers on a busy machine.
+constexpr int kChildDeadlineMs = 120'000;
+
+// In the child: a warm helper whose scratch folder is about as large as the suite's view.
+void startHelperWithALargeScratchFolder()
+{
+    const std::string home = std::getenv(kEndHomeVariable);
+    Paths::setHomeDirectory(home);
+    ASSERT_TRUE(writeNumberedPdf(home + "/one.pdf", 1));
+    auto reply = askHelper({ "check-pdf", QString::fromStdString(home + "/one.pdf") });
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->outcome, DocumentHelper::Reply::Outcome::Done) << reply->failure;
+    fillLikeAnInstallationView(DocumentHelper::shared().scratchFolder(), home + "/one.pdf", 324, 8);
+}
+
+TEST(DocumentHelperEndChild, leavesTheHelperRunning)
+{
+    if (!std::getenv(kEndHomeVariable))
+        GTEST_SKIP() << "runs only as the child of DocumentHelperEnd";
+    startHelperWithALargeScratchFolder();
+}
+
+TEST(DocumentHelperEndChild, leavesItsScratchFolderBeingRemoved)
+{
+    if (!std::getenv(kEndHomeVariable))
+        GTEST_SKIP() << "runs only as the child of DocumentHelperEnd";
+    startHelperWithALargeScratchFolder();
+    // Held until the end begins: the removal is surely still to do when main ends the workers.
+    BackgroundRemoval::setHeld(true);
+    DocumentHelper::shared().stop();
+    EXPECT_EQ(BackgroundRemoval::pendingCount(), 1);
+}
+
+TEST(DocumentHelperEnd, nothingOfTheHelperIsLeftOnceTheProgramHasEnded)
+{
+    if (std::getenv(kEndHomeVariable))
+        GTEST_SKIP() << "the parent's test";
+    for (const char* child : { "DocumentHelperEndChild.leavesTheHelperRunning", "DocumentHelperEndChild.leavesItsScratchFolderBeingRemoved" }) {
+        SCOPED_TRACE(child);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcess process;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kEndHomeVariable, home.path());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(), { QString("--gtest_filter=") + child });
+        ASSERT_TRUE(process.waitForFinished(kChildDeadlineMs));
+        const std::string output = process.readAll().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(process.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        const std::string temporary = home.filePath("tmp").toStdString();
+        ASSERT_TRUE(FileSystem::isDirectory(temporary));
+        EXPECT_EQ(FileSystem::listDirectory(temporary), std::vector<std::string> {}) << "the scratch folder went before the program ended";
+    }
+}
+
 // Runs the real office suite: a cold start on a busy machine takes a while.
 class DocumentHelperLibreOfficeTest : public DocumentHelperTest { };
 
@@ -302,7 +452,7 @@ TEST_F(DocumentHelperLibreOfficeTest, everyOfficeKindShowsItsFirstPageAndNothing
     EXPECT_TRUE(FileSystem::exists(DocumentHelper::sharedProfileSuiteLock())) << "a living helper's lock is kept";
     EXPECT_TRUE(FileSystem::exists(scratch));
     DocumentHelper::shared().stop();
-    EXPECT_FALSE(FileSystem::exists(scratch)) << "the scratch folder goes with the helper";
+    EXPECT_TRUE(RunLoop::runUntil([&] { return !FileSystem::exists(scratch); }, 60)) << "the scratch folder goes with the helper";
     EXPECT_FALSE(FileSystem::exists(DocumentHelper::sharedProfileDirectory() + ".lock"));
     EXPECT_FALSE(FileSystem::exists(DocumentHelper::sharedProfileSuiteLock())) << "the suite's lock goes with the helper";
     EXPECT_TRUE(FileSystem::exists("/usr/lib/libreoffice/program/soffice")) << "the installation's private view went, not the installation";
@@ -409,6 +559,44 @@ TEST_F(DocumentHelperLibreOfficeTest, aZipBombEndsAtTheHelpersMemoryLimit)
     measured("helper_peak_address_space_MB", std::to_string(helperPeaks.addressSpaceMegabytes));
     EXPECT_GT(helperPeaks.residentMegabytes, 0);
     EXPECT_LE(helperPeaks.addressSpaceMegabytes * 1024 * 1024, double(DocumentHelper::memoryLimitBytes));
+}
+
+// Started as "QUELVARIN_HOME=qv quelvarin" from the folder holding qv: the helper must get
+// absolute addresses, or the suite finds no profile and shows no office document at all.
+TEST_F(DocumentHelperLibreOfficeTest, aWorkbookOpensWithARelativeHome)
+{
+    struct RelativeHome {
+        std::filesystem::path workingFolder = std::filesystem::current_path();
+        std::optional<std::string> saved = std::getenv("QUELVARIN_HOME") ? std::optional<std::string>(std::getenv("QUELVARIN_HOME")) : std::nullopt;
+        RelativeHome(const std::string& parent)
+        {
+            std::filesystem::current_path(parent);
+            ::setenv("QUELVARIN_HOME", "qv", 1);
+            Paths::setHomeDirectory({});
+        }
+        ~RelativeHome()
+        {
+            std::filesystem::current_path(workingFolder);
+            if (saved)
+                ::setenv("QUELVARIN_HOME", saved->c_str(), 1);
+            else
+                ::unsetenv("QUELVARIN_HOME");
+        }
+    } relative(home());
+    EXPECT_EQ(Paths::homeDirectory(), path("qv"));
+
+    const std::string folder = FileSystem::join(Paths::libraryDirectory(), "Quelvarin/MS Excel");
+    ASSERT_TRUE(FileSystem::createDirectory(folder));
+    const std::string workbook = FileSystem::join(folder, "sums.xlsx");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(officeFixturePath({ "sums.xlsx", "" })), QString::fromStdString(workbook)));
+    OfficeDocumentConverter converter;
+    auto result = convert(converter, workbook);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->succeeded()) << result->error;
+    QPdfDocument pdf(nullptr);
+    ASSERT_EQ(pdf.load(QString::fromStdString(result->pdfPath)), QPdfDocument::Error::None);
+    EXPECT_TRUE(pdf.getAllText(0).text().contains("Revenue"));
+    EXPECT_TRUE(FileSystem::isDirectory(FileSystem::join(DocumentHelper::sharedProfileDirectory(), "user"))) << "the profile inside the home";
 }
 
 } // namespace

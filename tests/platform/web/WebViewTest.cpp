@@ -10,6 +10,7 @@
 #include "platform/web/PdfContent.h"
 #include "platform/web/WebViewDelegate.h"
 #include "tests/support/DocumentFixtures.h"
+#include "tests/support/StopDocumentHelper.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ protected:
     }
 
     // The helper was started for this test's home.
-    void TearDown() override { DocumentHelper::shared().stop(); }
+    void TearDown() override { stopDocumentHelper(); }
 
     std::string pathInHome(const std::string& name) const { return FileSystem::join(m_home.path().toStdString(), name); }
 

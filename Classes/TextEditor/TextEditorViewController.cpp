@@ -76,7 +76,7 @@ void TextEditorViewController::loadBody()
         return;
     // Decoded straight from the bytes: a big file is not copied again on its way to the view.
     auto body = TextFileCodec::decode(QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
-    m_encoding = body.encoding;
+    m_format = body.format;
     m_encodedSize = bytes->size();
     bytes.reset();
     m_txtView->setPlainText(body.text);
@@ -126,7 +126,7 @@ bool TextEditorViewController::textViewShouldChangeTextInRange(TextView&, const 
 {
     const QString& body = m_txtView->plainText();
     const QString typed = QString::fromStdString(text);
-    if (const qsizetype unencodable = TextFileCodec::firstUnencodable(typed, m_encoding); unencodable >= 0) {
+    if (const qsizetype unencodable = TextFileCodec::firstUnencodable(typed, m_format.encoding); unencodable >= 0) {
         // Named whole: a letter past U+FFFF is two units.
         const qsizetype length = typed[unencodable].isHighSurrogate() && unencodable + 1 < typed.size() ? 2 : 1;
         showAlertMessage(formatString(localizedString("TextCharacterNotStorableMsg"), typed.mid(unencodable, length).toStdString()),
@@ -135,8 +135,8 @@ bool TextEditorViewController::textViewShouldChangeTextInRange(TextView&, const 
     }
     const qsizetype location = std::clamp<qsizetype>(range.location, 0, body.size());
     const qsizetype end = std::clamp<qsizetype>(range.end(), location, body.size());
-    const uint64_t removed = uint64_t(TextFileCodec::encodedSize(QStringView(body).sliced(location, end - location), m_encoding));
-    const uint64_t added = uint64_t(TextFileCodec::encodedSize(typed, m_encoding));
+    const uint64_t removed = uint64_t(TextFileCodec::encodedSize(QStringView(body).sliced(location, end - location), m_format.encoding));
+    const uint64_t added = uint64_t(TextFileCodec::encodedSize(typed, m_format.encoding));
     const uint64_t size = m_encodedSize - std::min(removed, m_encodedSize) + added;
     if (added > removed && size > maximumEditableBytes) {
         showAlertMessage(formatString(localizedString("TextWouldBeTooLargeMsg"), sizeLimitText()), localizedString("TSWarning"));
@@ -189,7 +189,7 @@ bool TextEditorViewController::saveChanges()
     if (m_bodyEdited) {
         // The body only ever holds what its encoding can write: encode never fails here, and
         // if it did, nothing would be written in place of the text.
-        auto bytes = TextFileCodec::encode(m_txtView->plainText(), m_encoding);
+        auto bytes = TextFileCodec::encode(m_txtView->plainText(), m_format);
         if (!bytes || !FileManager::writeData(*bytes, m_currentFile->path())) {
             showAlertMessage(localizedString("CouldnotSaveAlertMsg"), localizedString("Error"));
             return false;

@@ -10,10 +10,10 @@
 //
 // What is kept safe:
 // - A save changes only what was edited: the body is read with TextFileCodec, which keeps every
-//   byte it cannot show as a character (a stray byte in UTF-8) and reads a Latin-1 file as
-//   Latin-1, and it is written back the same way. A character the file's encoding cannot hold
-//   is not taken, and says so. The body is written only when the user edited it, so a rename
-//   alone never rewrites the file.
+//   byte it cannot show as a character (a stray byte in UTF-8, the odd last byte of UTF-16) and
+//   knows UTF-16 by its byte order mark and Windows-1252 by its bytes, and it is written back
+//   the same way. A character the file's encoding cannot hold is not taken, and says so. The
+//   body is written only when the user edited it, so a rename alone never rewrites the file.
 // - The name check uses the file's own extension, and a taken name is refused; the store's
 //   rename never replaces a file either.
 // - A body that could not be written keeps the editor open with its text and says so.
@@ -62,8 +62,8 @@ public:
     bool isTooLargeToEdit() const { return m_tooLarge; }
     // The file's bytes could not be read: shown as such, nothing editable.
     bool isUnreadable() const { return m_unreadable; }
-    // How the body is written back: the encoding the file was read in.
-    TextFileCodec::Encoding encoding() const { return m_encoding; }
+    // How the body is written back: as the file was read.
+    const TextFileCodec::Format& format() const { return m_format; }
     const std::shared_ptr<File>& currentFile() const { return m_currentFile; }
     const std::shared_ptr<TextView>& txtView() const { return m_txtView; }
     const std::shared_ptr<TextField>& txtTitle() const { return m_txtTitle; }
@@ -116,7 +116,7 @@ private:
     bool m_tooLarge { false };
     bool m_unreadable { false };
     bool m_toldNotEditable { false };
-    TextFileCodec::Encoding m_encoding { TextFileCodec::Encoding::Utf8 };
+    TextFileCodec::Format m_format;
     // The size of the body as it would be written, kept along with each edit.
     uint64_t m_encodedSize { 0 };
     uint64_t m_encodedSizeAfterEdit { 0 };

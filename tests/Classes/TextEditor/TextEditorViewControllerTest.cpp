@@ -72,14 +72,15 @@ protected:
         driver().typeText(text);
     }
 
-    // The body as it is drawn: a byte that is no character shows as U+FFFD.
+    // The body as it is drawn: a lone surrogate (in UTF-8, a byte that is no character) shows
+    // as U+FFFD.
     static std::string drawnText(const TextEditorViewController& editor)
     {
         QString text = editor.txtView()->plainText();
         for (qsizetype index = 0; index < text.size(); ++index) {
-            if (text[index].isHighSurrogate())
+            if (text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
                 ++index; // with its low half, a character
-            else if (TextFileCodec::isStrayByteCharacter(text[index].unicode()))
+            else if (text[index].isSurrogate())
                 text[index] = QChar::ReplacementCharacter;
         }
         return text.toStdString();
@@ -248,7 +249,7 @@ TEST_F(TextEditorTest, cancelAsksAndClosesOnceWhateverTheAnswer)
     }
 }
 
-TEST_F(TextEditorTest, textThatIsNotUtf8OpensAsLatin1AndARenameAloneLeavesItsBytes)
+TEST_F(TextEditorTest, textThatIsNotUtf8OpensAsWindows1252AndARenameAloneLeavesItsBytes)
 {
     const std::string latin1 = "caf\xE9 cr\xE8me";
     auto file = fileIn(textFolder(), "menu.txt", latin1);
@@ -261,7 +262,7 @@ TEST_F(TextEditorTest, textThatIsNotUtf8OpensAsLatin1AndARenameAloneLeavesItsByt
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
     EXPECT_EQ(contentOf("carte.txt"), latin1) << "renamed, not rewritten";
 
-    // An edited body is written back as Latin-1, as it was read.
+    // An edited body is written back as Windows-1252, as it was read.
     editor = openEditor(file);
     ASSERT_TRUE(editor);
     typeInBody(*editor, "!");
@@ -433,6 +434,20 @@ namespace {
 
 using namespace std::string_literals;
 
+// The bytes of `text` in UTF-16 of the byte order given, without a byte order mark.
+std::string utf16(std::u16string_view text, bool bigEndian)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char high = char(unit >> 8);
+        const char low = char(unit & 0xFF);
+        bytes += bigEndian ? std::string { high, low } : std::string { low, high };
+    }
+    return bytes;
+}
+std::string utf16le(std::u16string_view text) { return utf16(text, false); }
+std::string utf16be(std::u16string_view text) { return utf16(text, true); }
+
 TEST_F(TextEditorTest, aSaveWritesBackEveryByteOutsideTheEditAsItWasRead)
 {
     struct Case {
@@ -451,6 +466,15 @@ TEST_F(TextEditorTest, aSaveWritesBackEveryByteOutsideTheEditAsItWasRead)
              Case { "UTF-8 with bytes that spell a surrogate", "naïve café \xED\xB3\xBF|", " déjà vu", "é", "é",
                  "naïve café ���| déjà vu" },
              Case { "pure Latin-1", "caf\xE9 cr\xE8me|", " br\xFBl\xE9" "e", "ä", "\xE4", "café crème| brûlée" },
+             Case { "Windows-1252 with curly quotes, a euro and its undefined bytes",
+                 "He said \x93hello\x94 \x96 caf\xE9 \x80" "5|", " \x81\x8D\x8F\x90\x9D \x85", "„€“’", "\x84\x80\x93\x92",
+                 "He said “hello” – café €5| \u0081\u008D\u008F\u0090\u009D …" },
+             Case { "UTF-16 little-endian with a surrogate of the stray-byte range",
+                 "\xFF\xFE" + utf16le(u"Grüße ") + utf16le(u"\xDCFF") + utf16le(u" aus Köln 💩|"),
+                 utf16le(u"\r\n🎉 schön"), "€é", utf16le(u"€é"), "Grüße � aus Köln 💩|\r\n🎉 schön" },
+             Case { "UTF-16 big-endian with a lone high surrogate and an odd last byte",
+                 "\xFE\xFF" + utf16be(u"naïve ") + utf16be(u"\xD83D") + utf16be(u"café|"), utf16be(u" déjà vu\n") + "\x0A", "€é",
+                 utf16be(u"€é"), "naïve �café| déjà vu\n" },
              Case { "UTF-8 with a byte order mark and CR LF", "\xEF\xBB\xBF" "first line\r\nsec|", "ond line\r\nthird\r\n", "é", "é",
                  "\xEF\xBB\xBF" "first line\r\nsec|ond line\r\nthird\r\n" },
              Case { "a NUL byte", "one\0two|"s, " three", "x", "x", "one\0two| three"s },
@@ -477,17 +501,22 @@ TEST_F(TextEditorTest, aCharacterTheFilesEncodingCannotHoldIsRefusedWithAMessage
     auto file = fileIn(textFolder(), "menu.txt", latin1);
     auto editor = openEditor(file);
     ASSERT_TRUE(editor);
-    for (const char* refused : { "€", "prix: 3 €" }) {
-        SCOPED_TRACE(refused);
-        typeInBody(*editor, refused);
-        expectAlert(formatString(localizedString("TextCharacterNotStorableMsg"), "€"));
+    struct Refused {
+        const char* typed;
+        const char* named;
+    };
+    // U+0080 is a control the file cannot hold: its byte there is "€".
+    for (const Refused& c : { Refused { "→", "→" }, Refused { "prix → 3 €", "→" }, Refused { "\u0080", "\u0080" } }) {
+        SCOPED_TRACE(c.typed);
+        typeInBody(*editor, c.typed);
+        expectAlert(formatString(localizedString("TextCharacterNotStorableMsg"), c.named));
         EXPECT_EQ(editor->txtView()->text(), "café crème") << "nothing of it was typed";
         EXPECT_FALSE(editor->isChanged());
     }
-    typeInBody(*editor, " à 3 £");
+    typeInBody(*editor, " à 3 € ou 2 £");
     EXPECT_FALSE(AlertView::visibleAlert());
     doneAndSave(*editor);
-    EXPECT_EQ(contentOf("menu.txt"), latin1 + " \xE0 3 \xA3");
+    EXPECT_EQ(contentOf("menu.txt"), latin1 + " \xE0 3 \x80 ou 2 \xA3");
 }
 
 TEST_F(TextEditorTest, anEmojiTypedOnTheKeyboardIsSavedAsItsUtf8BytesOrRefusedByALatin1File)
@@ -576,6 +605,22 @@ TEST_F(TextEditorTest, typingAndPastingStopAtTheSizeLimitSoWhatIsSavedOpensAgain
     EXPECT_FALSE(editor->isTooLargeToEdit()) << "what the editor saved it opens again";
     EXPECT_FALSE(AlertView::visibleAlert());
     EXPECT_TRUE(editor->txtView()->isEditable());
+    navigation->popToRootViewControllerAnimated(false);
+    driver().advance(1.0);
+
+    // In UTF-16 every letter takes two bytes: two short of the limit, one more letter fits.
+    std::string utf16 = "\xFF\xFE";
+    while (utf16.size() < limit - 2)
+        utf16 += std::string("a\0", 2);
+    auto wide = fileIn(textFolder(), "wide.txt", utf16);
+    editor = openEditor(wide);
+    ASSERT_TRUE(editor);
+    typeInBody(*editor, "ab");
+    expectAlert(tooLarge);
+    driver().typeText("b");
+    EXPECT_FALSE(AlertView::visibleAlert());
+    doneAndSave(*editor);
+    EXPECT_EQ(FileSystem::fileSize(wide->path()), limit);
 }
 
 TEST_F(TextEditorTest, aFileThatCannotBeReadIsNeverWrittenOver)

@@ -545,7 +545,7 @@ TEST_F(TextEditorTest, anEmojiTypedOnTheKeyboardIsSavedAsItsUtf8BytesOrRefusedBy
     tapItem(menu);
     editor = top<TextEditorViewController>();
     ASSERT_TRUE(editor);
-    ASSERT_EQ(editor->encoding(), TextFileCodec::Encoding::Latin1);
+    ASSERT_EQ(editor->format().encoding, TextFileCodec::Encoding::Windows1252);
     driver().tap(*editor->txtView());
     keys.type(grin.c_str());
     expectAlert(formatString(localizedString("TextCharacterNotStorableMsg"), grin));

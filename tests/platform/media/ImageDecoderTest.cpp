@@ -122,7 +122,7 @@ TEST_F(ImageDecoderTest, aPictureWhoseHeaderClaimsMoreThanTheBoundIsRefusedBefor
     }
 }
 
-TEST(ImageDecoderBound, countsFourBytesAPixelAtLeastAndTakesA100MegapixelPhoto)
+TEST(ImageDecoderBound, countsFourBytesAPixelAtLeastUpTo512MiB)
 {
     const struct {
         const char* label;

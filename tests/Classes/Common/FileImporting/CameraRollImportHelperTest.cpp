@@ -1,5 +1,6 @@
 #include "Classes/Common/FileImporting/CameraRollImportHelper.h"
 #include "tests/Classes/Common/FileImporting/ImportTestFixture.h"
+#include "tests/Classes/CustomUI/AlbumByTap.h"
 #include "tests/Classes/SharedTestVideo.h"
 #include "tests/support/MediaFixtures.h"
 
@@ -128,26 +129,14 @@ protected:
         EXPECT_FALSE(presenter->presentedViewController());
     }
 
-    // Opens the Camera Roll's album with a tap on its row, waits for its grid and ticks the
-    // tiles at `picks` (in the grid's order) with taps.
+    // Opens the Camera Roll's album with a tap on its row and ticks the tiles at `picks` (in
+    // the grid's order) with taps.
     std::shared_ptr<ZKPAssetTablePicker> tickByTaps(const std::shared_ptr<ZKPImagePickerController>& picker,
         const std::vector<int>& picks)
     {
-        auto albums = std::dynamic_pointer_cast<ZKPAlbumPickerController>(picker->viewControllers().front());
-        EXPECT_TRUE(RunLoop::runUntil([&] { return !albums->assetGroups().empty(); }, 60));
-        driver().runPending();
-        auto row = albums->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0));
-        EXPECT_TRUE(row);
-        if (!row)
-            return nullptr;
-        driver().tap(*row);
-        driver().advance(1.0);
-        auto grid = std::dynamic_pointer_cast<ZKPAssetTablePicker>(picker->topViewController());
-        EXPECT_TRUE(grid);
+        auto grid = openAlbumByTap(driver(), *picker, 0, 300);
         if (!grid)
             return nullptr;
-        EXPECT_TRUE(RunLoop::runUntil([&] { return grid->title() != localizedString("Loading"); }, 60));
-        driver().runPending();
         for (int pick : picks) {
             auto cell = grid->tableView()->cellForRowAtIndexPath(IndexPath::forRow(pick / 4, 0));
             EXPECT_TRUE(cell);

@@ -7,7 +7,7 @@ a number the command prints as NAME=VALUE ("printed:NAME"). Each command is one 
 argument list given as a string (split like a shell would, no expansion).
 
   side_by_side.py --label TEXT --pairs N --ours 'CMD' --ours-measure M --peer 'CMD' --peer-measure M
-                  [--goal-at-most X] [--warm-up]
+                  [--goal-at-most X] [--warm-up] [--unit TEXT]
 """
 import argparse
 import os
@@ -54,6 +54,7 @@ def main():
     parser.add_argument("--peer-user", default="")
     parser.add_argument("--goal-at-most", type=float)
     parser.add_argument("--warm-up", action="store_true", help="one unmeasured run of each first")
+    parser.add_argument("--unit", default="ms", help="what a printed measure counts (a wall or CPU time is ms)")
     args = parser.parse_args()
 
     if args.warm_up:
@@ -72,7 +73,7 @@ def main():
     goal = ""
     if args.goal_at_most is not None:
         goal = f" (goal <= {args.goal_at_most:g}: {'met' if ratio <= args.goal_at_most else 'NOT met'})"
-    print(f"{args.label}: ours median {statistics.median(ours):.1f} ms, peer median {statistics.median(peer):.1f} ms, "
+    print(f"{args.label}: ours median {statistics.median(ours):.1f} {args.unit}, peer median {statistics.median(peer):.1f} {args.unit}, "
           f"median of {args.pairs} per-pair ratios {ratio:.2f}{goal}; "
           f"ratios {min(ratios):.2f}..{max(ratios):.2f}; load {load_before:.1f} -> {load_after:.1f} on {os.cpu_count()} cores")
 

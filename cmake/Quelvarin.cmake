@@ -33,7 +33,7 @@ function(qv_test name)
   target_link_libraries(${name} PRIVATE qv_options ${ARG_LIBS} qv_testsupport GTest::gtest GTest::gmock)
   # The limit is a stuck test's, not a speed goal: tests that start programs or make media
   # clips take minutes when every core is busy, and they must still pass there.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*LibreOffice*"
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*LibreOffice*:*Megapixel*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
   # Tests named *LibreOffice* convert a document with the real office suite, whose cold start
@@ -41,6 +41,11 @@ function(qv_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*LibreOffice*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 600)
+  # Tests named *Megapixel* make, decode and encode photos of up to 100 megapixels: seconds
+  # each on an idle machine, many times that when every core is busy.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Megapixel*"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               TIMEOUT 900)
 endfunction()
 
 # The fuzz build instruments every library for libFuzzer's coverage feedback.

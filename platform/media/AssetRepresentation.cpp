@@ -1,6 +1,7 @@
 #include "platform/media/AssetRepresentation.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/media/ImageDecoder.h"
 
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -23,9 +24,7 @@ std::optional<uint64_t> AssetRepresentation::size() const
 
 QImage AssetRepresentation::fullResolutionImage() const
 {
-    QImageReader reader(QString::fromStdString(m_path));
-    reader.setAutoTransform(false);
-    return reader.read();
+    return ImageDecoder::decodeAsStored(m_path);
 }
 
 ImageOrientation AssetRepresentation::orientation() const

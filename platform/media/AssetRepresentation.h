@@ -21,7 +21,8 @@ public:
     std::string filename() const;
     std::optional<uint64_t> size() const;
 
-    // The stored pixels, not turned; a null image for a video or a file that does not decode.
+    // The stored pixels, not turned; a null image for a video, a file that does not decode or
+    // a picture over the decoder's bound.
     QImage fullResolutionImage() const;
     // Library pictures are one pixel a point.
     double scale() const { return 1.0; }

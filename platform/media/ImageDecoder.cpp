@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,6 +14,13 @@ namespace {
 // PNGs) are decoded straight from the file so memory stays bounded.
 constexpr qint64 kWholeFileLimit = qint64(64) << 20;
 
+// Qt checks every image a reader allocates against one process-wide limit; it is set here,
+// while the program starts and before any thread reads a picture, to the same bound.
+[[maybe_unused]] const bool allocationLimitSet = [] {
+    QImageReader::setAllocationLimit(int(ImageDecoder::maximumDecodedBytes >> 20));
+    return true;
+}();
+
 // A reader over a picture file. libjpeg takes its fast Huffman path only while a few
 // kilobytes of the file lie ahead of it in memory; fed from a file, Qt's handler refills it
 // 4 KiB at a time, which keeps it on the slow path for most of every photo. Given an
@@ -20,7 +28,7 @@ constexpr qint64 kWholeFileLimit = qint64(64) << 20;
 // decodes in markedly less time.
 class PictureReader {
 public:
-    explicit PictureReader(const std::string& path)
+    explicit PictureReader(const std::string& path, bool upright = true)
     {
         QFile file(QString::fromStdString(path));
         if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kWholeFileLimit) {
@@ -32,17 +40,28 @@ public:
         } else {
             m_reader.setFileName(QString::fromStdString(path));
         }
-        m_reader.setAutoTransform(true);
+        m_reader.setAutoTransform(upright);
+        m_storedSize = m_reader.size();
     }
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;
 
-    QImageReader& reader() { return m_reader; }
+    // The size the header claims, before the orientation is applied.
+    QSize storedSize() const { return m_storedSize; }
+    void setScaledSize(const QSize& size) { m_reader.setScaledSize(size); }
+    // A null image, without decoding, for a picture the header shows to be over the bound.
+    QImage read()
+    {
+        if (!ImageDecoder::fitsDecodingBound(m_storedSize, m_reader.imageFormat()))
+            return {};
+        return m_reader.read();
+    }
 
 private:
     QByteArray m_bytes;
     QBuffer m_buffer;
     QImageReader m_reader;
+    QSize m_storedSize;
 };
 
 Value::Data encode(const QImage& image, const char* format, int quality)
@@ -59,59 +78,70 @@ Value::Data encode(const QImage& image, const char* format, int quality)
 
 }
 
+bool ImageDecoder::fitsDecodingBound(const QSize& size, QImage::Format format)
+{
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    qint64 bytesPerPixel = 4;
+    if (format != QImage::Format_Invalid)
+        bytesPerPixel = std::max<qint64>(bytesPerPixel, (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8);
+    // Both sides are below 2^31, so their product cannot overflow; times eight it could.
+    return qint64(size.width()) * size.height() <= maximumDecodedBytes / bytesPerPixel;
+}
+
 QImage ImageDecoder::decode(const std::string& path)
 {
-    PictureReader picture(path);
-    QImageReader& reader = picture.reader();
-    return reader.read();
+    return PictureReader(path).read();
+}
+
+QImage ImageDecoder::decodeAsStored(const std::string& path)
+{
+    return PictureReader(path, false).read();
 }
 
 QImage ImageDecoder::decodeScaled(const std::string& path, int length, Side side)
 {
     PictureReader picture(path);
-    QImageReader& reader = picture.reader();
     // The stored size, before the orientation is applied; a quarter turn swaps the sides but
     // not which one is shorter, so the scale comes out the same.
-    QSize stored = reader.size();
+    QSize stored = picture.storedSize();
     if (length > 0 && stored.isValid() && !stored.isEmpty()) {
         int reference = side == Side::Shorter ? std::min(stored.width(), stored.height())
                                               : std::max(stored.width(), stored.height());
         double scale = double(length) / reference;
         QSize scaled(std::max(1, int(std::lround(stored.width() * scale))),
             std::max(1, int(std::lround(stored.height() * scale))));
-        reader.setScaledSize(scaled);
+        picture.setScaledSize(scaled);
     }
-    return reader.read();
+    return picture.read();
 }
 
 QImage ImageDecoder::decodeFitting(const std::string& path, int maxLength)
 {
     PictureReader picture(path);
-    QImageReader& reader = picture.reader();
-    QSize stored = reader.size();
+    QSize stored = picture.storedSize();
     int longer = std::max(stored.width(), stored.height());
     if (maxLength > 0 && stored.isValid() && longer > maxLength) {
         double scale = double(maxLength) / longer;
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(stored.width() * scale))),
+        picture.setScaledSize(QSize(std::max(1, int(std::lround(stored.width() * scale))),
             std::max(1, int(std::lround(stored.height() * scale)))));
     }
-    return reader.read();
+    return picture.read();
 }
 
 QImage ImageDecoder::decodeReduced(const std::string& path, int minimumLength)
 {
     PictureReader picture(path);
-    QImageReader& reader = picture.reader();
-    const QSize stored = reader.size();
+    const QSize stored = picture.storedSize();
     const int longer = std::max(stored.width(), stored.height());
     int factor = 1;
     while (factor < 8 && minimumLength > 0 && longer / (factor * 2) >= minimumLength)
         factor *= 2;
     if (factor > 1 && stored.isValid()) {
         // The exact size the decoder's own reduction gives, so nothing is scaled after it.
-        reader.setScaledSize(QSize((stored.width() + factor - 1) / factor, (stored.height() + factor - 1) / factor));
+        picture.setScaledSize(QSize((stored.width() + factor - 1) / factor, (stored.height() + factor - 1) / factor));
     }
-    return reader.read();
+    return picture.read();
 }
 
 QSize ImageDecoder::imageSize(const std::string& path)

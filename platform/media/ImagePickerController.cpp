@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetRepresentation.h"
+#include "platform/media/ImageDecoder.h"
 #include "platform/media/VideoFrameGrabber.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <unistd.h>
@@ -146,7 +148,18 @@ void ImagePickerController::viewWillAppear(bool)
 {
     m_shutterButton->setTitle(m_captureMode == CameraCaptureMode::Video ? "Record" : "Take", ControlStateNormal);
     m_shutterButton->setEnabled(canCapture());
-    m_preview->setImage(canCapture() ? capturePhoto() : Image());
+    m_preview->setImage(canCapture() ? capturePreview() : Image());
+}
+
+Image ImagePickerController::capturePreview() const
+{
+    if (sourceKind() == AssetType::Video)
+        return capturePhoto();
+    // The screen's longer side at two pixels a point: all the preview can show of a
+    // 100-megapixel sensor, decoded at that size rather than whole on the main thread.
+    const int length = int(std::ceil(std::max(Screen::width, Screen::height) * 2 * Screen::scale()));
+    QImage picture = ImageDecoder::decodeFitting(captureSourcePath(), length);
+    return picture.isNull() ? Image() : Image(picture);
 }
 
 Image ImagePickerController::capturePhoto() const

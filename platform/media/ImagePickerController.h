@@ -54,6 +54,7 @@ public:
     // Cancel.
     void cancel();
 
+    std::shared_ptr<ImageView> previewView() const { return m_preview; }
     std::shared_ptr<Button> shutterButton() const { return m_shutterButton; }
     std::shared_ptr<Button> cancelButton() const { return m_cancelButton; }
 
@@ -61,6 +62,9 @@ public:
     void viewWillAppear(bool animated) override;
 
 private:
+    // What the sensor sees, reduced to the screen: the preview.
+    Image capturePreview() const;
+    // What the shutter takes, at the sensor's full size.
     Image capturePhoto() const;
     std::string captureRecording();
 

@@ -188,7 +188,37 @@ Image Image::uprightImage() const
 {
     if (isNull() || m_orientation == ImageOrientation::Up)
         return *this;
-    QImage upright = m_image.transformed(orientationTransform(m_orientation, m_image.width(), m_image.height()));
+    // Qt's quarter turns and mirroring copy pixels as they are, in the image's own format; a
+    // general transform would paint a mirrored quarter turn into a new image with an alpha
+    // channel (which a JPEG encoder then flattens into a third copy of a large photo). A turn
+    // comes first, so the mirroring works on the new copy in place.
+    const auto quarterTurn = [](const QImage& image, qreal degrees) { return image.transformed(QTransform().rotate(degrees)); };
+    QImage upright;
+    switch (m_orientation) {
+    case ImageOrientation::Up:
+        break;
+    case ImageOrientation::UpMirrored:
+        upright = m_image.mirrored(true, false);
+        break;
+    case ImageOrientation::Down:
+        upright = m_image.mirrored(true, true);
+        break;
+    case ImageOrientation::DownMirrored:
+        upright = m_image.mirrored(false, true);
+        break;
+    case ImageOrientation::Left:
+        upright = quarterTurn(m_image, 270);
+        break;
+    case ImageOrientation::LeftMirrored:
+        upright = quarterTurn(m_image, 90).mirrored(true, false);
+        break;
+    case ImageOrientation::Right:
+        upright = quarterTurn(m_image, 90);
+        break;
+    case ImageOrientation::RightMirrored:
+        upright = quarterTurn(m_image, 90).mirrored(false, true);
+        break;
+    }
     Image result(std::move(upright), m_scale);
     result.m_capInsets = m_capInsets;
     result.m_stretchable = m_stretchable;

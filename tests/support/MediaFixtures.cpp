@@ -2,7 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
+
+#include <array>
+#include <cstdint>
 
 #include <cstdio>
 
@@ -79,6 +84,86 @@ bool writeJpegWithOrientation(const std::string& path, const QImage& image, int 
     jpeg.insert(2, segment);
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
+}
+
+bool writeLargePhoto(const std::string& path, const QSize& size, int orientation)
+{
+    QImage photo(size, QImage::Format_RGB32);
+    photo.fill(largePhotoRest);
+    QPainter(&photo).fillRect(0, 0, size.width() / 2, size.height() / 2, largePhotoCorner);
+    return writeJpegWithOrientation(path, photo, orientation);
+}
+
+namespace {
+
+void putBigEndian(QByteArray& bytes, qsizetype at, uint32_t value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = char((value >> (8 * (length - 1 - i))) & 0xff);
+}
+
+uint32_t crc32(const QByteArray& bytes, qsizetype from, qsizetype length)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> made {};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            made[n] = c;
+        }
+        return made;
+    }();
+    uint32_t crc = 0xffffffffu;
+    for (qsizetype i = from; i < from + length; ++i)
+        crc = table[(crc ^ uint8_t(bytes[i])) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+// The size fields of the frame header (SOF0 to SOF2): height, then width.
+bool claimJpegSize(QByteArray& jpeg, const QSize& claimed)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        if (uint8_t(jpeg[at]) != 0xff)
+            return false;
+        const uint8_t marker = uint8_t(jpeg[at + 1]);
+        if (marker >= 0xc0 && marker <= 0xc2) {
+            putBigEndian(jpeg, at + 5, uint32_t(claimed.height()), 2);
+            putBigEndian(jpeg, at + 7, uint32_t(claimed.width()), 2);
+            return true;
+        }
+        at += 2 + ((uint8_t(jpeg[at + 2]) << 8) | uint8_t(jpeg[at + 3]));
+    }
+    return false;
+}
+
+// The IHDR chunk comes first, after the 8-byte signature: width and height, then its CRC.
+void claimPngSize(QByteArray& png, const QSize& claimed)
+{
+    putBigEndian(png, 16, uint32_t(claimed.width()), 4);
+    putBigEndian(png, 20, uint32_t(claimed.height()), 4);
+    putBigEndian(png, 29, crc32(png, 12, 17), 4);
+}
+
+}
+
+bool writeDecompressionBomb(const std::string& path, const char* format, const QSize& claimed, bool progressive)
+{
+    QImage seed(16, 16, QImage::Format_RGB32);
+    seed.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(seed))
+        return false;
+    if (QByteArray(format) == "png")
+        claimPngSize(bytes, claimed);
+    else if (!claimJpegSize(bytes, claimed))
+        return false;
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QColor centreColour(const QImage& image)

@@ -22,6 +22,18 @@ bool makeTestSong(const std::string& path, double seconds, const std::string& ti
 // Writes `image` as a JPEG whose EXIF orientation tag says `orientation` (1 to 8).
 bool writeJpegWithOrientation(const std::string& path, const QImage& image, int orientation);
 
+// The colours of largePhoto: its stored top-left quarter and the rest.
+inline const QColor largePhotoCorner { 200, 30, 30 };
+inline const QColor largePhotoRest { 40, 90, 160 };
+// A photo of `size` pixels as a phone stores it (a 100-megapixel one is 12240 x 8160), made
+// in moments: flat colours, so even that size compresses to a few megabytes. Its stored
+// top-left quarter is largePhotoCorner, the rest largePhotoRest; the EXIF tag says `orientation`.
+bool writeLargePhoto(const std::string& path, const QSize& size, int orientation = 1);
+
+// A decompression bomb: a few hundred bytes of "jpeg" (baseline, or progressive, the kind the
+// JPEG library buffers whole) or "png" whose header claims `claimed` pixels.
+bool writeDecompressionBomb(const std::string& path, const char* format, const QSize& claimed, bool progressive = false);
+
 // The colour at the middle of an image, for "is this the red part" checks.
 QColor centreColour(const QImage& image);
 // Whether two colours are alike within a tolerance that JPEG and video compression keep.

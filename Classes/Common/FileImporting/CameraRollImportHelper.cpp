@@ -167,7 +167,10 @@ bool CameraRollImportHelper::importPhoto(const Asset& asset)
         return false;
     }
     auto target = targetForType(FileTypePicture);
-    Value::Data jpeg = Image(pixels, representation.scale(), representation.orientation()).uprightImage().jpegData(jpegQuality);
+    // The stored pixels go as soon as the upright copy exists, so a 100-megapixel photo is
+    // encoded with one copy in memory, and never more than two are held.
+    Image upright = Image(std::move(pixels), representation.scale(), representation.orientation()).uprightImage();
+    Value::Data jpeg = upright.jpegData(jpegQuality);
     if (jpeg.empty()) {
         logLine("UIImageJPEGRepresentation problem");
         return false;

@@ -126,6 +126,23 @@ TEST_F(StoreThumbnails, undecodableVideoGetsNoThumbnail)
     EXPECT_EQ(FileManager::thumbnailForFile(broken), Image::named("file-icon.png"));
 }
 
+// A few hundred bytes whose header claims 30000 x 30000 pixels would make the JPEG library
+// allocate and clear gigabytes for its thumbnail at every unlock; the load refuses it and
+// makes the other pictures' thumbnails.
+TEST_F(StoreThumbnails, theLoadMakesNoThumbnailOfADecompressionBombAndGoesOnWithTheOthers)
+{
+    FileSystem::createDirectory(inVault("Pictures"));
+    ASSERT_TRUE(writeDecompressionBomb(inVault("Pictures/bomb.jpg"), "jpeg", QSize(30000, 30000), true));
+    ASSERT_TRUE(banded(400, 300).save(QString::fromStdString(inVault("Pictures/photo.jpg")), "jpeg"));
+    auto pictures = FileManager::getRootDirectory()->getSubdirectoryWithName("Pictures");
+    ASSERT_TRUE(pictures);
+    auto bomb = pictures->getSubfileWithName("bomb.jpg");
+    ASSERT_TRUE(bomb);
+    EXPECT_FALSE(FileManager::haveThubnailDirectory(bomb));
+    EXPECT_EQ(FileManager::thumbnailForFile(bomb), Image::named("file-icon.png"));
+    EXPECT_TRUE(FileManager::haveThubnailDirectory(pictures->getSubfileWithName("photo.jpg")));
+}
+
 TEST_F(StoreThumbnails, loadRebuildsAVideoWhoseDurationFileIsCorrupt)
 {
     std::string path = inVault("Videos/clip.avi");

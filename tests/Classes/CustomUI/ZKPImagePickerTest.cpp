@@ -4,6 +4,7 @@
 #include "Classes/CustomUI/ZKPAssetTablePicker.h"
 #include "Classes/CustomUI/ZKPImagePickerController.h"
 
+#include "tests/Classes/CustomUI/AlbumByTap.h"
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/platform/ui/UiTestFixture.h"
 #include "tests/Classes/SharedTestVideo.h"
@@ -108,22 +109,7 @@ protected:
     }
 
     // Opens an album row and waits for its grid to be complete.
-    std::shared_ptr<ZKPAssetTablePicker> openAlbum(int row)
-    {
-        auto cell = albums->tableView()->cellForRowAtIndexPath(IndexPath::forRow(row, 0));
-        EXPECT_TRUE(cell);
-        if (!cell)
-            return nullptr;
-        driver().tap(*cell);
-        driver().advance(1.0);
-        auto grid = std::dynamic_pointer_cast<ZKPAssetTablePicker>(picker->topViewController());
-        EXPECT_TRUE(grid);
-        if (grid) {
-            EXPECT_TRUE(RunLoop::runUntil([&] { return grid->title() != localizedString("Loading"); }, 20));
-        }
-        driver().runPending();
-        return grid;
-    }
+    std::shared_ptr<ZKPAssetTablePicker> openAlbum(int row) { return openAlbumByTap(driver(), *picker, row); }
 
     std::vector<std::string> alertTitlesUntilCancelled(const std::vector<int>& buttons)
     {

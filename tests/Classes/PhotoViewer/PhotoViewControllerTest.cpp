@@ -1,6 +1,7 @@
 #include "tests/Classes/FileManagerControllers/BaseDirectoryClasses/BrowserTestFixture.h"
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/Classes/TileGestures.h"
+#include "tests/support/MediaFixtures.h"
 
 #include "Classes/Common/FileMailComposer.h"
 #include "Classes/CustomUI/DMListControl.h"
@@ -101,13 +102,19 @@ protected:
         return nullptr;
     }
 
-    void waitForPictures(PhotoViewController& viewer)
+    // The limit only stops a hung decode; a 100-megapixel photo takes its time on a busy machine.
+    void waitForPictures(PhotoViewController& viewer, double limitSeconds = 5)
     {
         EXPECT_TRUE(RunLoop::runUntil([&] {
-            auto page = std::dynamic_pointer_cast<PhotoView>(viewer.scrollView()->centerPage());
+            auto page = centrePage(viewer);
             return page && page->shown() == PhotoView::Shown::Full && ImageRequestQueue::mainQueue().outstandingCount() == 0;
-        }));
+        }, limitSeconds));
         driver().runPending();
+    }
+
+    static std::shared_ptr<PhotoView> centrePage(PhotoViewController& viewer)
+    {
+        return std::dynamic_pointer_cast<PhotoView>(viewer.scrollView()->centerPage());
     }
 
     void press(const std::shared_ptr<BarButtonItem>& item, PhotoViewController& viewer)
@@ -189,6 +196,39 @@ TEST_F(PhotoViewControllerTest, tappingAPictureOpensItsFolderSwipingMovesOnAndDe
         EXPECT_NE(item->name(), "photo4.jpg");
     EXPECT_FALSE(navigation->toolbar()->isHidden());
     EXPECT_EQ(navigation->navigationBar()->barStyle(), BarStyle::Black) << "the bars the browser had";
+}
+
+// Photos of 40 and 100 megapixels as phones take them, and between them a decompression bomb:
+// a few hundred bytes whose header claims 30000 x 30000 pixels.
+TEST_F(PhotoViewControllerTest, photosOf40And100MegapixelsShowAndADecompressionBombLeavesItsPageEmpty)
+{
+    auto folder = userFolder("Trip");
+    for (const char* name : { "IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg" })
+        fileIn(folder, name);
+    ASSERT_TRUE(writeLargePhoto(folder->path() + "/IMG_0.jpg", QSize(7744, 5164)));
+    ASSERT_TRUE(writeDecompressionBomb(folder->path() + "/IMG_1.jpg", "jpeg", QSize(30000, 30000), true));
+    ASSERT_TRUE(writeLargePhoto(folder->path() + "/IMG_2.jpg", QSize(12240, 8160), 6));
+    auto viewer = tapPicture(*browse(folder), 1);
+    ASSERT_TRUE(viewer);
+    waitForPictures(*viewer, 300);
+    EXPECT_EQ(centrePage(*viewer)->image().qimage().size(), QSize(4096, 2731)) << "as much as the deepest zoom shows";
+    saveSnapshotForViewing(driver(), "photo-viewer-40-megapixels");
+
+    // Each page asks for its full picture half a second after it became the centre one.
+    swipeLeft(*viewer);
+    EXPECT_EQ(viewer->title(), "2 of 3");
+    driver().advance(0.5);
+    EXPECT_FALSE(viewer->isImageLoadTimerPending()) << "the full picture was asked for";
+    EXPECT_TRUE(RunLoop::runUntil([] { return ImageRequestQueue::mainQueue().outstandingCount() == 0; }, 300));
+    driver().runPending();
+    EXPECT_EQ(centrePage(*viewer)->shown(), PhotoView::Shown::DefaultImage);
+
+    swipeLeft(*viewer);
+    EXPECT_EQ(viewer->title(), "3 of 3");
+    driver().advance(0.5);
+    waitForPictures(*viewer, 300);
+    EXPECT_EQ(centrePage(*viewer)->image().qimage().size(), QSize(2731, 4096)) << "upright";
+    saveSnapshotForViewing(driver(), "photo-viewer-100-megapixels");
 }
 
 TEST_F(PhotoViewControllerTest, deletingTheMiddleTheLastAndTheOnlyPicture)

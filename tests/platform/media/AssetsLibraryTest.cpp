@@ -200,8 +200,8 @@ TEST_F(AssetsLibraryTest, picturesKeepTheirStoredPixelsAndOrientation)
     EXPECT_EQ(answer.groups[0]->posterImage(), thumbnail);
 }
 
-// The library hands out the stored pixels with the file's orientation; drawn upright they must
-// look exactly as the decoder shows the file.
+// The library hands out the stored pixels with the file's orientation; redrawn upright they
+// must look exactly as the decoder shows the file, in the same pixel format.
 TEST_F(AssetsLibraryTest, everyExifOrientationTurnsUprightAsTheDecoderShowsIt)
 {
     QImage stored(30, 20, QImage::Format_RGB32);
@@ -218,6 +218,9 @@ TEST_F(AssetsLibraryTest, everyExifOrientationTurnsUprightAsTheDecoderShowsIt)
         reader.setAutoTransform(true);
         QImage expected = reader.read();
         ASSERT_EQ(upright.size(), expected.size()) << "orientation " << orientation;
+        // No alpha channel added: a JPEG encoder would flatten it into yet another copy of a
+        // photo that may be 400 MB.
+        EXPECT_EQ(upright.format(), QImage::Format_RGB32) << "orientation " << orientation;
         for (QPoint corner : { QPoint(2, 2), QPoint(expected.width() - 3, 2), QPoint(2, expected.height() - 3),
                  QPoint(expected.width() - 3, expected.height() - 3) })
             EXPECT_TRUE(similarColours(upright.pixelColor(corner), expected.pixelColor(corner)))

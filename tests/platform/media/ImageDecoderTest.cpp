@@ -78,6 +78,71 @@ TEST_F(ImageDecoderTest, pngKeepsTransparencyOnlyWhereThereIsSome)
     }
 }
 
+// The largest phone cameras take 100 megapixels: whole, such a photo needs 400 MB, past what
+// Qt reads by default.
+TEST_F(ImageDecoderTest, aHundredMegapixelPhotoDecodesWholeAndAtEveryReducedSize)
+{
+    const std::string path = pathFor("100mp.jpg");
+    ASSERT_TRUE(writeLargePhoto(path, QSize(12240, 8160), 6));
+    EXPECT_EQ(ImageDecoder::decodeAsStored(path).size(), QSize(12240, 8160));
+    QImage upright = ImageDecoder::decode(path);
+    ASSERT_EQ(upright.size(), QSize(8160, 12240));
+    EXPECT_TRUE(similarColours(upright.pixelColor(8000, 100), largePhotoCorner)) << "turned a quarter clockwise";
+    upright = QImage();
+    EXPECT_EQ(ImageDecoder::decodeScaled(path, 100, ImageDecoder::Side::Shorter).size(), QSize(100, 150));
+    EXPECT_EQ(ImageDecoder::decodeFitting(path, 4096).size(), QSize(2731, 4096));
+    EXPECT_EQ(ImageDecoder::decodeReduced(path, 960).size(), QSize(1020, 1530));
+}
+
+// A few hundred bytes can claim any size. Refused from the header alone, such a file costs
+// nothing; decoded, a progressive JPEG makes the JPEG library allocate and clear a buffer for
+// every pixel it claims, gigabytes even for a thumbnail.
+TEST_F(ImageDecoderTest, aPictureWhoseHeaderClaimsMoreThanTheBoundIsRefusedBeforeDecoding)
+{
+    const struct {
+        const char* label;
+        const char* format;
+        QSize claimed;
+        bool progressive;
+    } bombs[] = {
+        { "baseline JPEG", "jpeg", QSize(30000, 30000), false },
+        { "progressive JPEG", "jpeg", QSize(20000, 20000), true },
+        { "PNG", "png", QSize(30000, 30000), false },
+    };
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.label);
+        const std::string path = pathFor("bomb");
+        ASSERT_TRUE(writeDecompressionBomb(path, bomb.format, bomb.claimed, bomb.progressive));
+        ASSERT_EQ(ImageDecoder::imageSize(path), bomb.claimed) << "a well-formed header";
+        EXPECT_TRUE(ImageDecoder::decode(path).isNull());
+        EXPECT_TRUE(ImageDecoder::decodeAsStored(path).isNull());
+        EXPECT_TRUE(ImageDecoder::decodeScaled(path, 100, ImageDecoder::Side::Shorter).isNull());
+        EXPECT_TRUE(ImageDecoder::decodeFitting(path, 4096).isNull());
+        EXPECT_TRUE(ImageDecoder::decodeReduced(path, 960).isNull());
+    }
+}
+
+TEST(ImageDecoderBound, countsFourBytesAPixelAtLeastUpTo512MiB)
+{
+    const struct {
+        const char* label;
+        QSize size;
+        QImage::Format format;
+        bool fits;
+    } cases[] = {
+        { "a 100-megapixel photo", QSize(12240, 8160), QImage::Format_RGB32, true },
+        { "the most pixels", QSize(16384, 8192), QImage::Format_RGB32, true },
+        { "one row more", QSize(16384, 8193), QImage::Format_RGB32, false },
+        { "one row more of grey, which is drawn at four bytes a pixel too", QSize(16384, 8193), QImage::Format_Grayscale8, false },
+        { "a format the header does not tell", QSize(16384, 8193), QImage::Format_Invalid, false },
+        { "100 megapixels of 16 bits a channel", QSize(12240, 8160), QImage::Format_RGBA64, false },
+        { "sides whose product passes 32 bits", QSize(65535, 65535), QImage::Format_RGB32, false },
+        { "no size in the header", QSize(), QImage::Format_RGB32, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageDecoder::fitsDecodingBound(c.size, c.format), c.fits) << c.label;
+}
+
 TEST_F(ImageDecoderTest, undecodableFilesGiveNothing)
 {
     QFile garbage(dir.filePath("garbage.jpg"));

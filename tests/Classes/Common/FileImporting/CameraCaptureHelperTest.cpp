@@ -7,6 +7,7 @@
 #include "platform/core/LocalizedStrings.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 
 #include <QImageReader>
 
@@ -68,6 +69,47 @@ TEST_F(CameraCaptureHelperTest, aPortraitPhotoLandsUprightUnderTheNextNameFreeIn
     EXPECT_EQ(stored.size(), QSize(20, 40)) << "the JPEG itself is upright";
     EXPECT_TRUE(hasThumbnail(trip, "IMG_3.jpg"));
     EXPECT_FALSE(Application::shared().isIdleTimerDisabled()) << "the idle timer is given back";
+}
+
+TEST_F(CameraCaptureHelperTest, aHundredMegapixelPhotoIsPreviewedAtTheScreensSizeAndStoredWhole)
+{
+    std::string source = home() + "/sensor.jpg";
+    ASSERT_TRUE(writeLargePhoto(source, QSize(12240, 8160), 6));
+    ImagePickerController::setCaptureSourcePath(source);
+    auto trip = userFolder("Trip");
+    auto picker = startCamera(trip, FileTypePicture);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->previewView()->image().qimage().size(), QSize(640, 960))
+        << "upright, at two pixels a point of the screen: never the whole sensor on the main thread";
+    driver().tap(*picker->shutterButton());
+    ASSERT_TRUE(overlay()) << "the shutter took the photo";
+    waitForImport(1, 600);
+
+    EXPECT_EQ(namesOf(trip), std::vector<std::string> { "IMG_0.jpg" });
+    QImageReader stored(QString::fromStdString(trip->path() + "/IMG_0.jpg"));
+    EXPECT_EQ(stored.size(), QSize(8160, 12240));
+    EXPECT_EQ(stored.transformation(), QImageIOHandler::TransformationNone);
+    EXPECT_TRUE(hasThumbnail(trip, "IMG_0.jpg"));
+}
+
+TEST_F(CameraCaptureHelperTest, aDecompressionBombShowsAndTakesNothingAndTheCameraStays)
+{
+    std::string source = home() + "/sensor.jpg";
+    ASSERT_TRUE(writeDecompressionBomb(source, "jpeg", QSize(30000, 30000), true));
+    ImagePickerController::setCaptureSourcePath(source);
+    auto trip = userFolder("Trip");
+    auto picker = startCamera(trip, FileTypePicture);
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->previewView()->image().isNull());
+    driver().tap(*picker->shutterButton());
+    driver().advance(1.0);
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(presenter->presentedViewController(), picker);
+    driver().tap(*picker->cancelButton());
+    driver().advance(1.0);
+    EXPECT_FALSE(presenter->presentedViewController());
+    EXPECT_EQ(recorder->finished, 0);
+    EXPECT_TRUE(trip->subelements().empty());
 }
 
 TEST_F(CameraCaptureHelperTest, aRecordingBecomesTheNextVideoWithItsLength)

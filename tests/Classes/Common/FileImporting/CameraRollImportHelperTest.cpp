@@ -1,15 +1,21 @@
 #include "Classes/Common/FileImporting/CameraRollImportHelper.h"
 #include "tests/Classes/Common/FileImporting/ImportTestFixture.h"
+#include "tests/Classes/CustomUI/AlbumByTap.h"
 #include "tests/Classes/SharedTestVideo.h"
 #include "tests/support/MediaFixtures.h"
 
 #include "Classes/Common/Constants.h"
 #include "Classes/CustomUI/ZKPAlbumPickerController.h"
+#include "Classes/CustomUI/ZKPAsset.h"
+#include "Classes/CustomUI/ZKPAssetCell.h"
+#include "Classes/CustomUI/ZKPAssetTablePicker.h"
 #include "Classes/CustomUI/ZKPImagePickerController.h"
 
 #include "platform/core/LocalizedStrings.h"
 #include "platform/core/StringFormat.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TableView.h"
 #include "tests/Classes/SnapshotForViewing.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/PhotoLibrary.h"
@@ -123,9 +129,77 @@ protected:
         EXPECT_FALSE(presenter->presentedViewController());
     }
 
+    // Opens the Camera Roll's album with a tap on its row and ticks the tiles at `picks` (in
+    // the grid's order) with taps.
+    std::shared_ptr<ZKPAssetTablePicker> tickByTaps(const std::shared_ptr<ZKPImagePickerController>& picker,
+        const std::vector<int>& picks)
+    {
+        auto grid = openAlbumByTap(driver(), *picker, 0, 300);
+        if (!grid)
+            return nullptr;
+        for (int pick : picks) {
+            auto cell = grid->tableView()->cellForRowAtIndexPath(IndexPath::forRow(pick / 4, 0));
+            EXPECT_TRUE(cell);
+            if (!cell)
+                return nullptr;
+            cell->layoutIfNeeded();
+            driver().tap(*grid->zkpAssets().at(size_t(pick)));
+            driver().advance(0.5);
+        }
+        return grid;
+    }
+
     std::string roll;
     std::shared_ptr<ProgressRecordingImporter> importer;
 };
+
+// Phones store photos of 48 and 100 megapixels; a picture whose header claims 30000 x 30000
+// pixels (a few hundred bytes that would make the JPEG library clear gigabytes) is refused,
+// in the picker's grid and in the import, and the import goes on with the next one.
+TEST_F(CameraRollImportHelperTest, photosOf48And100MegapixelsImportByTapsAndADecompressionBombIsRefused)
+{
+    ASSERT_TRUE(writeLargePhoto(roll + "/IMG_0001.JPG", QSize(8000, 6000)));
+    ASSERT_TRUE(writeDecompressionBomb(roll + "/IMG_0002.JPG", "jpeg", QSize(30000, 30000), true));
+    // Held in portrait: stored landscape, turned a quarter clockwise by its orientation tag.
+    ASSERT_TRUE(writeLargePhoto(roll + "/IMG_0003.JPG", QSize(12240, 8160), 6));
+    auto trip = userFolder("Trip");
+    auto picker = start(trip);
+    ASSERT_TRUE(picker);
+    auto grid = tickByTaps(picker, { 0, 1, 2 });
+    ASSERT_TRUE(grid);
+    const auto& tiles = grid->zkpAssets();
+    ASSERT_EQ(tiles.size(), 3u);
+    EXPECT_FALSE(tiles[0]->asset()->thumbnail().isNull());
+    EXPECT_TRUE(tiles[1]->asset()->thumbnail().isNull()) << "the bomb's tile shows no picture";
+    EXPECT_FALSE(tiles[2]->asset()->thumbnail().isNull());
+    saveSnapshotForViewing(driver(), "camera-roll-picker-large-photos-and-a-bomb");
+    driver().tap(*picker->navigationBar()->rightView());
+    ASSERT_TRUE(overlay()) << "Transfer started the import";
+    waitForImport(1, 600);
+
+    EXPECT_EQ(namesOf(trip), (std::vector<std::string> { "IMG_0.jpg", "IMG_1.jpg" }));
+    EXPECT_EQ(FileSystem::listDirectory(trip->path()),
+        (std::vector<std::string> { FileManager::directoryPreferencesFileName(), "IMG_0.jpg", "IMG_1.jpg",
+            FileManager::thumbnailsFolderName() }))
+        << "the refused picture left nothing behind";
+    for (const auto& [name, size] : { std::pair { "IMG_0.jpg", QSize(8000, 6000) }, std::pair { "IMG_1.jpg", QSize(8160, 12240) } }) {
+        QImageReader stored(QString::fromStdString(trip->path() + "/" + name));
+        EXPECT_EQ(stored.size(), size) << name;
+        EXPECT_EQ(stored.transformation(), QImageIOHandler::TransformationNone) << name;
+    }
+    // Upright, the stored top-left quarter of the portrait photo lies top right; the
+    // thumbnail is the middle square of it.
+    QImage thumbnail(QString::fromStdString(thumbnailIn(trip->path(), "IMG_1.jpg")), "png");
+    ASSERT_EQ(thumbnail.size(), QSize(100, 100));
+    EXPECT_TRUE(similarColours(thumbnail.pixelColor(75, 25), largePhotoCorner));
+    EXPECT_TRUE(similarColours(thumbnail.pixelColor(25, 75), largePhotoRest));
+    EXPECT_TRUE(hasThumbnail(trip, "IMG_0.jpg"));
+
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), formatString(localizedString("NotImportedMsg"), 1));
+    ASSERT_TRUE(driver().pressAlertButton(0));
+}
 
 TEST_F(CameraRollImportHelperTest, intoTheRootPicturesAndVideosGoToTheirFolders)
 {

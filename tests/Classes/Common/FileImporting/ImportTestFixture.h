@@ -64,9 +64,11 @@ protected:
     TestDriver& driver() { return *m_driver; }
 
     // Runs the loop until the import has reported, then lets the picker's dismissal finish.
-    void waitForImport(int reports = 1)
+    // The limit only stops a hung import; photos of 100 megapixels take their time on a busy
+    // machine.
+    void waitForImport(int reports = 1, double limitSeconds = 30)
     {
-        EXPECT_TRUE(RunLoop::runUntil([&] { return recorder->finished >= reports; }, 30));
+        EXPECT_TRUE(RunLoop::runUntil([&] { return recorder->finished >= reports; }, limitSeconds));
         driver().advance(1.0);
     }
 

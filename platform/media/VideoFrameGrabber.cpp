@@ -85,6 +85,20 @@ void mediaPaused(const libvlc_event_t*, void* opaque)
     state->changed.notify_all();
 }
 
+std::mutex stepObserverMutex;
+VideoFrameGrabber::StepObserver stepObserver;
+
+void tellStep(VideoFrameGrabber::Step step, libvlc_media_player_t* player)
+{
+    VideoFrameGrabber::StepObserver observer;
+    {
+        std::lock_guard lock(stepObserverMutex);
+        observer = stepObserver;
+    }
+    if (observer)
+        observer(step, player);
+}
+
 const libvlc_event_type_t finishingEvents[] = { libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError,
     libvlc_MediaPlayerStopped };
 
@@ -125,14 +139,22 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
     for (auto type : finishingEvents)
         libvlc_event_attach(events, type, mediaFinished, state.get());
     libvlc_event_attach(events, libvlc_MediaPlayerPaused, mediaPaused, state.get());
+    tellStep(VideoFrameGrabber::Step::PlayerMade, player);
 
     bool answered = true;
+    // "--play-and-pause" makes the player pause at the end instead of ending: the end is the
+    // first pause after the command that set the player playing (the play, or the unpause
+    // after the seek). The pauses are counted before that command, as a broken or short file
+    // can reach its end, and the engine report that pause, before this thread runs again.
+    int pausesBefore = 0;
     if (libvlc_media_player_play(player) == 0) {
+        tellStep(VideoFrameGrabber::Step::PlaybackAsked, player);
         std::unique_lock lock(state->mutex);
         if (seeks) {
             answered = state->changed.wait_until(lock, stop, deadline, [&] { return state->pauses > 0 || state->finished; });
             if (answered && !state->finished) {
                 state->seekIssued = true;
+                pausesBefore = state->pauses;
                 lock.unlock();
                 // A seek past the end does not always end the media: Matroska shows a grey
                 // picture instead. A time beyond a known length takes the first frame.
@@ -141,11 +163,10 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
                 if (length <= 0 || target < length)
                     libvlc_media_player_set_time(player, target);
                 libvlc_media_player_set_pause(player, 0);
+                tellStep(VideoFrameGrabber::Step::PlaybackAsked, player);
                 lock.lock();
             }
         }
-        // "--play-and-pause" makes the player pause at the end instead of ending.
-        const int pausesBefore = state->pauses;
         if (answered) {
             answered = state->changed.wait_until(lock, stop, deadline,
                 [&] { return !state->frame.isNull() || state->finished || state->pauses > pausesBefore; });
@@ -173,6 +194,12 @@ VideoFrameGrabber::Result attempt(const std::string& path, double atSeconds, int
     return result;
 }
 
+}
+
+void VideoFrameGrabber::setStepObserver(StepObserver observer)
+{
+    std::lock_guard lock(stepObserverMutex);
+    stepObserver = std::move(observer);
 }
 
 VideoFrameGrabber::Result VideoFrameGrabber::grabFrame(const std::string& path, double atSeconds, int shortSide,

@@ -9,8 +9,11 @@
 
 #include <QImage>
 
+#include <functional>
 #include <stop_token>
 #include <string>
+
+struct libvlc_media_player_t;
 
 class VideoFrameGrabber {
 public:
@@ -28,4 +31,11 @@ public:
     // Asking `stop` ends the wait as the deadline does.
     static Result grabFrame(const std::string& path, double atSeconds, int shortSide,
         double deadlineSeconds = defaultDeadlineSeconds, std::stop_token stop = {});
+
+    // For tests: told, on the grabbing thread, when a grab has made its player (before it
+    // plays) and after each command that sets the player going, so a test can hold the grab
+    // back while the engine runs ahead. Empty to stop.
+    enum class Step { PlayerMade, PlaybackAsked };
+    using StepObserver = std::function<void(Step, libvlc_media_player_t*)>;
+    static void setStepObserver(StepObserver observer);
 };

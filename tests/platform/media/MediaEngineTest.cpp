@@ -9,6 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vlc/vlc.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -70,6 +77,12 @@ TEST(MediaEngineInstances, theSilentEngineIsItsOwnInstance)
 class MediaEngineClips : public ::testing::Test {
 protected:
     std::string pathFor(const char* name) const { return dir.filePath(name).toStdString(); }
+    void writeGarbage(const char* name)
+    {
+        QFile garbage(dir.filePath(name));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'q'));
+    }
     QTemporaryDir dir;
 };
 
@@ -105,10 +118,7 @@ TEST_F(MediaEngineClips, grabsTheKeyFrameBeforeTheAskedTimeScaledDown)
 
 TEST_F(MediaEngineClips, brokenFilesAndDeadlinesGiveNoFrame)
 {
-    QFile garbage(dir.filePath("garbage.avi"));
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(8192, 'q'));
-    garbage.close();
+    writeGarbage("garbage.avi");
     auto broken = VideoFrameGrabber::grabFrame(pathFor("garbage.avi"), 2.0, 100);
     EXPECT_TRUE(broken.frame.isNull());
     EXPECT_FALSE(broken.timedOut);
@@ -119,6 +129,55 @@ TEST_F(MediaEngineClips, brokenFilesAndDeadlinesGiveNoFrame)
     auto late = VideoFrameGrabber::grabFrame(pathFor("clip.avi"), 0, 100, 0.0);
     EXPECT_TRUE(late.timedOut);
     EXPECT_TRUE(late.frame.isNull());
+}
+
+// The engine takes a file of garbage for a stream it can play: the player starts, finds
+// nothing and pauses at the end. On a busy machine all of that can happen before the grabbing
+// thread runs again after telling the player to go; here the grab is held back until it has.
+TEST_F(MediaEngineClips, aBrokenFileEndingBeforeTheGrabWaitsIsAnsweredAtOnce)
+{
+    writeGarbage("garbage.avi");
+    struct PlayerPauses {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int seen { 0 };
+        int awaited { 0 };
+    };
+    // One per player the grabs make; they live until the players are gone.
+    std::vector<std::unique_ptr<PlayerPauses>> players;
+    bool engineRanAhead = true;
+    VideoFrameGrabber::setStepObserver([&](VideoFrameGrabber::Step step, libvlc_media_player_t* player) {
+        if (step == VideoFrameGrabber::Step::PlayerMade) {
+            players.push_back(std::make_unique<PlayerPauses>());
+            libvlc_event_attach(libvlc_media_player_event_manager(player), libvlc_MediaPlayerPaused,
+                [](const libvlc_event_t*, void* opaque) {
+                    auto* pauses = static_cast<PlayerPauses*>(opaque);
+                    std::lock_guard lock(pauses->mutex);
+                    ++pauses->seen;
+                    pauses->changed.notify_all();
+                },
+                players.back().get());
+            return;
+        }
+        // On this file every command ends in one pause: at the start when the player starts
+        // paused to seek, at the end of the file otherwise.
+        PlayerPauses& pauses = *players.back();
+        std::unique_lock lock(pauses.mutex);
+        ++pauses.awaited;
+        engineRanAhead = pauses.changed.wait_for(lock, std::chrono::seconds(60), [&] { return pauses.seen >= pauses.awaited; })
+            && engineRanAhead;
+    });
+    // Seeking first (and then trying the first frame), and the first frame at once.
+    for (double atSeconds : { 2.0, 0.0 }) {
+        auto broken = VideoFrameGrabber::grabFrame(pathFor("garbage.avi"), atSeconds, 100);
+        EXPECT_TRUE(broken.frame.isNull()) << atSeconds;
+        EXPECT_FALSE(broken.timedOut) << atSeconds;
+    }
+    VideoFrameGrabber::setStepObserver({});
+    EXPECT_TRUE(engineRanAhead);
+    EXPECT_EQ(players.size(), 3u);
+    // The players are released in the background, still reporting to their counts.
+    EXPECT_TRUE(MediaEngine::waitForBackgroundReleases(60));
 }
 
 }

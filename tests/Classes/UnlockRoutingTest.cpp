@@ -30,8 +30,6 @@
 
 #include <QImage>
 
-#include <functional>
-
 #include <unistd.h>
 
 namespace {
@@ -284,56 +282,41 @@ TEST_F(UnlockRoutingTest, theLogSaysNothingThatTellsAnOpenedVaultFromAWrongCode)
     ASSERT_TRUE(FileSystem::writeAtomically(holiday->path() + "/damaged.jpg", std::string("no picture")));
     ASSERT_TRUE(FileSystem::writeAtomically(holiday->path() + "/damaged.mov", std::string("no movie")));
     ASSERT_EQ(::symlink("/etc/hostname", (holiday->path() + "/link.jpg").c_str()), 0);
-    // Pictures the decoders complain about, one at a time beside the rest: a photo whose copy
-    // was cut short, and one whose header claims more than a picture may take.
-    const std::string cutShort = holiday->path() + "/cut.jpg";
-    const std::string overTheBound = holiday->path() + "/huge.png";
-    struct Picture {
-        const char* name;
-        std::function<bool()> write;
-    };
-    const Picture pictures[] = {
-        { "nothing the decoders complain about", [] { return true; } },
-        { "a photo cut short", [&] { return writeJpegCutShort(cutShort); } },
-        { "a picture over the allocation bound", [&] { return writeDecompressionBomb(overTheBound, "png", QSize(30000, 30000)); } },
-    };
+    // And pictures the decoders complain about: a photo whose copy was cut short, and one whose
+    // header claims more than a picture may take.
+    ASSERT_TRUE(writeJpegCutShort(holiday->path() + "/cut.jpg"));
+    ASSERT_TRUE(writeDecompressionBomb(holiday->path() + "/huge.png", "png", QSize(30000, 30000)));
     struct Row {
         const char* name;
         const char* code;
         bool opens;
     };
-    for (const Picture& extra : pictures) {
-        SCOPED_TRACE(extra.name);
-        for (const std::string& path : { cutShort, overTheBound })
-            FileSystem::removeItem(path);
-        ASSERT_TRUE(extra.write());
-        std::vector<std::string> logs;
-        for (const Row& row : { Row { "the right code", "ADHB", true }, Row { "a wrong code", "ADHA", false } }) {
-            SCOPED_TRACE(row.name);
-            app.reset();
-            TouchSequenceHelper::remove();
-            FileManager::remove();
-            protectWithTapCode("ADHB");
-            testing::internal::CaptureStderr();
-            launch();
-            if (row.opens) {
-                tapTheCodeThatOpens(row.code);
-                expectTheVaultOpens();
-                EXPECT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30)) << "every thumbnail was tried";
-            } else {
-                tap(row.code);
-                driver().advance(TouchSequenceHelper::DefaultTimeSpan + 0.1);
-                ASSERT_TRUE(app->rootNavigationController());
-                EXPECT_EQ(app->rootNavigationController()->topViewController(), app->notesViewController());
-            }
-            driver().advance(1.0);
-            logs.push_back(testing::internal::GetCapturedStderr());
-            for (const std::string& revealing : { Paths::homeDirectory(), Paths::documentsDirectory(), std::string("Documents"),
-                     std::string(row.code), std::string("Holiday") })
-                EXPECT_EQ(logs.back().find(revealing), std::string::npos) << "\"" << revealing << "\" in the log:\n" << logs.back();
+    std::vector<std::string> logs;
+    for (const Row& row : { Row { "the right code", "ADHB", true }, Row { "a wrong code", "ADHA", false } }) {
+        SCOPED_TRACE(row.name);
+        app.reset();
+        TouchSequenceHelper::remove();
+        FileManager::remove();
+        protectWithTapCode("ADHB");
+        testing::internal::CaptureStderr();
+        launch();
+        if (row.opens) {
+            tapTheCodeThatOpens(row.code);
+            expectTheVaultOpens();
+            EXPECT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30)) << "every thumbnail was tried";
+        } else {
+            tap(row.code);
+            driver().advance(TouchSequenceHelper::DefaultTimeSpan + 0.1);
+            ASSERT_TRUE(app->rootNavigationController());
+            EXPECT_EQ(app->rootNavigationController()->topViewController(), app->notesViewController());
         }
-        EXPECT_EQ(logs[0], logs[1]) << "the log around an unlock and around a wrong code must read the same";
+        driver().advance(1.0);
+        logs.push_back(testing::internal::GetCapturedStderr());
+        for (const std::string& revealing : { Paths::homeDirectory(), Paths::documentsDirectory(), std::string("Documents"),
+                 std::string(row.code), std::string("Holiday"), std::string("JPEG"), std::string("Rejecting image") })
+            EXPECT_EQ(logs.back().find(revealing), std::string::npos) << "\"" << revealing << "\" in the log:\n" << logs.back();
     }
+    EXPECT_EQ(logs[0], logs[1]) << "the log around an unlock and around a wrong code must read the same";
 }
 
 }

@@ -95,6 +95,15 @@ protected:
         driver().pressAlertButton(0);
     }
 
+    // Done, then Save, tapped on the navigation bar's buttons; the editor goes back to the folder.
+    void tapDoneAndSave()
+    {
+        driver().tap(*navigation->navigationBar()->rightView()); // Done
+        driver().tap(*navigation->navigationBar()->rightView()); // Save
+        driver().advance(1.0);
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+    }
+
     // Done, then Save, as the user saves.
     void doneAndSave(TextEditorViewController& editor)
     {
@@ -536,10 +545,7 @@ TEST_F(TextEditorTest, anEmojiTypedOnTheKeyboardIsSavedAsItsUtf8BytesOrRefusedBy
     keys.backspace();
     EXPECT_EQ(editor->txtView()->text(), "Beach " + palm + grin);
     saveSnapshotForViewing(driver(), "text-editor-emoji");
-    driver().tap(*navigation->navigationBar()->rightView()); // Done
-    driver().tap(*navigation->navigationBar()->rightView()); // Save
-    driver().advance(1.0);
-    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+    tapDoneAndSave();
     EXPECT_EQ(contentOf("trip.txt"), "Beach \xF0\x9F\x8C\xB4\xF0\x9F\x98\x80");
 
     tapItem(menu);
@@ -680,6 +686,7 @@ TEST_F(TextEditorTest, aLineBreakTypedOrPastedIsWrittenAsTheFilesOwnLineEnd)
              Case { "Windows-1252 with CR LF", "caf\xE9 cr\xE8me\r\n\x93milk\x94|", "\r\neggs\r\n", crLf },
              Case { "mostly CR LF with one line ended by LF", "one\r\ntwo\nthree|", "\r\nfour\r\n", crLf },
              Case { "mostly LF with one line ended by CR LF", "one\r\ntwo\nthree|", "\nfour\n", lf },
+             Case { "old Mac text, whose lone CRs are no line ends here", "one\rtwo|", "\rthree\r", lf },
              Case { "an empty new file", "", "", lf },
          }) {
         SCOPED_TRACE(c.name);
@@ -695,10 +702,7 @@ TEST_F(TextEditorTest, aLineBreakTypedOrPastedIsWrittenAsTheFilesOwnLineEnd)
         keys.paste(pastedLines);
         saveSnapshotForViewing(driver(), "text-editor-line-ends-" + std::string(c.name));
         EXPECT_FALSE(AlertView::visibleAlert());
-        driver().tap(*navigation->navigationBar()->rightView()); // Done
-        driver().tap(*navigation->navigationBar()->rightView()); // Save
-        driver().advance(1.0);
-        EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+        tapDoneAndSave();
         EXPECT_EQ(contentOf(name), c.before + c.typedBytes + c.after);
     }
 }
@@ -720,10 +724,7 @@ TEST_F(TextEditorTest, backspaceTakesACrLfWholeAndReturnPutsItBack)
     keys.pressReturn();
     EXPECT_EQ(body->text(), text);
     saveSnapshotForViewing(driver(), "text-editor-crlf-backspace-and-return");
-    driver().tap(*navigation->navigationBar()->rightView()); // Done
-    driver().tap(*navigation->navigationBar()->rightView()); // Save
-    driver().advance(1.0);
-    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+    tapDoneAndSave();
     EXPECT_EQ(contentOf("lines.txt"), text);
 }
 

@@ -90,6 +90,15 @@ TEST(TextFileCodecTest, aTypedCharacterIsStoredAsItsBytesOrRefusedWhereTheEncodi
     }
 }
 
+} // namespace
+
+void PrintTo(LineBreak lineBreak, std::ostream* out)
+{
+    *out << (lineBreak == LineBreak::LineFeed ? "LF" : lineBreak == LineBreak::CarriageReturnLineFeed ? "CR LF" : "as inserted");
+}
+
+namespace {
+
 TEST(TextFileCodecTest, aLineBreakTakesTheLineEndMostLinesHaveAndTheFirstOnATie)
 {
     struct Case {

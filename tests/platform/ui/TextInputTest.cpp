@@ -213,6 +213,8 @@ TEST_F(UiTest, pastedAndTypedLineBreaksTakeTheViewsLineBreakAndBecomeSpacesInAFi
     }
 }
 
+void PrintTo(const TextRange& range, std::ostream* out) { *out << "{" << range.location << ", " << range.length << "}"; }
+
 TEST_F(UiTest, theCursorNeverStandsInsideACrLfSoTypingThereKeepsItWhole)
 {
     auto notes = std::make_shared<TextView>(QRectF(0, 0, 320, 200));

@@ -51,6 +51,7 @@ void TextEditorViewController::viewDidLoad()
     m_txtView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     m_txtView->setDelegate(editor);
     m_txtView->setFont(Font::systemFont(bodyFontSize));
+    m_txtView->setLineBreak(LineBreak::LineFeed);
     loadBody();
     if (!isEditable()) {
         // Nothing that could change the file: no body, no title to edit, so no Save.
@@ -79,6 +80,8 @@ void TextEditorViewController::loadBody()
     m_format = body.format;
     m_encodedSize = bytes->size();
     bytes.reset();
+    // A line break typed or pasted is written as the file's own, so a note keeps one style.
+    m_txtView->setLineBreak(TextFileCodec::lineBreakOf(body.text));
     m_txtView->setPlainText(body.text);
 }
 

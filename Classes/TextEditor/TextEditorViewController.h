@@ -14,6 +14,9 @@
 //   knows UTF-16 by its byte order mark and Windows-1252 by its bytes, and it is written back
 //   the same way. A character the file's encoding cannot hold is not taken, and says so. The
 //   body is written only when the user edited it, so a rename alone never rewrites the file.
+// - A typed or pasted line break takes the file's line end (CR LF or LF, as most of its lines
+//   end; LF for a new or empty file), so a note written on Windows does not end up with mixed
+//   line ends.
 // - The name check uses the file's own extension, and a taken name is refused; the store's
 //   rename never replaces a file either.
 // - A body that could not be written keeps the editor open with its text and says so.

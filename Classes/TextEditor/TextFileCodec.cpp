@@ -291,3 +291,22 @@ qsizetype TextFileCodec::encodedSize(QStringView text, Encoding encoding)
     }
     return size;
 }
+
+LineBreak TextFileCodec::lineBreakOf(QStringView text)
+{
+    qsizetype crLf = 0;
+    qsizetype lineFeeds = 0;
+    LineBreak first = LineBreak::LineFeed;
+    for (qsizetype index = text.indexOf(u'\n'); index >= 0; index = text.indexOf(u'\n', index + 1)) {
+        const bool afterCarriageReturn = index > 0 && text[index - 1] == u'\r';
+        if (crLf + lineFeeds == 0 && afterCarriageReturn)
+            first = LineBreak::CarriageReturnLineFeed;
+        if (afterCarriageReturn)
+            ++crLf;
+        else
+            ++lineFeeds;
+    }
+    if (crLf == lineFeeds)
+        return first;
+    return crLf > lineFeeds ? LineBreak::CarriageReturnLineFeed : LineBreak::LineFeed;
+}

@@ -24,10 +24,18 @@
 //   refused rather than written as something else; so is a control U+0080 to U+009F whose byte
 //   stands for another character.
 //
+// - Line ends are text like any other and are written back as they were read. The line end
+//   that a typed or pasted line break gets is the one most of the file's lines end in
+//   (lineBreakOf): CR LF or LF, the first one in the file on a tie. A file with mixed ends
+//   mostly has one style with a few lines that another program added; following the majority
+//   adds no more of the stray kind, and one stray line at the top cannot decide for the whole
+//   file. A file without line ends (a new one, an empty one) gets LF.
+//
 // Traps: the stray-byte characters must reach the file through encode, never through
 // QString's own UTF-8 conversion, which turns each into a replacement character.
 
 #include "platform/core/Value.h"
+#include "platform/ui/TextDocument.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -61,6 +69,9 @@ public:
     static qsizetype encodedSize(QStringView text, Encoding encoding);
     // The first character of `text` that `encoding` cannot hold; -1 when there is none.
     static qsizetype firstUnencodable(QStringView text, Encoding encoding);
+
+    // The line end a line break typed into `text` gets: LineFeed or CarriageReturnLineFeed.
+    static LineBreak lineBreakOf(QStringView text);
 
     // The character a stray byte (0x80 to 0xFF) of a UTF-8 file is read as, and back.
     static QChar strayByteCharacter(uint8_t byte) { return QChar(char16_t(strayByteBase + byte)); }

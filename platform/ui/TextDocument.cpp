@@ -20,6 +20,11 @@ bool isRegionalIndicatorAt(const QString& text, int index)
         && text[index + 1].unicode() <= 0xDDFF;
 }
 
+bool isInsideLineBreak(const QString& text, int position)
+{
+    return position > 0 && position < text.size() && text[position - 1] == u'\r' && text[position] == u'\n';
+}
+
 // How many regional indicators stand in a row just before `end`.
 int regionalIndicatorsBefore(const QString& text, int end)
 {
@@ -42,8 +47,42 @@ void TextDocument::setPlainText(const QString& text)
 void TextDocument::setSelectedRange(const TextRange& range)
 {
     int location = std::clamp(range.location, 0, length());
-    int length = std::clamp(range.length, 0, this->length() - location);
-    m_selection = { location, length };
+    int end = location + std::clamp(range.length, 0, length() - location);
+    if (isInsideLineBreak(m_text, location))
+        --location;
+    if (isInsideLineBreak(m_text, end))
+        --end;
+    m_selection = { location, std::max(0, end - location) };
+}
+
+QString TextDocument::withLineBreaks(const QString& text, QStringView lineBreak)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text[index];
+        if (unit != u'\r' && unit != u'\n') {
+            result += unit;
+            continue;
+        }
+        if (unit == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
+            ++index;
+        result += lineBreak;
+    }
+    return result;
+}
+
+QStringView TextDocument::lineBreakText(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::LineFeed:
+        return u"\n";
+    case LineBreak::CarriageReturnLineFeed:
+        return u"\r\n";
+    case LineBreak::AsInserted:
+        break;
+    }
+    return {};
 }
 
 void TextDocument::replace(const TextRange& range, const std::string& text)

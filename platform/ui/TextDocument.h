@@ -16,6 +16,13 @@
 
 class QPainter;
 
+// The line break that text typed or pasted into a view gets.
+enum class LineBreak {
+    AsInserted, // as it comes
+    LineFeed, // "\n"
+    CarriageReturnLineFeed, // "\r\n"
+};
+
 struct TextRange {
     int location { 0 };
     int length { 0 };
@@ -31,12 +38,19 @@ public:
 
     std::string text() const { return m_text.toStdString(); }
     const QString& qtext() const { return m_text; }
+    // `text` with each of its line breaks ("\r\n", a lone "\r", "\n") written as `lineBreak`.
+    static QString withLineBreaks(const QString& text, QStringView lineBreak);
+    // The characters of `lineBreak`; empty for LineBreak::AsInserted.
+    static QStringView lineBreakText(LineBreak lineBreak);
+
     // Replace everything; the cursor goes to the end.
     void setText(const std::string& text) { setPlainText(QString::fromStdString(text)); }
     void setPlainText(const QString& text);
     int length() const { return int(m_text.size()); }
 
     TextRange selectedRange() const { return m_selection; }
+    // Clamped to the text; an end between the "\r" and the "\n" of a line break moves before
+    // the "\r", so the break is never split by what is typed there.
     void setSelectedRange(const TextRange& range);
     // Puts `text` in place of `range` (clamped) and the cursor after it.
     void replace(const TextRange& range, const std::string& text);

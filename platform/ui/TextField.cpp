@@ -153,9 +153,8 @@ void TextField::insertText(const std::string& text)
         sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
         return;
     }
-    std::string line = text;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    userEdit(m_text.selectedRange(), line);
+    // One line: a pasted line break of any kind is a space, never a control in a name.
+    userEdit(m_text.selectedRange(), TextDocument::withLineBreaks(QString::fromStdString(text), u" ").toStdString());
 }
 
 void TextField::deleteBackward()

@@ -186,7 +186,12 @@ void TextView::insertText(const std::string& text)
 {
     if (!m_editing || text.empty())
         return;
-    userEdit(m_text.selectedRange(), text);
+    const QStringView lineBreak = TextDocument::lineBreakText(m_lineBreak);
+    if (lineBreak.isEmpty() || text.find_first_of("\r\n") == std::string::npos) {
+        userEdit(m_text.selectedRange(), text);
+        return;
+    }
+    userEdit(m_text.selectedRange(), TextDocument::withLineBreaks(QString::fromStdString(text), lineBreak).toStdString());
 }
 
 void TextView::deleteBackward()

@@ -6,6 +6,11 @@
 // reported with textViewDidChange and the "UITextViewTextDidChangeNotification"; text set from
 // code reports nothing.
 //
+// With a line break set (setLineBreak), every line break in typed or pasted text ("\r\n", a
+// lone "\r", "\n") goes in as that one, so a text keeps the line ends it has; the delegate is
+// offered the text as it will go in. A "\r\n" shows as one line break: the cursor never stands
+// inside it and one delete takes it whole.
+//
 // Only what shows is laid out (TextDocument), so texts of many megabytes scroll and edit
 // quickly. The content height is partly an estimate until scrolling reaches the rest; as it
 // becomes exact the view moves its offset along, so what shows stays still.
@@ -51,6 +56,8 @@ public:
     void setTextAlignment(TextAlignment alignment);
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
+    LineBreak lineBreak() const { return m_lineBreak; }
+    void setLineBreak(LineBreak lineBreak) { m_lineBreak = lineBreak; }
     void setAutocorrectionEnabled(bool enabled) { m_autocorrection = enabled; }
     bool isAutocorrectionEnabled() const { return m_autocorrection; }
 
@@ -96,6 +103,7 @@ private:
     QColor m_textColor { Qt::black };
     TextAlignment m_alignment { TextAlignment::Left };
     bool m_editable { true };
+    LineBreak m_lineBreak { LineBreak::AsInserted };
     bool m_autocorrection { true };
     bool m_editing { false };
     // The caret after an edit, or a range's end, asked to be in view: the next layout keeps it

@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBarClock.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,10 +23,11 @@ constexpr double defaultSnapshotDelay = 2.0;
 // Qt's own unbounded window extent (what a window without a maximum size has).
 constexpr int maximumWindowExtent = (1 << 24) - 1;
 
-// What a key press types: its text less control characters (Tab, Escape, Delete) and broken
-// surrogate halves. Everything else is typed, whatever its first unit: a character past U+FFFF
-// is a surrogate pair, and an emoji sequence carries joiners and variation selectors, which
-// are format and mark characters rather than printable ones.
+// What a key press or a paste types: its text less control characters (Tab, Escape, Delete)
+// and broken surrogate halves. Line breaks stay, so text of several lines keeps them; the view
+// that takes the text decides how they are written. Everything else is typed, whatever its first
+// unit: a character past U+FFFF is a surrogate pair, and an emoji sequence carries joiners and
+// variation selectors, which are format and mark characters rather than printable ones.
 QString typedText(const QString& text)
 {
     QString typed;
@@ -34,7 +36,7 @@ QString typedText(const QString& text)
         if (unit.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
             typed += unit;
             typed += text[++index];
-        } else if (!unit.isSurrogate() && unit.category() != QChar::Other_Control) {
+        } else if (unit == u'\r' || unit == u'\n' || (!unit.isSurrogate() && unit.category() != QChar::Other_Control)) {
             typed += unit;
         }
     }
@@ -159,6 +161,11 @@ void WindowHost::keyPressEvent(QKeyEvent* event)
         default:
             break;
         }
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        if (const QString text = typedText(QGuiApplication::clipboard()->text()); !text.isEmpty())
+            application.sendText(text.toStdString());
+        return;
     }
     switch (event->key()) {
     case Qt::Key_Backspace:

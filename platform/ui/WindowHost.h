@@ -9,6 +9,8 @@
 // that is written QUELVARIN_SNAPSHOT_DELAY seconds (default 2) after start; with
 // QUELVARIN_SNAPSHOT_QUIT=1 the program quits after writing it.
 //
+// The paste chord (Ctrl+V) types the clipboard's text into the first responder.
+//
 // The device turns with a key chord: Ctrl+Left a quarter anticlockwise, Ctrl+Right a quarter
 // clockwise, Ctrl+Up back to portrait. The window takes the screen's size when the interface
 // turns (480 x 320 points in the landscapes).

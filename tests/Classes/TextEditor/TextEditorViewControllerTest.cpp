@@ -95,6 +95,15 @@ protected:
         driver().pressAlertButton(0);
     }
 
+    // Done, then Save, tapped on the navigation bar's buttons; the editor goes back to the folder.
+    void tapDoneAndSave()
+    {
+        driver().tap(*navigation->navigationBar()->rightView()); // Done
+        driver().tap(*navigation->navigationBar()->rightView()); // Save
+        driver().advance(1.0);
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+    }
+
     // Done, then Save, as the user saves.
     void doneAndSave(TextEditorViewController& editor)
     {
@@ -536,10 +545,7 @@ TEST_F(TextEditorTest, anEmojiTypedOnTheKeyboardIsSavedAsItsUtf8BytesOrRefusedBy
     keys.backspace();
     EXPECT_EQ(editor->txtView()->text(), "Beach " + palm + grin);
     saveSnapshotForViewing(driver(), "text-editor-emoji");
-    driver().tap(*navigation->navigationBar()->rightView()); // Done
-    driver().tap(*navigation->navigationBar()->rightView()); // Save
-    driver().advance(1.0);
-    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "saved and back in the Text folder";
+    tapDoneAndSave();
     EXPECT_EQ(contentOf("trip.txt"), "Beach \xF0\x9F\x8C\xB4\xF0\x9F\x98\x80");
 
     tapItem(menu);
@@ -647,6 +653,79 @@ TEST_F(TextEditorTest, aFileThatCannotBeReadIsNeverWrittenOver)
     driver().tap(*back);
     driver().advance(1.0);
     EXPECT_EQ(contentOf("diary.txt"), "kept as it is");
+}
+
+// Return, then a paste of every kind of line break, as the lines they are meant to be with
+// `lineBreak` between them.
+std::u16string returnAndPasteWritten(std::u16string_view lineBreak)
+{
+    std::u16string text;
+    for (const char16_t* line : { u"", u"red", u"green", u"blue" })
+        text += std::u16string(line) + std::u16string(lineBreak);
+    return text + u"end";
+}
+constexpr const char* pastedLines = "red\ngreen\r\nblue\rend";
+
+TEST_F(TextEditorTest, aLineBreakTypedOrPastedIsWrittenAsTheFilesOwnLineEnd)
+{
+    struct Case {
+        const char* name;
+        std::string before; // the file up to the cursor: after its marker "|", or its end
+        std::string after;
+        std::string typedBytes;
+    };
+    const std::string crLf = QString::fromStdU16String(returnAndPasteWritten(u"\r\n")).toStdString();
+    const std::string lf = QString::fromStdU16String(returnAndPasteWritten(u"\n")).toStdString();
+    for (const Case& c : {
+             Case { "UTF-8 with CR LF", "Gr\xC3\xBC\xC3\x9F" "e\r\nmilk|", "\r\neggs\r\n", crLf },
+             Case { "UTF-8 with LF", "Gr\xC3\xBC\xC3\x9F" "e\nmilk|", "\neggs\n", lf },
+             Case { "UTF-16 little-endian with CR LF", "\xFF\xFE" + utf16le(u"Grüße\r\nmilk|"), utf16le(u"\r\neggs\r\n"),
+                 utf16le(returnAndPasteWritten(u"\r\n")) },
+             Case { "UTF-16 big-endian with CR LF", "\xFE\xFF" + utf16be(u"Grüße\r\nmilk|"), utf16be(u"\r\neggs\r\n"),
+                 utf16be(returnAndPasteWritten(u"\r\n")) },
+             Case { "Windows-1252 with CR LF", "caf\xE9 cr\xE8me\r\n\x93milk\x94|", "\r\neggs\r\n", crLf },
+             Case { "mostly CR LF with one line ended by LF", "one\r\ntwo\nthree|", "\r\nfour\r\n", crLf },
+             Case { "mostly LF with one line ended by CR LF", "one\r\ntwo\nthree|", "\nfour\n", lf },
+             Case { "old Mac text, whose lone CRs are no line ends here", "one\rtwo|", "\rthree\r", lf },
+             Case { "an empty new file", "", "", lf },
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".txt";
+        auto file = fileIn(textFolder(), name, c.before + c.after);
+        auto editor = openEditor(file);
+        ASSERT_TRUE(editor);
+        HostKeyboard keys(driver());
+        driver().tap(*editor->txtView());
+        const qsizetype marker = editor->txtView()->plainText().indexOf(u'|');
+        editor->txtView()->setSelectedRange({ int(marker >= 0 ? marker + 1 : editor->txtView()->plainText().size()), 0 });
+        keys.pressReturn();
+        keys.paste(pastedLines);
+        saveSnapshotForViewing(driver(), "text-editor-line-ends-" + std::string(c.name));
+        EXPECT_FALSE(AlertView::visibleAlert());
+        tapDoneAndSave();
+        EXPECT_EQ(contentOf(name), c.before + c.typedBytes + c.after);
+    }
+}
+
+TEST_F(TextEditorTest, backspaceTakesACrLfWholeAndReturnPutsItBack)
+{
+    const std::string text = "first\r\nsecond\r\nthird\r\n";
+    auto file = fileIn(textFolder(), "lines.txt", text);
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    HostKeyboard keys(driver());
+    auto body = editor->txtView();
+    // The start of the second line, where a tap at its left edge puts the cursor.
+    const double lineHeight = body->document().caretRect(0).height();
+    driver().tapAt(TestDriver::screenPoint(*body, QPointF(TextView::textInset - 2, TextView::textInset + 1.5 * lineHeight)));
+    ASSERT_EQ(body->selectedRange(), (TextRange { 7, 0 }));
+    keys.backspace();
+    EXPECT_EQ(body->text(), "firstsecond\r\nthird\r\n") << "no half of the line break stays";
+    keys.pressReturn();
+    EXPECT_EQ(body->text(), text);
+    saveSnapshotForViewing(driver(), "text-editor-crlf-backspace-and-return");
+    tapDoneAndSave();
+    EXPECT_EQ(contentOf("lines.txt"), text);
 }
 
 } // namespace

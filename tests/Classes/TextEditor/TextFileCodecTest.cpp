@@ -91,3 +91,36 @@ TEST(TextFileCodecTest, aTypedCharacterIsStoredAsItsBytesOrRefusedWhereTheEncodi
 }
 
 } // namespace
+
+void PrintTo(LineBreak lineBreak, std::ostream* out)
+{
+    *out << (lineBreak == LineBreak::LineFeed ? "LF" : lineBreak == LineBreak::CarriageReturnLineFeed ? "CR LF" : "as inserted");
+}
+
+namespace {
+
+TEST(TextFileCodecTest, aLineBreakTakesTheLineEndMostLinesHaveAndTheFirstOnATie)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        LineBreak lineBreak;
+    };
+    for (const Case& c : {
+             Case { "empty", u"", LineBreak::LineFeed },
+             Case { "one line without an end", u"note", LineBreak::LineFeed },
+             Case { "CR LF", u"a\r\nb\r\n", LineBreak::CarriageReturnLineFeed },
+             Case { "LF", u"a\nb\n", LineBreak::LineFeed },
+             Case { "a CR LF file with one line added by LF", u"a\r\nb\r\nc\nd\r\n", LineBreak::CarriageReturnLineFeed },
+             Case { "an LF file whose first line ends in CR LF", u"a\r\nb\nc\nd", LineBreak::LineFeed },
+             Case { "a tie, CR LF first", u"a\r\nb\nc", LineBreak::CarriageReturnLineFeed },
+             Case { "a tie, LF first", u"a\nb\r\nc", LineBreak::LineFeed },
+             Case { "lone CRs are no line ends", u"a\rb\rc\r\nd", LineBreak::CarriageReturnLineFeed },
+             Case { "an LF that starts the text", u"\na\r\n\n", LineBreak::LineFeed },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextFileCodec::lineBreakOf(fromUtf16(c.text)), c.lineBreak);
+    }
+}
+
+} // namespace

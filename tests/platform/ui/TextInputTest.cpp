@@ -175,6 +175,77 @@ TEST_F(UiTest, everyCharacterTypedThroughTheWindowHostReachesTheFieldAndBackspac
     }
 }
 
+TEST_F(UiTest, pastedAndTypedLineBreaksTakeTheViewsLineBreakAndBecomeSpacesInAField)
+{
+    // A paste of every kind of line break, then Return, through the window host's keys.
+    const char* pasted = "one\ntwo\r\nthree\rfour";
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<View>()> make;
+        std::string expected;
+    };
+    auto textView = [](LineBreak lineBreak) {
+        return [lineBreak] {
+            auto view = std::make_shared<TextView>(QRectF(0, 40, 320, 200));
+            view->setLineBreak(lineBreak);
+            return std::static_pointer_cast<View>(view);
+        };
+    };
+    for (const Case& c : {
+             Case { "text view taking line breaks as they come", textView(LineBreak::AsInserted), "one\ntwo\r\nthree\rfour\n" },
+             Case { "text view with LF", textView(LineBreak::LineFeed), "one\ntwo\nthree\nfour\n" },
+             Case { "text view with CR LF", textView(LineBreak::CarriageReturnLineFeed), "one\r\ntwo\r\nthree\r\nfour\r\n" },
+             Case { "text field", [] { return std::make_shared<TextField>(QRectF(10, 60, 300, 31)); }, "one two three four" },
+         }) {
+        SCOPED_TRACE(c.name);
+        HostKeyboard keys(driver());
+        auto view = c.make();
+        window->addSubview(view);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        keys.paste(pasted);
+        keys.pressReturn();
+        if (auto field = std::dynamic_pointer_cast<TextField>(view))
+            EXPECT_EQ(field->text(), c.expected);
+        else
+            EXPECT_EQ(std::static_pointer_cast<TextView>(view)->text(), c.expected);
+        view->resignFirstResponder();
+        view->removeFromSuperview();
+    }
+}
+
+void PrintTo(const TextRange& range, std::ostream* out) { *out << "{" << range.location << ", " << range.length << "}"; }
+
+TEST_F(UiTest, theCursorNeverStandsInsideACrLfSoTypingThereKeepsItWhole)
+{
+    auto notes = std::make_shared<TextView>(QRectF(0, 0, 320, 200));
+    window->addSubview(notes);
+    notes->setText("ab\r\ncd");
+    struct Case {
+        const char* name;
+        TextRange asked;
+        TextRange given;
+    };
+    for (const Case& c : {
+             Case { "a cursor between CR and LF", { 3, 0 }, { 2, 0 } },
+             Case { "a selection that ends there", { 0, 3 }, { 0, 2 } },
+             Case { "a selection that starts there", { 3, 3 }, { 2, 4 } },
+             Case { "a cursor before the CR", { 2, 0 }, { 2, 0 } },
+             Case { "a cursor after the LF", { 4, 0 }, { 4, 0 } },
+         }) {
+        SCOPED_TRACE(c.name);
+        notes->setSelectedRange(c.asked);
+        EXPECT_EQ(notes->selectedRange(), c.given);
+    }
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange({ 3, 0 });
+    driver().typeText("!");
+    EXPECT_EQ(notes->text(), "ab!\r\ncd");
+    driver().pressDelete();
+    notes->setSelectedRange({ 4, 0 });
+    driver().pressDelete();
+    EXPECT_EQ(notes->text(), "abcd") << "one delete takes the line break whole";
+}
+
 TEST_F(UiTest, aTapAnywhereInALineOfEmojiPutsTheCursorBetweenWholeCharacters)
 {
     auto notes = std::make_shared<TextView>(QRectF(0, 0, 320, 200));

@@ -4,7 +4,7 @@
 //
 //   UnlockStallBench      (QUELVARIN_HOME names a vault made by `VaultBench make-pictures`)
 // prints "stall_ms=<longest> load_ms=<the load alone> total_ms=<until the last thumbnail>
-// peak_MB=<VmHWM> thumbnails=<made>/<pictures>". bench/vault-bench runs it (figure "unlock").
+// peak_MB=<peak resident> thumbnails=<made>/<pictures>". bench/vault-bench runs it (figure "unlock").
 
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
@@ -17,10 +17,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -29,15 +30,12 @@ using Clock = std::chrono::steady_clock;
 // Long enough for twelve near-bound pictures decoded one after another on a busy machine.
 constexpr auto kDeadline = std::chrono::minutes(10);
 
+// The kernel's own high-water mark of the process's resident memory (kilobytes on Linux).
 double peakResidentMegabytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }

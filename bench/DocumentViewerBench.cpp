@@ -54,10 +54,10 @@ double residentMegabytes()
 class LoadWatcher : public WebViewDelegate {
 public:
     void webViewDidFinishLoad(WebView&) override { done = true; }
-    void webViewDidFailLoadWithError(WebView&, const std::string& why) override
+    void webViewDidFailLoadWithError(WebView&, const WebViewError& why) override
     {
         done = true;
-        error = why;
+        error = why.description();
     }
     bool done { false };
     std::string error;

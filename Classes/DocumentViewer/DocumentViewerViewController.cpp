@@ -88,8 +88,10 @@ void DocumentViewerViewController::stopSpinner()
 
 void DocumentViewerViewController::webViewDidFinishLoad(WebView&) { stopSpinner(); }
 
-void DocumentViewerViewController::webViewDidFailLoadWithError(WebView&, const std::string&)
+void DocumentViewerViewController::webViewDidFailLoadWithError(WebView&, const WebViewError& error)
 {
     stopSpinner();
-    showAlertMessage(localizedString("CouldnotOpenDocumentMsg"), localizedString("Error"));
+    // An intact document the viewer cannot open is not called damaged.
+    const bool protectedDocument = error.code() == WebViewError::Code::PasswordProtected;
+    showAlertMessage(localizedString(protectedDocument ? "PasswordProtectedDocumentMsg" : "CouldnotOpenDocumentMsg"), localizedString("Error"));
 }

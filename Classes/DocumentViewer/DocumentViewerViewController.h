@@ -3,7 +3,8 @@
 // The document viewer: one document in the web view, with a title and a spinner until the
 // document is shown. The browser opens it on Word, Excel, PowerPoint and PDF files of the
 // vault; the help pages open it on a page's path with their own title. A document that cannot
-// be shown stops the spinner and says so.
+// be shown stops the spinner and says so; one protected with a password is said to be that,
+// not damaged.
 //
 // A document may take a while (an office document is converted first), so a line under the
 // spinner says that it is being prepared; the screen keeps answering, and Back leaves at once
@@ -51,7 +52,7 @@ public:
 
     // WebViewDelegate
     void webViewDidFinishLoad(WebView&) override;
-    void webViewDidFailLoadWithError(WebView&, const std::string& error) override;
+    void webViewDidFailLoadWithError(WebView&, const WebViewError& error) override;
 
 private:
     void makeTitleField(const std::string& text);

@@ -1,5 +1,13 @@
-// The Wi-Fi transfer page: lists the vault folder that the server has as its current folder,
-// and opens, downloads, saves, deletes and uploads through the routes under /files.
+// The Wi-Fi transfer page: lists a vault folder and opens, downloads, saves, deletes and
+// uploads through the routes under /files.
+//
+// Each page keeps its own folder: every request names it (the query parameter "folder", the
+// folder's path from the vault root as the server encodes it), so two windows on two folders
+// never act on each other's. The folder lives in the page's own address ("#folder=..."), so a
+// reload or a copied address keeps it. A page that names none yet is shown the folder the
+// phone opened the transfer screen on, and learns its path from the listing's "X-Folder"
+// header. When the folder has gone meanwhile the server changes nothing and answers 410; the
+// page says so.
 //
 // Names come from the vault and may hold anything a file name can hold, so they only ever
 // reach the page as text nodes and attribute values built here; the listing is parsed by a
@@ -7,6 +15,9 @@
 'use strict';
 
 const FILES = '/files';
+const FOLDER_PARAMETER = 'folder';
+const FOLDER_HEADER = 'X-Folder';
+const GONE = 410;
 const GO_UP_NAME = 'Go Up A Directory';
 const TOP_LABEL = '(You are in the top directory)';
 const FOLDER_LABEL_PREFIX = 'Currently in folder: ';
@@ -86,8 +97,51 @@ function describeLabel(name) {
   return { text: name };
 }
 
+// The folder this page shows, as the server writes it, or null until a listing has named it.
+let shownFolder = folderFromAddress();
+// Its name as the last listing showed it.
+let shownFolderName = null;
+
+function folderFromAddress() {
+  for (const pair of location.hash.slice(1).split('&')) {
+    const equals = pair.indexOf('=');
+    if (equals >= 0 && pair.slice(0, equals) === FOLDER_PARAMETER) return pair.slice(equals + 1);
+  }
+  return null;
+}
+
+// A move to another folder is a step the browser's Back button undoes; the first naming of
+// the folder is not.
+function followFolder(folder, asStep) {
+  const changed = folder !== shownFolder;
+  shownFolder = folder;
+  const hash = '#' + FOLDER_PARAMETER + '=' + folder;
+  if (location.hash === hash) return;
+  if (asStep && changed) history.pushState(null, '', hash);
+  else history.replaceState(null, '', hash);
+}
+
+function folderQuery(folder = shownFolder) {
+  return folder === null ? '' : '?' + FOLDER_PARAMETER + '=' + folder;
+}
+
 function itemPath(name) {
-  return FILES + '/' + encodeURIComponent(name);
+  return FILES + '/' + encodeURIComponent(name) + folderQuery();
+}
+
+// The folder's name for a message, also when no listing of it was ever shown.
+function folderNameForMessage() {
+  if (shownFolderName !== null) return shownFolderName;
+  if (!shownFolder) return 'Top folder';
+  try {
+    return decodeURIComponent(shownFolder.slice(shownFolder.lastIndexOf('/') + 1));
+  } catch {
+    return shownFolder;
+  }
+}
+
+function goneText() {
+  return 'the folder "' + folderNameForMessage() + '" is no longer in the vault (it was deleted or renamed meanwhile)';
 }
 
 const page = {
@@ -102,6 +156,7 @@ const page = {
   uploadProgress: document.getElementById('upload-progress'),
   uploadText: document.getElementById('upload-text'),
   saveForm: document.getElementById('save-form'),
+  saveFrame: document.getElementById('save-frame'),
 };
 
 function element(tag, props, ...children) {
@@ -123,6 +178,7 @@ function renderLocation(label) {
   page.location.replaceChildren();
   if (!label) return;
   const described = describeLabel(label.name);
+  shownFolderName = described.folder === undefined ? null : described.folder ?? 'Top folder';
   if (described.folder === null) {
     page.location.append(element('span', { className: 'folder-name', textContent: 'Top folder' }));
   } else if (described.folder !== undefined) {
@@ -177,52 +233,120 @@ function render(entries) {
   page.empty.hidden = items.length !== 0;
 }
 
+// The folder has gone: nothing is listed, and the way out is the top folder.
+function renderGone(message) {
+  const top = element('a', { className: 'go-top', href: '#' + FOLDER_PARAMETER + '=', textContent: '\u2191 Top folder' });
+  top.addEventListener('click', (event) => { event.preventDefault(); openFolder(''); });
+  page.location.replaceChildren(
+    top,
+    element('span', { className: 'folder-caption', textContent: 'Folder ' }),
+    element('span', { className: 'folder-name gone', textContent: folderNameForMessage() }));
+  page.rows.replaceChildren();
+  page.empty.hidden = true;
+  showMessage(message, true);
+  document.body.dataset.state = 'gone';
+}
+
+// Shows a reply that carries a listing (the listing itself, or the redirect of an open, a
+// delete or an upload, which leads to the listing of the folder to show next). Answers the
+// status; a listing that is not there changes nothing shown but the message.
+function showListing(status, folder, text, asStep) {
+  if (status === GONE) {
+    renderGone('This folder is no longer in the vault: it was deleted or renamed meanwhile. Nothing was changed.');
+    return status;
+  }
+  if (status < 200 || status >= 300) throw new Error('the server answered ' + status);
+  const entries = parseListing(text);
+  if (folder !== null) followFolder(folder, asStep);
+  render(entries);
+  document.body.dataset.state = 'ready';
+  return status;
+}
+
+async function fetchListing(url, init, asStep) {
+  const response = await fetch(url, { cache: 'no-store', ...init });
+  if (response.status !== GONE && !isListingAddress(response.url)) {
+    // A request that named no folder is sent back to the page itself: read the listing anew.
+    if (response.ok) await refresh();
+    return response.status;
+  }
+  return showListing(response.status, response.headers.get(FOLDER_HEADER), await response.text(), asStep);
+}
+
+function isListingAddress(url) {
+  return new URL(url).pathname === FILES;
+}
+
 async function refresh() {
   try {
-    const response = await fetch(FILES, { cache: 'no-store' });
-    if (!response.ok) throw new Error('the server answered ' + response.status);
-    render(parseListing(await response.text()));
-    document.body.dataset.state = 'ready';
+    await fetchListing(FILES + folderQuery(), {}, false);
   } catch (error) {
     showMessage('Could not read the folder: ' + error.message, true);
     document.body.dataset.state = 'error';
   }
 }
 
-// Opening a folder or going up changes the server's current folder and answers with a
-// redirect to the page; the listing is then read again.
-async function openItem(name) {
-  try {
-    const response = await fetch(itemPath(name), { cache: 'no-store' });
-    if (!response.ok) showMessage('"' + name + '" is no longer there.', true);
-    else showMessage('');
-  } catch (error) {
-    showMessage('Could not open "' + name + '": ' + error.message, true);
-  }
+async function openFolder(folder) {
+  followFolder(folder, true);
+  showMessage('');
   await refresh();
 }
 
+// Opening a folder or going up answers with a redirect to the listing of the folder opened.
+async function openItem(name) {
+  try {
+    const status = await fetchListing(itemPath(name), {}, true);
+    if (status === GONE) return;
+    if (status === 404) {
+      showMessage('"' + name + '" is no longer there.', true);
+      await refresh();
+      return;
+    }
+    showMessage('');
+  } catch (error) {
+    showMessage('Could not open "' + name + '": ' + error.message, true);
+    await refresh();
+  }
+}
+
+// The save form answers into a hidden frame: a file arrives as a download and leaves the page
+// as it is, while a refusal (the item or its folder gone) loads into the frame and is told here.
+let pendingSave = null;
+
 function saveItem(name) {
+  pendingSave = name;
   page.saveForm.action = itemPath(name);
   page.saveForm.submit();
+}
+
+async function saveRefused() {
+  const name = pendingSave;
+  if (name === null) return;
+  pendingSave = null;
+  await refresh();
+  if (document.body.dataset.state === 'gone') showMessage('"' + name + '" was not saved: ' + goneText() + '.', true);
+  else showMessage('"' + name + '" could not be saved: it is no longer there.', true);
 }
 
 async function deleteItem(name) {
   if (!window.confirm('Delete "' + name + '"?')) return;
   try {
-    const response = await fetch(itemPath(name), {
+    const status = await fetchListing(itemPath(name), {
       method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
       body: '_method=delete',
-    });
-    if (!response.ok) throw new Error('the server answered ' + response.status);
+    }, false);
+    if (status === GONE) {
+      showMessage('"' + name + '" was not deleted: ' + goneText() + '.', true);
+      return;
+    }
+    if (status < 200 || status >= 300) throw new Error('the server answered ' + status);
   } catch (error) {
     showMessage('Could not delete "' + name + '": ' + error.message, true);
     await refresh();
     return;
   }
   // The fixed folders answer like any other item but stay; only the listing tells.
-  await refresh();
   const stillThere = Array.from(page.rows.children).some((row) => row.dataset.name === name);
   showMessage(stillThere ? '"' + name + '" cannot be deleted.' : '"' + name + '" deleted.', stillThere);
 }
@@ -233,13 +357,15 @@ function failureReason(status) {
     case 0: return 'the connection to the device was lost';
     case 400: return 'the device refused it or it arrived incomplete';
     case 413: return 'it is too large';
+    case GONE: return goneText();
     case 507: return 'the device has no space left';
     default: return 'the device could not store it (error ' + status + ')';
   }
 }
 
-// One request per file: the server stores the first file of a request only.
-function uploadOne(file, index, count) {
+// One request per file: the server stores the first file of a request only. Every file of a
+// choice goes to the folder it was chosen in; the page then shows the folder that received it.
+function uploadOne(file, index, count, folder) {
   return new Promise((resolve) => {
     const form = new FormData();
     form.append('newfile', file, file.name);
@@ -252,12 +378,26 @@ function uploadOne(file, index, count) {
     });
     request.addEventListener('load', () => {
       const ok = request.status >= 200 && request.status < 300;
-      if (ok) page.uploadProgress.value = 1;
-      resolve({ name: file.name, ok, status: request.status });
+      let shown = false;
+      if (ok) {
+        page.uploadProgress.value = 1;
+        try {
+          if (isListingAddress(request.responseURL)) {
+            showListing(request.status, request.getResponseHeader(FOLDER_HEADER), request.responseText, true);
+            shown = true;
+          }
+        } catch (error) {
+          showMessage('Could not read the folder: ' + error.message, true);
+        }
+      } else if (request.status === GONE) {
+        showListing(GONE, null, '', false);
+        shown = true;
+      }
+      resolve({ name: file.name, ok, status: request.status, shown });
     });
-    request.addEventListener('error', () => resolve({ name: file.name, ok: false, status: 0 }));
-    request.addEventListener('abort', () => resolve({ name: file.name, ok: false, status: 0 }));
-    request.open('POST', FILES);
+    request.addEventListener('error', () => resolve({ name: file.name, ok: false, status: 0, shown: false }));
+    request.addEventListener('abort', () => resolve({ name: file.name, ok: false, status: 0, shown: false }));
+    request.open('POST', FILES + folderQuery(folder));
     request.send(form);
   });
 }
@@ -270,10 +410,11 @@ async function uploadSelected(event) {
   page.uploadStatus.hidden = false;
   document.body.dataset.upload = 'running';
   const failed = [];
+  const folder = shownFolder;
   for (let i = 0; i < files.length; i++) {
-    const result = await uploadOne(files[i], i, files.length);
+    const result = await uploadOne(files[i], i, files.length, folder);
     if (!result.ok) failed.push(result);
-    await refresh();
+    if (!result.shown) await refresh();
   }
   page.uploadButton.disabled = false;
   page.uploadForm.reset();
@@ -288,4 +429,10 @@ async function uploadSelected(event) {
 }
 
 page.uploadForm.addEventListener('submit', uploadSelected);
+page.saveFrame.addEventListener('load', saveRefused);
+window.addEventListener('popstate', () => {
+  shownFolder = folderFromAddress();
+  showMessage('');
+  refresh();
+});
 refresh();

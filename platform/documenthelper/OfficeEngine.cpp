@@ -4,7 +4,10 @@
 #include "OfficeInstallation.h"
 #include "OfficeProfile.h"
 
+// The password feature and its report are part of the kit's interface that it marks unstable.
+#define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.h>
+#include <LibreOfficeKit/LibreOfficeKitEnums.h>
 // The loader header defines every entry point as a static function; only one is used here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -53,8 +56,23 @@ bool OfficeEngine::start()
             OfficeProfile::prepare(profileFolder.toStdString(), OfficeInstallation::version(OfficeInstallation::installRoot));
         m_office = lok_init_2(installFolder, m_profileUrl.c_str());
         m_startFailed = !m_office;
+        if (m_office) {
+            m_office->pClass->registerCallback(m_office, &OfficeEngine::report, this);
+            m_office->pClass->setOptionalFeatures(m_office, LOK_FEATURE_DOCUMENT_PASSWORD);
+        }
     }
     return m_office;
+}
+
+void OfficeEngine::report(int type, const char*, void* engine)
+{
+    auto* self = static_cast<OfficeEngine*>(engine);
+    if (type != LOK_CALLBACK_DOCUMENT_PASSWORD || self->m_loadingUrl.empty())
+        return;
+    self->m_passwordAsked = true;
+    // No password: the suite gives the load up. The question names the document by the
+    // address it was loaded from, which the answer must repeat exactly.
+    self->m_office->pClass->setDocumentPassword(self->m_office, self->m_loadingUrl.c_str(), nullptr);
 }
 
 std::string OfficeEngine::privateCopy(const std::string& documentUrl) const
@@ -83,20 +101,26 @@ void OfficeEngine::removePrivateCopies() const
     fs::remove_all(fs::path(m_scratchFolder) / copiesName, error);
 }
 
-bool OfficeEngine::convertToPdf(const std::string& documentUrl, const std::string& pdfUrl)
+OfficeEngine::Conversion OfficeEngine::convertToPdf(const std::string& documentUrl, const std::string& pdfUrl)
 {
     if (!start())
-        return false;
+        return Conversion::Unreadable;
     const std::string copy = privateCopy(documentUrl);
     if (copy.empty())
-        return false;
+        return Conversion::Unreadable;
     const std::string copyUrl = QUrl::fromLocalFile(QString::fromStdString(copy)).toString(QUrl::FullyEncoded).toStdString();
     const std::string options = LoadOptions::forDocument(copy);
     bool saved = false;
-    if (LibreOfficeKitDocument* document = m_office->pClass->documentLoadWithOptions(m_office, copyUrl.c_str(), options.c_str())) {
+    m_loadingUrl = copyUrl;
+    m_passwordAsked = false;
+    LibreOfficeKitDocument* document = m_office->pClass->documentLoadWithOptions(m_office, copyUrl.c_str(), options.c_str());
+    m_loadingUrl.clear();
+    if (document) {
         saved = document->pClass->saveAs(document, pdfUrl.c_str(), "pdf", nullptr) != 0;
         document->pClass->destroy(document);
     }
     removePrivateCopies();
-    return saved;
+    if (saved)
+        return Conversion::Converted;
+    return m_passwordAsked && !document ? Conversion::PasswordProtected : Conversion::Unreadable;
 }

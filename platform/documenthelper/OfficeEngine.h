@@ -12,6 +12,10 @@
 // packages lack), and it opens a private copy of each document, never the vault's file: the
 // suite opens what it loads for writing and puts a lock file (".~lock.<name>#", naming the
 // user, the host and the profile) beside it, which a crash would leave in the vault.
+//
+// A document that needs a password to open is told from a damaged one by the suite itself:
+// it asks for the password (LibreOfficeKit's password feature), the helper declines, and the
+// load fails as protected. Without the feature the suite fails both alike.
 
 #include <string>
 
@@ -29,11 +33,17 @@ public:
     OfficeEngine(const OfficeEngine&) = delete;
     OfficeEngine& operator=(const OfficeEngine&) = delete;
 
-    // Writes the document as a PDF; both are escaped file URLs. False when the document
-    // cannot be read or the PDF cannot be written.
-    bool convertToPdf(const std::string& documentUrl, const std::string& pdfUrl);
+    enum class Conversion { Converted, Unreadable, PasswordProtected };
+
+    // Writes the document as a PDF; both are escaped file URLs. Unreadable when the document
+    // cannot be read or the PDF cannot be written; PasswordProtected when the document opens
+    // only with a password (none is ever tried).
+    Conversion convertToPdf(const std::string& documentUrl, const std::string& pdfUrl);
 
 private:
+    // The suite's reports while it works. A document saved with an open password makes the
+    // suite ask for one in the middle of the load and wait for the answer; it gets none.
+    static void report(int type, const char* payload, void* engine);
     bool start();
     // Copies the document into the scratch folder; the copy's path, or empty.
     std::string privateCopy(const std::string& documentUrl) const;
@@ -43,4 +53,7 @@ private:
     std::string m_scratchFolder;
     _LibreOfficeKit* m_office { nullptr };
     bool m_startFailed { false };
+    // The address the document in hand was loaded from, as the suite's question names it.
+    std::string m_loadingUrl;
+    bool m_passwordAsked { false };
 };

@@ -2,8 +2,9 @@
 // hostile file could turn into a hang, a crash or unbounded memory, so that none of that can
 // happen inside the vault: it checks that a PDF opens and lays out ("check-pdf PATH") and
 // converts Word, Excel and PowerPoint documents to PDF with a resident office suite
-// ("convert DOCUMENT-URL PDF-URL", both escaped file URLs). The vault starts it with a memory limit and gives every request a
-// deadline; it ends the helper when either is passed.
+// ("convert DOCUMENT-URL PDF-URL", both escaped file URLs; "error password-protected" for a
+// document that opens only with a password). The vault starts it with a memory limit and
+// gives every request a deadline; it ends the helper when either is passed.
 //
 // Requests arrive on standard input and replies leave on standard output, one at a time, in
 // the frames of DocumentHelperMessage. The helper ends when its input closes.
@@ -68,8 +69,14 @@ QStringList handle(const QStringList& request, OfficeEngine& office)
     if (request.size() == 2 && request[0] == QLatin1String("check-pdf"))
         return checkPdf(request[1]);
     if (request.size() == 3 && request[0] == QLatin1String("convert")) {
-        if (office.convertToPdf(request[1].toStdString(), request[2].toStdString()))
+        switch (office.convertToPdf(request[1].toStdString(), request[2].toStdString())) {
+        case OfficeEngine::Conversion::Converted:
             return { QStringLiteral("ok") };
+        case OfficeEngine::Conversion::PasswordProtected:
+            return { QStringLiteral("error"), QLatin1String(DocumentHelperMessage::passwordProtected) };
+        case OfficeEngine::Conversion::Unreadable:
+            break;
+        }
         return { QStringLiteral("error") };
     }
     return { QStringLiteral("error") };

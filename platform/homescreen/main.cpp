@@ -7,6 +7,7 @@
 // QUELVARIN_TWEAKS (else "DynamicLibraries" next to the program); the system version to
 // QUELVARIN_SYSTEM_VERSION (else 5.1). --control reads commands on standard input and
 // prints "ready" once the home screen is up (see HomeScreenControl.h).
+#include "platform/core/DecoderMessageFilter.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/homescreen/HomeScreen.h"
@@ -30,6 +31,7 @@ std::string environmentOr(const char* name, const std::string& fallback)
 
 int main(int argc, char** argv)
 {
+    DecoderMessageFilter::install();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -29,6 +29,7 @@ constexpr std::array knownExtensions {
     KnownExtension { "png", AssetType::Photo, "public.png" },
     KnownExtension { "gif", AssetType::Photo, "com.compuserve.gif" },
     KnownExtension { "bmp", AssetType::Photo, "com.microsoft.bmp" },
+    KnownExtension { "bmpf", AssetType::Photo, "com.microsoft.bmp" },
     KnownExtension { "tif", AssetType::Photo, "public.tiff" },
     KnownExtension { "tiff", AssetType::Photo, "public.tiff" },
     KnownExtension { "mov", AssetType::Video, AssetExportSession::fileTypeQuickTimeMovie },

@@ -1,5 +1,6 @@
 #include "platform/ui/ApplicationMain.h"
 
+#include "platform/core/DecoderMessageFilter.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/TerminationSignals.h"
@@ -62,6 +63,7 @@ LaunchOptions launchOptionsFromArguments(const std::vector<std::string>& argumen
 int applicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate,
     const std::string& applicationName)
 {
+    DecoderMessageFilter::install();
     choosePlatform();
     QGuiApplication qtApplication(argc, argv);
     QGuiApplication::setApplicationName(QString::fromStdString(applicationName));

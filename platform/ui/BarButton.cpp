@@ -3,6 +3,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/PrecomposedText.h"
 
 #include <QPainter>
 
@@ -125,11 +126,13 @@ void BarButton::drawRect(QPainter& painter, const QRectF& rect)
         content.adjust(backArrowWidth / 2, 0, 0, 0);
     std::string title = displayedTitle();
     if (!title.empty()) {
-        painter.setFont(titleFont().qfont());
+        const QFont font = titleFont().qfont();
+        const QString drawn = PrecomposedText::drawnForm(QString::fromStdString(title), font);
+        painter.setFont(font);
         painter.setPen(QColor(0, 0, 0, 120));
-        painter.drawText(content.translated(0, -1), Qt::AlignCenter, QString::fromStdString(title));
+        painter.drawText(content.translated(0, -1), Qt::AlignCenter, drawn);
         painter.setPen(ink);
-        painter.drawText(content, Qt::AlignCenter, QString::fromStdString(title));
+        painter.drawText(content, Qt::AlignCenter, drawn);
         return;
     }
     if (m_item && !m_item->image().isNull()) {

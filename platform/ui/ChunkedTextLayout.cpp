@@ -223,7 +223,8 @@ void ChunkedTextLayout::layoutChunk(int index)
         piece.offset = position - chunk.start;
         piece.length = stop - position;
         piece.top = y;
-        piece.layout = std::make_unique<QTextLayout>(m_text.mid(position, piece.length), m_font);
+        piece.drawn = PrecomposedText(m_text.mid(position, piece.length), m_font);
+        piece.layout = std::make_unique<QTextLayout>(piece.drawn.drawn(), m_font);
         piece.layout->setTextOption(option);
         piece.layout->setCacheEnabled(true);
         piece.layout->beginLayout();
@@ -360,7 +361,7 @@ QRectF ChunkedTextLayout::caretRect(int position, double caretWidth)
     ensureTops();
     const Chunk& chunk = m_chunks[size_t(index)];
     const Piece& piece = pieceForPosition(chunk, position);
-    const int inPiece = std::clamp(position - chunk.start - piece.offset, 0, piece.length);
+    const int inPiece = piece.drawn.drawnPosition(std::clamp(position - chunk.start - piece.offset, 0, piece.length));
     QTextLine line = piece.layout->lineForTextPosition(inPiece);
     if (!line.isValid() && piece.layout->lineCount() > 0)
         line = piece.layout->lineAt(piece.layout->lineCount() - 1);
@@ -388,7 +389,7 @@ int ChunkedTextLayout::positionAtPoint(const QPointF& point)
     for (int k = 1; k < piece->layout->lineCount(); ++k)
         if (piece->layout->lineAt(k).y() <= y - piece->top)
             line = piece->layout->lineAt(k);
-    const int inPiece = line.isValid() ? line.xToCursor(point.x()) : 0;
+    const int inPiece = line.isValid() ? piece->drawn.textPosition(line.xToCursor(point.x())) : 0;
     return chunk.start + piece->offset + std::clamp(inPiece, 0, piece->length);
 }
 
@@ -412,8 +413,8 @@ void ChunkedTextLayout::draw(QPainter& painter, const QPointF& origin, const QRe
             const int to = std::min(selectionEnd, start + piece.length);
             if (from < to) {
                 QTextLayout::FormatRange range;
-                range.start = from - start;
-                range.length = to - from;
+                range.start = piece.drawn.drawnPosition(from - start);
+                range.length = piece.drawn.drawnPosition(to - start) - range.start;
                 range.format.setBackground(selectionColor);
                 selections.append(range);
             }

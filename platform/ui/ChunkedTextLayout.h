@@ -18,6 +18,10 @@
 // - A chunk boundary inside a paragraph is a line break, so a very long paragraph wraps a
 //   little differently than it would in one piece.
 // - "\r\n" ends a paragraph as "\n" does; the "\r" is kept in the text but never laid out.
+// - A piece is laid out in its drawn form (PrecomposedText), which may be shorter than the
+//   text: every position going into or coming out of a QTextLayout is mapped.
+
+#include "platform/ui/PrecomposedText.h"
 
 #include <QFont>
 #include <QPointF>
@@ -84,6 +88,8 @@ private:
         int length { 0 }; // without the paragraph end
         double top { 0 }; // from the chunk's top
         double height { 0 };
+        // What the layout holds: the piece's text in its drawn form, and the map of positions.
+        PrecomposedText drawn;
         std::unique_ptr<QTextLayout> layout;
     };
     struct Chunk {

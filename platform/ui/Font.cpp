@@ -1,5 +1,7 @@
 #include "platform/ui/Font.h"
 
+#include "platform/ui/PrecomposedText.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QString>
@@ -154,5 +156,6 @@ double Font::ascent() const { return QFontMetricsF(m_font).ascent(); }
 QSizeF Font::sizeOfString(const std::string& text) const
 {
     QFontMetricsF metrics(m_font);
-    return { std::ceil(metrics.horizontalAdvance(QString::fromStdString(text))), std::ceil(metrics.height()) };
+    const QString drawn = PrecomposedText::drawnForm(QString::fromStdString(text), m_font);
+    return { std::ceil(metrics.horizontalAdvance(drawn)), std::ceil(metrics.height()) };
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/PickerView.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/PrecomposedText.h"
 
 #include <QPainter>
 #include <cmath>
@@ -233,7 +234,7 @@ void PickerView::drawRect(QPainter& painter, const QRectF& rect)
             double y = middle + (row - wheel.offset) * rowHeight - rowHeight / 2;
             std::string title = delegate ? delegate->titleForRow(*this, row, c) : std::string();
             painter.drawText(QRectF(wheelRect.left() + 10, y, wheelRect.width() - 20, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                QString::fromStdString(title));
+                PrecomposedText::drawnForm(QString::fromStdString(title), painter.font()));
         }
         painter.restore();
     }

@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/PrecomposedText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -206,7 +207,7 @@ bool TextField::isCutShort() const
 {
     if (m_editing || m_text.length() == 0)
         return false;
-    const QString shown = m_secure ? bullet.repeated(m_text.length()) : QString::fromStdString(m_text.text());
+    const QString shown = m_secure ? bullet.repeated(m_text.length()) : PrecomposedText::drawnForm(m_text.qtext(), m_font.qfont());
     return QFontMetricsF(m_font.qfont()).horizontalAdvance(shown) > textRect().width();
 }
 
@@ -216,7 +217,16 @@ std::string TextField::displayedText() const
     if (!isCutShort())
         return shown;
     auto lines = TextLayout::lines(shown, m_font, std::max(0.0, textRect().width()), 1, LineBreakMode::TailTruncation);
-    return lines.empty() ? std::string() : lines.front().text.toStdString();
+    if (lines.empty())
+        return {};
+    // The line is in its drawn form; the field answers with its own characters up to the cut.
+    const QString& cut = lines.front().text;
+    const QString text = QString::fromStdString(shown);
+    const PrecomposedText drawn(text, m_font.qfont());
+    if (drawn.isUnchanged())
+        return cut.toStdString();
+    const int kept = int(std::mismatch(cut.begin(), cut.end(), drawn.drawn().begin(), drawn.drawn().end()).first - cut.begin());
+    return (text.left(drawn.textPosition(kept)) + cut.mid(kept)).toStdString();
 }
 
 void TextField::endTrackingWithTouch(const Touch& touch, const Event&)

@@ -1,5 +1,7 @@
 #include "platform/ui/TextLayout.h"
 
+#include "platform/ui/PrecomposedText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -36,7 +38,7 @@ std::vector<TextLayout::Line> TextLayout::lines(const std::string& text, const F
     if (text.empty())
         return result;
     QFontMetricsF metrics(font.qfont());
-    QString all = QString::fromStdString(text);
+    const QString all = PrecomposedText::drawnForm(QString::fromStdString(text), font.qfont());
     bool unlimitedWidth = width <= 0;
 
     // One line only: no wrapping; the line is truncated or clipped to the width.

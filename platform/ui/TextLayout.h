@@ -22,7 +22,7 @@ enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTr
 class TextLayout {
 public:
     struct Line {
-        QString text;
+        QString text; // in its drawn form (PrecomposedText)
         double width { 0 };
     };
 

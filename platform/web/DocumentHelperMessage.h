@@ -16,6 +16,9 @@ namespace DocumentHelperMessage {
 // Far above any request or reply (a verb and two paths, or a short error).
 constexpr quint32 maximumFrameBytes = 64 * 1024;
 
+// The reason after "error" when a document to convert opens only with a password.
+inline constexpr const char* passwordProtected = "password-protected";
+
 enum class Take { Frame, Incomplete, Damaged };
 
 QByteArray encode(const QStringList& fields);

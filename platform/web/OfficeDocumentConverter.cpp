@@ -4,7 +4,9 @@
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
 #include "platform/web/ConvertedDocumentCache.h"
+#include "platform/web/ConvertedDocumentFolders.h"
 #include "platform/web/DocumentHelper.h"
+#include "platform/web/DocumentHelperMessage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +41,12 @@ OfficeDocumentConverter::OfficeDocumentConverter()
 {
 }
 
-OfficeDocumentConverter::~OfficeDocumentConverter() { cancel(); }
+OfficeDocumentConverter::~OfficeDocumentConverter()
+{
+    cancel();
+    if (m_folder && m_folder->isValid())
+        ConvertedDocumentFolders::forget(privateFolder());
+}
 
 std::string OfficeDocumentConverter::privateFolder() const
 {
@@ -57,6 +64,8 @@ void OfficeDocumentConverter::convert(const std::string& documentPath, Completio
     FileSystem::createDirectory(temporary, privateMode);
     m_folder = std::make_unique<QTemporaryDir>(QString::fromStdString(FileSystem::join(temporary, "document-XXXXXX")));
     const std::string output = m_folder->filePath(QStringLiteral("output")).toStdString();
+    if (m_folder->isValid())
+        ConvertedDocumentFolders::add(privateFolder());
     if (!m_folder->isValid() || ::chmod(m_folder->path().toLocal8Bit().constData(), privateMode) != 0
         || !FileSystem::createDirectory(output, privateMode))
         return finish({ {}, "No private folder for the conversion could be made." });
@@ -87,6 +96,8 @@ void OfficeDocumentConverter::convert(const std::string& documentPath, Completio
             return finish({ {}, "The document could not be converted." });
         }
         case DocumentHelper::Reply::Outcome::Refused:
+            if (reply.fields.value(0) == QLatin1String(DocumentHelperMessage::passwordProtected))
+                return finish({ {}, "The document is protected with a password.", true });
             return finish({ {}, "The document could not be converted." });
         case DocumentHelper::Reply::Outcome::Failed:
             return finish({ {}, reply.failure });

@@ -6,9 +6,10 @@
 // or outlasts `timeoutSeconds` fails alone.
 //
 // The PDF is written into a folder of mode 0700 under the app's tmp/ that this object removes
-// when it goes: the converted document never lies readable outside the application's home. A
-// document converted before in this run, and unchanged since, comes from the
-// ConvertedDocumentCache without the helper.
+// when it goes, or that the end of the program removes (ConvertedDocumentFolders) when the
+// converter outlives it: the converted document never lies readable outside the application's
+// home, nor in it once the program has ended. A document converted before in this run, and
+// unchanged since, comes from the ConvertedDocumentCache without the helper.
 //
 // The completion runs on the main thread, always on a later run-loop turn than convert(), and
 // never after cancel() or the converter's destruction.
@@ -29,6 +30,8 @@ public:
     struct Result {
         std::string pdfPath;
         std::string error;
+        // The office suite found a document that opens only with a password, not a damaged one.
+        bool passwordProtected { false };
         bool succeeded() const { return !pdfPath.empty(); }
     };
     using Completion = std::function<void(const Result&)>;

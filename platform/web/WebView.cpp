@@ -140,7 +140,7 @@ void WebView::startLoad(uint64_t load)
             if (result.succeeded())
                 self->showPdf(load, result.pdfPath);
             else
-                self->fail(load, result.error);
+                self->fail(load, WebViewError(result.passwordProtected ? WebViewError::Code::PasswordProtected : WebViewError::Code::CannotShow, result.error));
         });
         return;
     }
@@ -201,10 +201,12 @@ void WebView::show(uint64_t load, std::unique_ptr<WebContent> content)
     });
 }
 
-void WebView::fail(uint64_t load, const std::string& error)
+void WebView::fail(uint64_t load, const std::string& error) { fail(load, WebViewError(WebViewError::Code::CannotShow, error)); }
+
+void WebView::fail(uint64_t load, WebViewError error)
 {
     // Not logged: a line about a document would tell that the vault was open.
-    later(load, [error](WebView& self) {
+    later(load, [error = std::move(error)](WebView& self) {
         self.m_loading = false;
         if (auto delegate = self.m_delegate.lock())
             delegate->webViewDidFailLoadWithError(self, error);

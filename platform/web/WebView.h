@@ -24,6 +24,7 @@
 // made with std::make_shared (the reports find the view through a weak reference).
 
 #include "platform/ui/ScrollView.h"
+#include "platform/web/WebViewError.h"
 
 #include <QUrl>
 
@@ -91,6 +92,7 @@ private:
     void loadCheckedPdf(uint64_t load, const std::string& path);
     void show(uint64_t load, std::unique_ptr<WebContent> content);
     void fail(uint64_t load, const std::string& error);
+    void fail(uint64_t load, WebViewError error);
     // Runs `step` on a later run-loop turn if this view still exists and `load` is current.
     void later(uint64_t load, std::function<void(WebView&)> step);
     void layoutContent();

@@ -4,7 +4,7 @@
 // a later run-loop turn than the loadRequest that started it; a load that a newer one replaced
 // or that was stopped reports nothing more.
 
-#include <string>
+#include "platform/web/WebViewError.h"
 
 class WebView;
 
@@ -13,6 +13,6 @@ public:
     virtual ~WebViewDelegate() = default;
     virtual void webViewDidStartLoad(WebView&) { }
     virtual void webViewDidFinishLoad(WebView&) { }
-    // `error` says in plain words why the document cannot be shown; it never names the file.
-    virtual void webViewDidFailLoadWithError(WebView&, const std::string&) { }
+    // `error` says why the document cannot be shown; it never names the file.
+    virtual void webViewDidFailLoadWithError(WebView&, const WebViewError&) { }
 };

@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "tests/Classes/SharedTestVideo.h"
 #include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/ReadOnlyFolder.h"
 
 #include <QDirIterator>
@@ -312,6 +313,36 @@ TEST(QuelvarinHomeTest, aHomeThatCannotBeMadeIsNamedWholeWithTheRealCause)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_EQ(program.readAllStandardError().toStdString(), "Quelvarin cannot make its home " + working + "/locked/qv (" + reason + "); it ends.\n");
+}
+
+// The program itself, opening a vault whose pictures the decoders complain about: its
+// terminal shows none of what they say.
+TEST(QuelvarinProgramTerminalTest, saysNothingOfThePicturesItsThumbnailsAreMadeOf)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string pictures = home.path().toStdString() + "/Library/Quelvarin/Pictures";
+    ASSERT_TRUE(FileSystem::createDirectory(pictures));
+    ASSERT_TRUE(writeJpegCutShort(pictures + "/cut.jpg"));
+
+    auto program = startQuelvarin(home);
+    // The cut photo still gives a thumbnail; its decoder has had its say before it is written.
+    const auto thumbnailWritten = [&] {
+        QDirIterator walk(QString::fromStdString(pictures), { "cut.jpg" }, QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            if (walk.next() != QString::fromStdString(pictures + "/cut.jpg"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(RunLoop::runUntil([&] { return thumbnailWritten() || program->state() == QProcess::NotRunning; },
+        kWorkDeadlineSeconds));
+    ASSERT_EQ(program->state(), QProcess::Running) << program->readAllStandardError().toStdString();
+    ::kill(pid_t(program->processId()), SIGTERM);
+    ASSERT_TRUE(program->waitForFinished(kProgramDeadlineMs));
+    const std::string terminal = program->readAllStandardError().toStdString() + program->readAllStandardOutput().toStdString();
+    for (const char* said : { "imageio", "JPEG", "jpeg" })
+        EXPECT_EQ(terminal.find(said), std::string::npos) << "\"" << said << "\" on the terminal:\n" << terminal;
 }
 
 // A second program on a home whose program runs.

@@ -12,6 +12,7 @@
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
 #include "tests/Classes/SnapshotForViewing.h"
 #include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/MediaFixtures.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceIdentifier.h"
@@ -281,6 +282,10 @@ TEST_F(UnlockRoutingTest, theLogSaysNothingThatTellsAnOpenedVaultFromAWrongCode)
     ASSERT_TRUE(FileSystem::writeAtomically(holiday->path() + "/damaged.jpg", std::string("no picture")));
     ASSERT_TRUE(FileSystem::writeAtomically(holiday->path() + "/damaged.mov", std::string("no movie")));
     ASSERT_EQ(::symlink("/etc/hostname", (holiday->path() + "/link.jpg").c_str()), 0);
+    // And pictures the decoders complain about: a photo whose copy was cut short, and one whose
+    // header claims more than a picture may take.
+    ASSERT_TRUE(writeJpegCutShort(holiday->path() + "/cut.jpg"));
+    ASSERT_TRUE(writeDecompressionBomb(holiday->path() + "/huge.png", "png", QSize(30000, 30000)));
     struct Row {
         const char* name;
         const char* code;
@@ -298,7 +303,7 @@ TEST_F(UnlockRoutingTest, theLogSaysNothingThatTellsAnOpenedVaultFromAWrongCode)
         if (row.opens) {
             tapTheCodeThatOpens(row.code);
             expectTheVaultOpens();
-            EXPECT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30)) << "the video was tried";
+            EXPECT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30)) << "every thumbnail was tried";
         } else {
             tap(row.code);
             driver().advance(TouchSequenceHelper::DefaultTimeSpan + 0.1);
@@ -308,7 +313,7 @@ TEST_F(UnlockRoutingTest, theLogSaysNothingThatTellsAnOpenedVaultFromAWrongCode)
         driver().advance(1.0);
         logs.push_back(testing::internal::GetCapturedStderr());
         for (const std::string& revealing : { Paths::homeDirectory(), Paths::documentsDirectory(), std::string("Documents"),
-                 std::string(row.code), std::string("Holiday") })
+                 std::string(row.code), std::string("Holiday"), std::string("JPEG"), std::string("Rejecting image") })
             EXPECT_EQ(logs.back().find(revealing), std::string::npos) << "\"" << revealing << "\" in the log:\n" << logs.back();
     }
     EXPECT_EQ(logs[0], logs[1]) << "the log around an unlock and around a wrong code must read the same";

@@ -3,8 +3,11 @@
 //   node webFileManager.test.mjs --server <test server program>   (starts it over a fresh vault)
 //   node webFileManager.test.mjs --url http://127.0.0.1:<port>/ [--home <vault home>]
 //
-// The test server seeds the vault with Pictures/Holiday/beach.jpg and Text/MARKUP_NAME, a text
-// file whose name holds quotes and markup, and prints "listening on 127.0.0.1:<port>" once it serves.
+// The test server seeds the vault with Pictures/Holiday/beach.jpg, Text/MARKUP_NAME, a text file
+// whose name holds quotes and markup, and a file SAME_NAME in both Text and URLAUB with the
+// contents below, and prints "listening on 127.0.0.1:<port>" once it serves.
+//
+// Screenshots of the two windows go to the folder in QV_E2E_SCREENSHOTS when it is set.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -19,6 +22,10 @@ import { launchBrowser } from './browser.mjs';
 const STEP_TIMEOUT_MS = 10_000;
 const SERVER_START_TIMEOUT_MS = 15_000;
 const MARKUP_NAME = `<img src=x onerror="document.title='injected'"> it's.txt`;
+const URLAUB = 'Urlaub 🏖️ 2026';
+const SAME_NAME = 'emoji-crlf.txt';
+const URLAUB_CONTENT = 'Urlaub\r\n🏖️ am Meer\r\n';
+const TEXT_CONTENT = 'Text\r\n📄 im Ordner Text\r\n';
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -254,7 +261,8 @@ test('the web file manager page in chromium', { timeout: 120_000 }, async (t) =>
       assert.deepEqual(readFileSync(await download.path()), picture);
 
       const headers = await page.evaluate(async () => {
-        const response = await fetch('/files/sunset.png');
+        // The page names its folder, kept in its address, in every request.
+        const response = await fetch('/files/sunset.png?' + location.hash.slice(1));
         const bytes = new Uint8Array(await response.arrayBuffer());
         return {
           status: response.status,
@@ -298,6 +306,99 @@ test('the web file manager page in chromium', { timeout: 120_000 }, async (t) =>
       await row(page, 'Pictures').locator('button.delete').click();
       await page.waitForFunction(() => document.querySelector('#message')?.textContent === '"Pictures" cannot be deleted.');
       if (vault) assert.ok(existsSync(join(vault, 'Pictures', 'Holiday', 'sunset.png')));
+    });
+
+    await t.test('two windows on two folders each act on their own folder', async () => {
+      const [a, b] = [await browser.context.newPage(), await browser.context.newPage()];
+      for (const win of [a, b]) {
+        win.setDefaultTimeout(STEP_TIMEOUT_MS);
+        win.on('pageerror', (error) => pageErrors.push(error.message));
+        win.on('dialog', (dialog) => dialog.accept());
+        await win.goto(baseUrl);
+        await win.waitForSelector('body[data-state="ready"]');
+      }
+      // A opens the holiday folder, then B opens Text: B's window was the last to move.
+      await row(a, URLAUB).locator('a.item-link').click();
+      await waitForFolder(a, URLAUB, SAME_NAME);
+      await row(b, 'Text').locator('a.item-link').click();
+      await waitForFolder(b, 'Text', SAME_NAME);
+      const screenshots = process.env.QV_E2E_SCREENSHOTS;
+      if (screenshots) {
+        await a.screenshot({ path: join(screenshots, 'window-a.png'), fullPage: true });
+        await b.screenshot({ path: join(screenshots, 'window-b.png'), fullPage: true });
+      }
+
+      const save = async (win) => {
+        const [download] = await Promise.all([
+          win.waitForEvent('download'),
+          row(win, SAME_NAME).locator('button.save').click(),
+        ]);
+        return readFileSync(await download.path(), 'utf8');
+      };
+      assert.equal(await save(a), URLAUB_CONTENT);
+      assert.equal(await save(b), TEXT_CONTENT);
+
+      await row(a, SAME_NAME).locator('button.delete').click();
+      await a.waitForFunction((name) => document.querySelector('#message')?.textContent === `"${name}" deleted.`, SAME_NAME);
+      await waitForFolder(a, URLAUB);
+      assert.deepEqual((await shown(a)).rows, []);
+      if (vault) {
+        assert.equal(existsSync(join(vault, URLAUB, SAME_NAME)), false);
+        assert.equal(readFileSync(join(vault, 'Text', SAME_NAME), 'utf8'), TEXT_CONTENT);
+      }
+      await b.reload();
+      await waitForFolder(b, 'Text', SAME_NAME);
+
+      for (const [win, folder, words] of [[a, URLAUB, 'written in A'], [b, 'Text', 'written in B']]) {
+        await win.setInputFiles('#upload-input', [{ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from(words) }]);
+        await win.click('#upload-button');
+        await win.waitForSelector('body[data-upload="done"]');
+        await waitForFolder(win, folder, 'notes.txt');
+        if (vault) assert.equal(readFileSync(join(vault, folder, 'notes.txt'), 'utf8'), words);
+      }
+      // A reload keeps each window on its folder.
+      await a.reload();
+      await waitForFolder(a, URLAUB, 'notes.txt');
+
+      // C also shows the holiday folder when B deletes it from the top folder.
+      const c = await browser.context.newPage();
+      c.setDefaultTimeout(STEP_TIMEOUT_MS);
+      c.on('pageerror', (error) => pageErrors.push(error.message));
+      c.on('dialog', (dialog) => dialog.accept());
+      await c.goto(a.url());
+      await waitForFolder(c, URLAUB, 'notes.txt');
+      await b.locator('#location a.go-up').click();
+      await waitForFolder(b, 'Top folder', URLAUB);
+      await row(b, URLAUB).locator('button.delete').click();
+      await b.waitForFunction((name) => document.querySelector('#message')?.textContent === `"${name}" deleted.`, URLAUB);
+      await row(b, 'Text').locator('a.item-link').click();
+      await waitForFolder(b, 'Text', 'notes.txt');
+
+      const gone = `the folder "${URLAUB}" is no longer in the vault (it was deleted or renamed meanwhile).`;
+      await row(a, 'notes.txt').locator('button.save').click();
+      await a.waitForFunction((text) => document.querySelector('#message')?.textContent === text,
+        `"notes.txt" was not saved: ${gone}`);
+      assert.equal(await a.getAttribute('body', 'data-state'), 'gone');
+      assert.deepEqual((await shown(a)).rows, []);
+
+      await row(c, 'notes.txt').locator('button.delete').click();
+      await c.waitForFunction((text) => document.querySelector('#message')?.textContent === text,
+        `"notes.txt" was not deleted: ${gone}`);
+      await c.setInputFiles('#upload-input', [{ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('lost?') }]);
+      await c.click('#upload-button');
+      await c.waitForSelector('body[data-upload="failed"]');
+      assert.equal(await c.textContent('#message'), `"notes.txt" was not uploaded: ${gone}`);
+      if (screenshots) await c.screenshot({ path: join(screenshots, 'window-gone.png'), fullPage: true });
+      if (vault) {
+        assert.equal(readFileSync(join(vault, 'Text', 'notes.txt'), 'utf8'), 'written in B');
+        assert.equal(readFileSync(join(vault, 'Text', SAME_NAME), 'utf8'), TEXT_CONTENT);
+        assert.equal(existsSync(join(vault, URLAUB)), false);
+      }
+
+      // The way out of a gone folder is the top folder.
+      await c.locator('#location a.go-top').click();
+      await waitForFolder(c, 'Top folder', 'Text');
+      await Promise.all([a.close(), b.close(), c.close()]);
     });
 
     assert.deepEqual(pageErrors, []);

@@ -40,6 +40,52 @@ bool makeTestSong(const std::string& path, double seconds, const std::string& ti
     return runFfmpeg(arguments);
 }
 
+bool makeTestPicture(const std::string& path, const char* codec, const char* pixelFormat, const QSize& size,
+    const QColor& colour)
+{
+    const QString source = QString("color=c=0x%1:s=%2x%3").arg(colour.name().mid(1)).arg(size.width()).arg(size.height());
+    return runFfmpeg({ "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1", "-c:v", codec, "-pix_fmt",
+        pixelFormat, "-f", "image2", "-update", "1", QString::fromStdString(path) });
+}
+
+std::vector<PictureKindSample> everyPictureKindSample()
+{
+    return {
+        { "png", "png", "rgb24", QColor(200, 40, 40) },
+        { "jpg", "mjpeg", "yuvj420p", QColor(40, 160, 60) },
+        { "JPEG", "mjpeg", "yuvj420p", QColor(40, 60, 200) },
+        { "bmp", "bmp", "bgr24", QColor(220, 200, 40) },
+        { "bmpf", "bmp", "bgr24", QColor(40, 200, 200) },
+        { "tiff", "tiff", "rgb24", QColor(200, 40, 200) },
+        { "tif", "tiff", "rgb48le", QColor(240, 130, 20) },
+        // Three bits of red: full red keeps its colour.
+        { "gif", "gif", "rgb8", QColor(255, 0, 0) },
+    };
+}
+
+QImage detailedPicture(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256);
+    }
+    return image;
+}
+
+bool writeJpegCutShort(const std::string& path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!detailedPicture(QSize(400, 300)).save(&buffer, "JPEG", 95))
+        return false;
+    QFile file(QString::fromStdString(path));
+    const QByteArray half = bytes.left(bytes.size() / 2);
+    return file.open(QIODevice::WriteOnly) && file.write(half) == half.size();
+}
+
 bool makeTestVideo(const std::string& path, const std::vector<std::string>& colours, double secondsEach, int width,
     int height)
 {

@@ -19,6 +19,30 @@ bool makeTestVideo(const std::string& path, const std::vector<std::string>& colo
 // when ffmpeg fails.
 bool makeTestSong(const std::string& path, double seconds, const std::string& title = {});
 
+// A picture of one colour, `size` pixels, made by ffmpeg's encoder `codec` ("png", "mjpeg",
+// "bmp", "gif", "tiff", ...) in `pixelFormat` ("rgb24"; "rgb48le" for 16 bits a channel),
+// whatever the path's extension says. Answers false (and prints ffmpeg's complaint) when
+// ffmpeg fails.
+bool makeTestPicture(const std::string& path, const char* codec, const char* pixelFormat, const QSize& size,
+    const QColor& colour);
+
+// One picture of each extension the vault's file-type table calls a picture, as ffmpeg writes
+// it: a "bmpf" holds a BMP, the TIFFs have 8 and 16 bits a channel. Each its own colour.
+struct PictureKindSample {
+    const char* extension;
+    const char* codec;
+    const char* pixelFormat;
+    QColor colour;
+};
+std::vector<PictureKindSample> everyPictureKindSample();
+
+// A picture whose every pixel differs from its neighbours, so that it compresses poorly and a
+// copy cut short leaves most of its data out.
+QImage detailedPicture(const QSize& size);
+// That picture (400 x 300) as a JPEG whose copy stopped halfway: it still decodes, and libjpeg
+// complains of the premature end.
+bool writeJpegCutShort(const std::string& path);
+
 // Writes `image` as a JPEG whose EXIF orientation tag says `orientation` (1 to 8).
 bool writeJpegWithOrientation(const std::string& path, const QImage& image, int orientation);
 

@@ -84,6 +84,8 @@ WorkQueue& FileResource::handlerPool()
 
 void FileResource::handleRequest()
 {
+    if (auto folder = FileRoute::queryParameter(m_request->url(), FileRoute::kFolderParameter))
+        m_folder = WebFolderPath::fromEncoded(*folder);
     auto route = FileRoute::forRequest(m_request->method(), FileRoute::pathOfTarget(m_request->url()),
         parameter(m_parameters, "_method"));
     if (route.action != FileAction::Delete && route.action != FileAction::Upload && isMainThread()) {
@@ -117,6 +119,11 @@ void FileResource::handleRequest2(const FileRoute& route)
     }
 }
 
+void FileResource::redirectToPage(const std::string& folder)
+{
+    reply([location = pageLocation(folder)](HTTPConnection& connection) { connection.redirectoTo(location); });
+}
+
 void FileResource::reply(std::function<void(HTTPConnection&)> answer)
 {
     if (isMainThread())
@@ -124,9 +131,26 @@ void FileResource::reply(std::function<void(HTTPConnection&)> answer)
     dispatchAsyncMain([connection = m_connection, answer = std::move(answer)] { answer(*connection); });
 }
 
+std::string FileResource::pageLocation(const std::string& folder) const
+{
+    return m_folder ? "/files?" + std::string(FileRoute::kFolderParameter) + "=" + folder : "/";
+}
+
+void FileResource::replyFolderGone()
+{
+    reply([](HTTPConnection& connection) { connection.handleFolderGone(); });
+}
+
 void FileResource::actionList()
 {
-    reply([text = WebFolder::listing()](HTTPConnection& connection) { connection.sendString(text); });
+    auto listing = WebFolder::listing(m_folder);
+    if (!listing.text)
+        return replyFolderGone();
+    // The body's format is fixed; the folder it lists travels beside it, so a page that named
+    // none learns which one it shows.
+    reply([listing = std::move(listing)](HTTPConnection& connection) {
+        connection.sendString(*listing.text, std::nullopt, { { std::string(kFolderHeader), listing.folder } });
+    });
 }
 
 void FileResource::actionShow(const std::string& encodedName, bool saveAsAttachment)
@@ -137,8 +161,8 @@ void FileResource::actionShow(const std::string& encodedName, bool saveAsAttachm
 
     // The file is opened in the same task that found it, so it is the item the listing named.
     std::shared_ptr<HTTPFileResponse> response;
-    bool openedFolder = onMainThread([&] {
-        auto shown = WebFolder::show(*name);
+    auto shownKind = onMainThread([&] {
+        auto shown = WebFolder::show(*name, m_folder);
         if (shown.kind == WebFolder::ShowResult::Kind::File) {
             response = std::make_shared<HTTPFileResponse>(shown.path, WebFolder::openFile(shown.path));
             response->setExtraHeader("X-Content-Type-Options", "nosniff");
@@ -149,10 +173,12 @@ void FileResource::actionShow(const std::string& encodedName, bool saveAsAttachm
             if (!range || range->find(',') == std::string::npos)
                 response->setExtraHeader("Content-Type", contentTypeForDownload(shown.name));
         }
-        return shown.kind == WebFolder::ShowResult::Kind::OpenedFolder;
+        return std::pair(shown.kind, shown.folder);
     });
-    if (openedFolder)
-        return reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+    if (shownKind.first == WebFolder::ShowResult::Kind::FolderGone)
+        return replyFolderGone();
+    if (shownKind.first == WebFolder::ShowResult::Kind::OpenedFolder)
+        return redirectToPage(shownKind.second);
     if (!response)
         return reply([](HTTPConnection& connection) { connection.handleResourceNotFound(); });
     // Whole file or the requested ranges; the connection stays open afterwards.
@@ -161,12 +187,14 @@ void FileResource::actionShow(const std::string& encodedName, bool saveAsAttachm
 
 void FileResource::actionDelete(const std::string& encodedName)
 {
-    std::optional<std::string> deleted;
-    if (auto name = WebItemNames::percentDecoded(encodedName))
-        deleted = WebFolder::deleteItem(*name);
-    if (deleted)
-        postOnMain("FileDeleted", *deleted);
-    reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+    // A name that does not decode matches nothing, as the empty name, which no item has, does;
+    // the folder is still looked for, so a gone one is told.
+    auto result = WebFolder::deleteItem(WebItemNames::percentDecoded(encodedName).value_or(""), m_folder);
+    if (result.folderGone)
+        return replyFolderGone();
+    if (result.deleted)
+        postOnMain("FileDeleted", *result.deleted);
+    redirectToPage(result.folder);
 }
 
 void FileResource::actionNew()
@@ -175,9 +203,12 @@ void FileResource::actionNew()
     auto temporaryPath = m_connection->uploadedFilePath();
     // An upload that did not survive is an error for the page and for the screen, whose
     // status line would otherwise wait on "Uploading" for ever.
-    auto fail = [&](int status) {
+    auto announceFailure = [&] {
         if (!sentName.empty())
             postOnMain("UploadingFailed", sentName);
+    };
+    auto fail = [&](int status) {
+        announceFailure();
         reply([status](HTTPConnection& connection) { connection.handleUploadFailure(status); });
     };
     if (!temporaryPath || !m_parameters.contains("newfile")) {
@@ -190,15 +221,23 @@ void FileResource::actionNew()
             return fail(500);
         case HTTPConnection::UploadOutcome::None:
         case HTTPConnection::UploadOutcome::Stored:
-            // A form without a file (or a plain form post): nothing to store.
-            return reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+            // A form without a file (or a plain form post): nothing to store; the page reads
+            // its folder again, which tells it when that folder has gone.
+            if (m_folder && !m_folder->namesAFolder())
+                return replyFolderGone();
+            return redirectToPage(m_folder ? m_folder->encoded() : std::string());
         }
     }
-    auto result = WebFolder::storeUpload(sentName, *temporaryPath);
+    auto result = WebFolder::storeUpload(sentName, *temporaryPath, m_folder);
     if (!result.storedName) {
         logFormat("Upload refused: %@", result.error);
+        if (result.folderGone) {
+            announceFailure();
+            return replyFolderGone();
+        }
         return fail(result.refusedName ? 400 : 500);
     }
     postOnMain("UploadingFinished", *result.storedName);
-    reply([](HTTPConnection& connection) { connection.redirectoTo("/"); });
+    // The page follows the file to the folder that received it.
+    redirectToPage(result.folder);
 }

@@ -20,14 +20,27 @@
 //   "UploadingFailed"    std::string, the sent name of an upload that was not stored (the
 //                        request is answered 400, 500 or 507)
 //
+// A request may name the folder its page shows (FileRoute::kFolderParameter, a WebFolderPath);
+// it then acts on that folder and nowhere else, leaves the process-wide current folder alone,
+// and its redirect leads to the listing of the folder the page is to show next
+// ("/files?folder=" and the opened folder, the parent, the one that received an upload, or its
+// own), whose kFolderHeader the page follows. (The page itself keeps its folder in its
+// address's fragment: static files are served by the target as written, query included.) When the named folder has left the tree the
+// request changes nothing and is answered 410 (an upload's file is removed and
+// "UploadingFailed" posted). A request that names no folder acts on the process-wide current
+// folder and redirects to "/". Every listing names the folder it lists in kFolderHeader.
+//
 // The resource holds its connection only while it works, so a client that goes meanwhile
 // does not free the connection under it and the two never keep each other alive.
 
 #include "HTTPConnection.h"
 #include "HTTPResource.h"
+#include "WebFolderPath.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class HTTPMessage;
 class WorkQueue;
@@ -47,6 +60,8 @@ public:
 
     // Requests under "/files" handled at the same time.
     static constexpr int kHandlerThreads = 4;
+    // The response header of a listing naming the listed folder (WebFolderPath::encoded()).
+    static constexpr std::string_view kFolderHeader = "X-Folder";
 
 private:
     static WorkQueue& handlerPool();
@@ -59,8 +74,14 @@ private:
     // Runs a reply on the main thread (at once when already there); the connection stays
     // alive until it has run.
     void reply(std::function<void(HTTPConnection&)> answer);
+    // The page's address for a folder (see above).
+    std::string pageLocation(const std::string& folder) const;
+    void redirectToPage(const std::string& folder);
+    void replyFolderGone();
 
     std::shared_ptr<const HTTPMessage> m_request;
     HTTPConnection::Parameters m_parameters;
     std::shared_ptr<HTTPConnection> m_connection;
+    // The folder the request names, if any.
+    std::optional<WebFolderPath> m_folder;
 };

@@ -87,3 +87,22 @@ std::string_view FileRoute::pathOfTarget(std::string_view target)
     }
     return path;
 }
+
+std::optional<std::string_view> FileRoute::queryParameter(std::string_view target, std::string_view name)
+{
+    auto question = target.find('?');
+    if (question == std::string_view::npos)
+        return std::nullopt;
+    auto query = target.substr(question + 1);
+    query = query.substr(0, query.find('#'));
+    for (;;) {
+        auto ampersand = query.find('&');
+        auto pair = query.substr(0, ampersand);
+        auto equals = pair.find('=');
+        if (pair.substr(0, equals) == name)
+            return equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+        if (ampersand == std::string_view::npos)
+            return std::nullopt;
+        query.remove_prefix(ampersand + 1);
+    }
+}

@@ -4,6 +4,7 @@
 // URL path (percent escapes kept, no query) and the form field "_method". Item names stay
 // percent-encoded here; the action decodes them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ struct FileRoute {
     static bool isFilesPath(std::string_view urlPath);
 
     static FileRoute forRequest(std::string_view method, std::string_view urlPath, std::string_view methodParameter);
+
+    // The query parameter by which a page names the folder it shows (a WebFolderPath); a
+    // request without it acts on the process-wide current folder.
+    static constexpr std::string_view kFolderParameter = "folder";
+
+    // The raw (still percent-encoded) value of the first query parameter of that name in a
+    // request target; a parameter without "=" has the empty value. A view into `target`.
+    static std::optional<std::string_view> queryParameter(std::string_view target, std::string_view name);
 
     // The path part of a request target: no query, no fragment, no scheme and authority. A view
     // into `target`, valid as long as it is.

@@ -888,15 +888,24 @@ void HTTPConnection::redirectoTo(const std::string& location)
     m_socket->closeAfterWriting();
 }
 
-void HTTPConnection::sendString(const std::string& text, const std::optional<std::string>& mimeType)
+void HTTPConnection::sendString(const std::string& text, const std::optional<std::string>& mimeType,
+    const std::vector<std::pair<std::string, std::string>>& extraHeaders)
 {
     if (!acceptReply())
         return;
-    auto header = HTTPMessage::response(200);
+    sendText(200, text, formatString("%@; charset=utf-8", mimeType.value_or("text/plain")), extraHeaders);
+}
+
+void HTTPConnection::sendText(int status, const std::string& text, const std::string& contentType,
+    const std::vector<std::pair<std::string, std::string>>& extraHeaders)
+{
+    auto header = HTTPMessage::response(status);
     header.setHeaderField("Content-Length", formatString("%d", text.size()));
-    header.setHeaderField("Content-Type", formatString("%@; charset=utf-8", mimeType.value_or("text/plain")));
+    header.setHeaderField("Content-Type", contentType);
     header.setHeaderField("Cache-Control", "private, max-age=0, must-revalidate");
     header.setHeaderField("Connection", "close");
+    for (const auto& [name, value] : extraHeaders)
+        header.setHeaderField(name, value);
     m_socket->write(preprocessResponse(header), kHeaderWriteTimeout, kTagFinalResponse);
     m_socket->write(text, kBodyWriteTimeout, kTagFinalResponse);
     m_socket->closeAfterWriting();
@@ -951,6 +960,15 @@ void HTTPConnection::handleUploadFailure(int status)
         return;
     logFormat("HTTP Server: Error %d - the upload was not stored", status);
     sendErrorResponse(status, "HTTP/1.1", kTagResponseComplete);
+}
+
+void HTTPConnection::handleFolderGone()
+{
+    if (!acceptReply())
+        return;
+    logLine("HTTP Server: Error 410 - Gone: the named folder is no longer in the vault");
+    sendText(410, "This folder is no longer in the vault: it was deleted or renamed. Nothing was changed.\n",
+        "text/plain; charset=utf-8", {});
 }
 
 void HTTPConnection::handleVersionNotSupported(const std::string& version)

@@ -149,13 +149,18 @@ public:
     // connection closed, is dropped).
     void handleResponse(std::shared_ptr<HTTPResponse> response, const std::string& method);
     void redirectoTo(const std::string& location);
-    void sendString(const std::string& text, const std::optional<std::string>& mimeType = std::nullopt);
+    // `extraHeaders` are added to the response header.
+    void sendString(const std::string& text, const std::optional<std::string>& mimeType = std::nullopt,
+        const std::vector<std::pair<std::string, std::string>>& extraHeaders = {});
     void handleInvalidRequest();
     void handleResourceNotFound();
     void handleUnknownMethod(const std::string& method);
     void handleVersionNotSupported(const std::string& version);
     // An upload that was not stored: 400 (malformed body), 500 or 507 (no space).
     void handleUploadFailure(int status);
+    // 410: the folder the request named is no longer in the vault, so nothing was done; a
+    // short text says so to a browser that shows the reply.
+    void handleFolderGone();
 
     // Static files: the path of the request target below the document root, or "" when it
     // names nothing there; and the file response for it, or nullptr.
@@ -218,6 +223,8 @@ private:
     void writeResponseChunk(uint64_t length, long tag);
     void continueRangeResponse(long tag);
     void finishResponse();
+    void sendText(int status, const std::string& text, const std::string& contentType,
+        const std::vector<std::pair<std::string, std::string>>& extraHeaders);
     void discardUpload();
 
     std::shared_ptr<StreamSocket> m_socket;

@@ -82,6 +82,21 @@ std::string vaultName(const std::string& shownName)
     return shownName;
 }
 
+// The folder a step acts on: the named one (nullptr when it is gone), else the process-wide
+// current one. Main thread.
+std::shared_ptr<Directory> folderFor(const WebFolder::NamedFolder& named)
+{
+    return named ? WebFolder::resolve(*named) : currentFolder();
+}
+
+// A page moves to another folder: the process-wide current folder follows only a request that
+// named none, so a page on a named folder never moves another window's.
+void follow(const WebFolder::NamedFolder& named, const std::shared_ptr<Directory>& folder)
+{
+    if (!named)
+        FileManagerController::setCurrentFileManagerDirectory(folder);
+}
+
 std::shared_ptr<BaseEntity> childNamed(const std::shared_ptr<Directory>& folder, const std::string& name)
 {
     for (const auto& child : folder->subelements()) {
@@ -100,10 +115,35 @@ std::shared_ptr<Directory> fixedFolderForType(int type)
 
 }
 
-std::string WebFolder::listing()
+std::shared_ptr<Directory> WebFolder::resolve(const WebFolderPath& path)
 {
-    return onMainThread([] {
-        auto folder = currentFolder();
+    if (!path.namesAFolder())
+        return nullptr;
+    auto folder = FileManager::getRootDirectory();
+    for (const auto& step : path.steps()) {
+        if (!folder)
+            return nullptr;
+        folder = folder->getSubdirectoryWithName(step);
+    }
+    return folder;
+}
+
+WebFolderPath WebFolder::pathOf(const std::shared_ptr<Directory>& folder)
+{
+    auto root = FileManager::getRootDirectory();
+    std::vector<std::string> steps;
+    for (auto step = folder; step && step != root; step = step->parentDirectory())
+        steps.push_back(step->name());
+    std::reverse(steps.begin(), steps.end());
+    return WebFolderPath(std::move(steps));
+}
+
+WebFolder::Listing WebFolder::listing(const NamedFolder& named)
+{
+    return onMainThread([&]() -> Listing {
+        auto folder = folderFor(named);
+        if (!folder)
+            return {};
         std::optional<std::string> label;
         if (folder != FileManager::getRootDirectory())
             label = Utils::localizeName(folder->name());
@@ -112,28 +152,28 @@ std::string WebFolder::listing()
             bool isFolder = std::dynamic_pointer_cast<Directory>(child) != nullptr;
             items.push_back({ isFolder ? Utils::localizeName(child->name()) : child->name(), isFolder });
         }
-        return FileListing::text(label, items);
+        return { FileListing::text(label, items), pathOf(folder).encoded() };
     });
 }
 
-WebFolder::ShowResult WebFolder::show(const std::string& decodedName)
+WebFolder::ShowResult WebFolder::show(const std::string& decodedName, const NamedFolder& named)
 {
     return onMainThread([&]() -> ShowResult {
-        auto folder = currentFolder();
+        auto folder = folderFor(named);
+        if (!folder)
+            return { ShowResult::Kind::FolderGone, {}, {}, {} };
+        auto opened = [&](const std::shared_ptr<Directory>& next) -> ShowResult {
+            follow(named, next);
+            return { ShowResult::Kind::OpenedFolder, {}, {}, pathOf(next).encoded() };
+        };
         auto name = vaultName(decodedName);
-        if (name == FileListing::goUpName) {
-            if (folder != FileManager::getRootDirectory()) {
-                FileManagerController::setCurrentFileManagerDirectory(folder->parentDirectory());
-                return { ShowResult::Kind::OpenedFolder, {}, {} };
-            }
-        }
+        if (name == FileListing::goUpName && folder != FileManager::getRootDirectory())
+            return opened(folder->parentDirectory());
         auto item = childNamed(folder, name);
-        if (auto subfolder = std::dynamic_pointer_cast<Directory>(item)) {
-            FileManagerController::setCurrentFileManagerDirectory(subfolder);
-            return { ShowResult::Kind::OpenedFolder, {}, {} };
-        }
+        if (auto subfolder = std::dynamic_pointer_cast<Directory>(item))
+            return opened(subfolder);
         if (item)
-            return { ShowResult::Kind::File, item->path(), item->name() };
+            return { ShowResult::Kind::File, item->path(), item->name(), pathOf(folder).encoded() };
         return {};
     });
 }
@@ -161,22 +201,26 @@ int WebFolder::openFile(const std::string& path)
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-std::optional<std::string> WebFolder::deleteItem(const std::string& decodedName)
+WebFolder::DeleteResult WebFolder::deleteItem(const std::string& decodedName, const NamedFolder& named)
 {
-    return onMainThread([&]() -> std::optional<std::string> {
-        auto item = childNamed(currentFolder(), decodedName);
+    return onMainThread([&]() -> DeleteResult {
+        auto folder = folderFor(named);
+        if (!folder)
+            return { std::nullopt, true, {} };
+        auto item = childNamed(folder, decodedName);
         if (!item || !FileManager::deleteEntity(item))
-            return std::nullopt;
-        return item->name();
+            return { std::nullopt, false, pathOf(folder).encoded() };
+        return { item->name(), false, pathOf(folder).encoded() };
     });
 }
 
-WebFolder::UploadResult WebFolder::storeUpload(const std::string& sentName, const std::string& temporaryPath)
+WebFolder::UploadResult WebFolder::storeUpload(const std::string& sentName, const std::string& temporaryPath,
+    const NamedFolder& named)
 {
-    auto refuse = [&](std::string why, bool refusedName = false) {
+    auto refuse = [&](std::string why, bool refusedName = false, bool folderGone = false) {
         if (!temporaryPath.empty())
             FileSystem::removeItem(temporaryPath);
-        return UploadResult { std::nullopt, std::move(why), refusedName };
+        return UploadResult { std::nullopt, std::move(why), refusedName, folderGone, {} };
     };
     auto name = WebItemNames::storedUploadName(sentName);
     // The store's own files (folder preferences, durations, thumbnail folders) never come in
@@ -186,7 +230,9 @@ WebFolder::UploadResult WebFolder::storeUpload(const std::string& sentName, cons
 
     return onMainThread([&]() -> UploadResult {
         int type = Utils::getFileTypeForExtension(FileSystem::pathExtension(*name));
-        auto target = currentFolder();
+        auto target = folderFor(named);
+        if (!target)
+            return refuse("its folder is no longer in the vault", false, true);
         if (FileManager::isDirectoryStatic(target))
             target = fixedFolderForType(type);
         auto file = std::make_shared<File>();
@@ -199,10 +245,10 @@ WebFolder::UploadResult WebFolder::storeUpload(const std::string& sentName, cons
             return refuse("no folder for this kind of file", true);
         if (!FileManager::moveEntity(file, target))
             return refuse("the file could not be moved into the vault");
-        FileManagerController::setCurrentFileManagerDirectory(target);
+        follow(named, target);
         FileManager::saveDirectoryPreferecesForDirectory(target);
         // A broken or slow video must not hold the screen and every connection meanwhile.
         ThumbnailQueue::enqueue(file);
-        return { file->name(), {} };
+        return { file->name(), {}, false, false, pathOf(target).encoded() };
     });
 }

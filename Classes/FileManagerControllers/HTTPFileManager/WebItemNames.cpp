@@ -35,6 +35,26 @@ bool isAttributeCharacter(unsigned char c)
     return std::string_view("!#$&+-.^_`|~").find(char(c)) != std::string_view::npos;
 }
 
+// Characters a URL carries as they are in any of its parts (RFC 3986 unreserved).
+bool isUnreservedCharacter(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+void appendPercentEncoded(std::string& out, unsigned char c, bool (*keeps)(unsigned char))
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    if (keeps(c)) {
+        out += char(c);
+        return;
+    }
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 0xf];
+}
+
 }
 
 std::optional<std::string> WebItemNames::percentDecoded(std::string_view encoded)
@@ -61,6 +81,15 @@ std::optional<std::string> WebItemNames::percentDecoded(std::string_view encoded
     return bytes;
 }
 
+std::string WebItemNames::percentEncoded(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (unsigned char c : name)
+        appendPercentEncoded(out, c, isUnreservedCharacter);
+    return out;
+}
+
 std::string WebItemNames::escapedForListing(std::string_view name)
 {
     std::string out;
@@ -77,7 +106,6 @@ std::string WebItemNames::attachmentDisposition(std::string_view name)
 {
     std::string fallback;
     std::string encoded;
-    static constexpr char hex[] = "0123456789ABCDEF";
     for (unsigned char c : name) {
         if (c == '"' || c == '\\')
             fallback += '\\';
@@ -86,13 +114,7 @@ std::string WebItemNames::attachmentDisposition(std::string_view name)
             fallback += char(c);
         else if ((c & 0xc0) != 0x80)
             fallback += '_';
-        if (isAttributeCharacter(c)) {
-            encoded += char(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0xf];
-        }
+        appendPercentEncoded(encoded, c, isAttributeCharacter);
     }
     return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + encoded;
 }

@@ -13,6 +13,10 @@ public:
     // name nothing (nullopt).
     static std::optional<std::string> percentDecoded(std::string_view encoded);
 
+    // Percent-encodes every byte outside the unreserved ASCII characters, so the name fits
+    // any part of a URL; percentDecoded() reads it back.
+    static std::string percentEncoded(std::string_view name);
+
     // The name inside a single-quoted listing entry: backslashes and single quotes get a
     // backslash before them, so no name can end its entry early.
     static std::string escapedForListing(std::string_view name);

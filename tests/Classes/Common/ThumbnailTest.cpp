@@ -1,11 +1,16 @@
 #include "tests/Classes/Common/VaultTestFixture.h"
 #include "tests/support/MediaFixtures.h"
 
+#include "Classes/Common/Constants.h"
 #include "Classes/Common/ThumbnailQueue.h"
 #include "Classes/Common/Utils.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/ImageDecoder.h"
 
+#include <QImageWriter>
 #include <QPainter>
+
+#include <functional>
 
 namespace {
 
@@ -64,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(StoreThumbnails, pictureThumbnailHonoursTheExifOrientation)
+TEST_F(StoreThumbnails, pictureThumbnailHonoursTheOrientationTag)
 {
     // Stored landscape, red left and blue right; orientation 6 turns it a quarter clockwise,
     // so it shows portrait with red on top.
@@ -73,16 +78,54 @@ TEST_F(StoreThumbnails, pictureThumbnailHonoursTheExifOrientation)
     painter.fillRect(0, 0, 300, 400, Qt::red);
     painter.fillRect(300, 0, 300, 400, Qt::blue);
     painter.end();
+    struct Row {
+        const char* name;
+        const char* file;
+        std::function<bool(const std::string& path)> write;
+    };
+    const Row rows[] = {
+        { "a JPEG's EXIF tag", "turned.jpg", [&](const std::string& path) { return writeJpegWithOrientation(path, stored, 6); } },
+        { "a TIFF's own tag", "turned.tiff",
+            [&](const std::string& path) {
+                QImageWriter writer(QString::fromStdString(path), "tiff");
+                writer.setTransformation(QImageIOHandler::TransformationRotate90);
+                return writer.write(stored);
+            } },
+    };
     auto pictures = folder("Pictures");
-    auto photo = fileIn(pictures, "turned.jpg");
-    ASSERT_TRUE(writeJpegWithOrientation(photo->path(), stored, 6));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto photo = fileIn(pictures, row.file);
+        ASSERT_TRUE(row.write(photo->path()));
 
-    FileManager::createThumbnailsForFile(photo);
-    QImage thumbnail = thumbnailOf(photo);
-    ASSERT_EQ(thumbnail.size(), QSize(100, 100));
-    EXPECT_TRUE(similarColours(thumbnail.pixelColor(50, 10), Qt::red)) << thumbnail.pixelColor(50, 10).name().toStdString();
-    EXPECT_TRUE(similarColours(thumbnail.pixelColor(50, 90), Qt::blue)) << thumbnail.pixelColor(50, 90).name().toStdString();
-    EXPECT_EQ(FileManager::thumbnailForFile(photo).qimage(), thumbnail);
+        FileManager::createThumbnailsForFile(photo);
+        QImage thumbnail = thumbnailOf(photo);
+        ASSERT_EQ(thumbnail.size(), QSize(100, 100));
+        EXPECT_TRUE(similarColours(thumbnail.pixelColor(50, 10), Qt::red)) << thumbnail.pixelColor(50, 10).name().toStdString();
+        EXPECT_TRUE(similarColours(thumbnail.pixelColor(50, 90), Qt::blue)) << thumbnail.pixelColor(50, 90).name().toStdString();
+        EXPECT_EQ(FileManager::thumbnailForFile(photo).qimage(), thumbnail);
+    }
+}
+
+// Every extension the file-type table calls a picture, written in its format (a "bmpf" holds
+// a BMP; TIFFs at 8 and 16 bits a channel): each gets its thumbnail and the photo viewer learns
+// its size.
+TEST_F(StoreThumbnails, everyPictureKindOfTheFileTypeTableGetsAThumbnailAndItsSize)
+{
+    auto pictures = folder("Pictures");
+    const QSize size(60, 40);
+    for (const PictureKindSample& row : everyPictureKindSample()) {
+        SCOPED_TRACE(row.extension);
+        ASSERT_EQ(Utils::getFileTypeForExtension(row.extension), FileTypePicture);
+        auto picture = fileIn(pictures, std::string("picture.") + row.extension);
+        ASSERT_TRUE(makeTestPicture(picture->path(), row.codec, row.pixelFormat, size, row.colour));
+
+        EXPECT_EQ(ImageDecoder::imageSize(picture->path()), size);
+        FileManager::createThumbnailsForFile(picture);
+        QImage thumbnail = thumbnailOf(picture);
+        ASSERT_EQ(thumbnail.size(), QSize(100, 100));
+        EXPECT_TRUE(similarColours(centreColour(thumbnail), row.colour)) << centreColour(thumbnail).name().toStdString();
+    }
 }
 
 TEST_F(StoreThumbnails, videoThumbnailShowsTheFrameAtTwoSecondsAndRecordsTheLength)

@@ -411,6 +411,49 @@ TEST_F(DocumentViewerLibreOfficeTest, aZipBombDocumentEndsWithTheErrorAlertWithi
     measured("vault_rss_growth_MB", std::to_string(residentMegabytes() - residentBefore));
 }
 
+// A document saved with an open password is intact: the user is told it is protected, never
+// that it may be damaged, while a damaged workbook still is.
+TEST_F(DocumentViewerLibreOfficeTest, aPasswordProtectedDocumentIsSaidToBeProtectedNotDamaged)
+{
+    const std::string sums = FileSystem::readTextFile(officeFixturePath({ "sums.xlsx", "" })).value_or("");
+    struct Case {
+        const char* fileName;
+        std::string contents;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "budget-protected.xls", FileSystem::readTextFile(officeFixturePath({ "budget-protected.xls", "" })).value_or(""), "PasswordProtectedDocumentMsg" },
+        { "letter-protected.doc", FileSystem::readTextFile(officeFixturePath({ "letter-protected.doc", "" })).value_or(""), "PasswordProtectedDocumentMsg" },
+        { "cut-off.xlsx", sums.substr(0, sums.size() / 2), "CouldnotOpenDocumentMsg" },
+    };
+    long long helper = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        ASSERT_FALSE(c.contents.empty());
+        auto folder = FileManager::createDefaultDirectoryForFileType(Utils::getFileTypeForExtension(FileSystem::pathExtension(c.fileName)));
+        auto file = fileIn(folder, c.fileName, c.contents);
+        openFromRoot(folder, file);
+        auto viewer = top<DocumentViewerViewController>();
+        ASSERT_TRUE(viewer);
+        ASSERT_TRUE(RunLoop::runUntil([] { return bool(AlertView::visibleAlert()); }, 300));
+        auto alert = AlertView::visibleAlert();
+        EXPECT_EQ(alert->title(), localizedString("Error"));
+        EXPECT_EQ(alert->message(), localizedString(c.message));
+        EXPECT_TRUE(viewer->activityIndicator()->isHidden());
+        EXPECT_EQ(FileSystem::readTextFile(file->path()).value_or(""), c.contents) << "the document is left as it was";
+        if (!helper)
+            helper = DocumentHelper::shared().processId();
+        EXPECT_EQ(DocumentHelper::shared().processId(), helper) << "declining the password costs no restart";
+        if (std::string(c.fileName) == "budget-protected.xls")
+            saveSnapshotForViewing(driver(), "document-viewer-password-protected");
+        driver().pressAlertButton(0);
+        driver().advance(1.0);
+        EXPECT_FALSE(AlertView::visibleAlert());
+        navigation->popViewControllerAnimated(false);
+        driver().advance(1.0);
+    }
+}
+
 } // namespace
 
 TEST_F(DocumentViewerTest, aPdfTurnsToBothLandscapesButNotUpsideDown)

@@ -455,6 +455,44 @@ TEST_F(PhotoViewControllerTest, doubleTapZoomsTheShownPictureAndBack)
     EXPECT_EQ(viewer->title(), "2 of 2");
 }
 
+// Scans as TIFFs, at 8 and at 16 bits a channel: each shows whole, and zooms.
+TEST_F(PhotoViewControllerTest, tiffPicturesOf8And16BitsShowAndZoom)
+{
+    auto folder = userFolder("Scans");
+    const std::pair<const char*, const char*> scans[] = { { "scan8.tiff", "rgb24" }, { "scan16.tif", "rgb48le" } };
+    const QColor colour(30, 110, 170);
+    for (const auto& [name, pixelFormat] : scans)
+        ASSERT_TRUE(makeTestPicture(fileIn(folder, name)->path(), "tiff", pixelFormat, QSize(640, 480), colour)) << name;
+    auto viewer = tapPicture(*browse(folder), 1);
+    ASSERT_TRUE(viewer);
+    for (size_t i = 0; i < std::size(scans); ++i) {
+        SCOPED_TRACE(scans[i].first);
+        if (i > 0) {
+            swipeLeft(*viewer);
+            driver().advance(0.5);
+        }
+        EXPECT_EQ(viewer->centerFile()->name(), scans[i].first);
+        EXPECT_EQ(viewer->photoSet()->photoAtIndex(int(i))->size(), QSizeF(640, 480));
+        waitForPictures(*viewer);
+        auto page = centrePage(*viewer);
+        ASSERT_EQ(page->shown(), PhotoView::Shown::Full);
+        EXPECT_EQ(page->image().qimage().size(), QSize(640, 480));
+        EXPECT_TRUE(similarColours(centreColour(page->image().qimage()), colour));
+        const double height = viewer->scrollView()->bounds().height();
+        EXPECT_TRUE(fuzzyEqual(page->frame(), QRectF(0, (height - 240) / 2, 320, 240)));
+    }
+    saveSnapshotForViewing(driver(), "photo-viewer-16-bit-tiff");
+
+    auto& scroll = *viewer->scrollView();
+    const QPointF point = TestDriver::screenPoint(scroll, { 160, 240 });
+    driver().tapAt(point);
+    driver().advance(0.1);
+    driver().tapAt(point);
+    driver().advance(0.5);
+    EXPECT_GT(scroll.zoomScale(), 1) << "a double tap zooms the TIFF";
+    saveSnapshotForViewing(driver(), "photo-viewer-16-bit-tiff-zoomed");
+}
+
 TEST_F(PhotoViewControllerTest, aPictureChosenInTheThumbnailGridBecomesTheCentreOne)
 {
     auto viewer = tapPicture(*browse(trip(5)), 1);

@@ -2,8 +2,10 @@
 //
 //   web_file_manager_test_server <home folder>
 //
-// Seeds the vault with Pictures/Holiday/beach.jpg and a text file whose name holds quotes and
-// markup, serves the Wi-Fi transfer page and /files on 127.0.0.1 on a free port, prints
+// Seeds the vault with Pictures/Holiday/beach.jpg, a text file whose name holds quotes and
+// markup, and a file "emoji-crlf.txt" of different content in each of "Text" and the user
+// folder "Urlaub 🏖️ 2026" (for two windows on two folders), serves the Wi-Fi transfer page
+// and /files on 127.0.0.1 on a free port, prints
 // "listening on 127.0.0.1:<port>" and runs until its standard input closes. The line "disk-full"
 // on its standard input makes the next write of an upload fail as a full disk would.
 
@@ -43,7 +45,10 @@ bool seedVault()
     return FileSystem::createDirectory(vault + "/Pictures/Holiday") && FileSystem::createDirectory(vault + "/Text")
         && FileSystem::writeAtomically(vault + "/Pictures/Holiday/beach.jpg", jpegBytes())
         && FileSystem::writeAtomically(vault + "/Text/<img src=x onerror=\"document.title='injected'\"> it's.txt",
-            std::string("plain words"));
+            std::string("plain words"))
+        && FileSystem::createDirectory(vault + "/Urlaub 🏖️ 2026")
+        && FileSystem::writeAtomically(vault + "/Urlaub 🏖️ 2026/emoji-crlf.txt", std::string("Urlaub\r\n🏖️ am Meer\r\n"))
+        && FileSystem::writeAtomically(vault + "/Text/emoji-crlf.txt", std::string("Text\r\n📄 im Ordner Text\r\n"));
 }
 
 }

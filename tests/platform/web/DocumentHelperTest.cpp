@@ -303,6 +303,28 @@ constexpr const char* kEndHomeVariable = "QV_DOCUMENT_HELPER_END_HOME";
 // Generous: a child under sanitizers on a busy machine.
 constexpr int kChildDeadlineMs = 120'000;
 
+// Runs one test of this binary as a child program on a fresh home, named to it in
+// `homeVariable`; once the child has ended (its main ends the workers), its tmp/ is empty.
+void expectTemporaryFolderEmptyAfterChild(const char* homeVariable, const char* child, int deadlineMs)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(homeVariable, home.path());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), { QString("--gtest_filter=") + child });
+    ASSERT_TRUE(process.waitForFinished(deadlineMs));
+    const std::string output = process.readAll().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(process.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    const std::string temporary = home.filePath("tmp").toStdString();
+    ASSERT_TRUE(FileSystem::isDirectory(temporary));
+    EXPECT_EQ(FileSystem::listDirectory(temporary), std::vector<std::string> {}) << "nothing of the documents outlived the program";
+}
+
 // In the child: a warm helper whose scratch folder is about as large as the suite's view.
 void startHelperWithALargeScratchFolder()
 {
@@ -339,22 +361,76 @@ TEST(DocumentHelperEnd, nothingOfTheHelperIsLeftOnceTheProgramHasEnded)
         GTEST_SKIP() << "the parent's test";
     for (const char* child : { "DocumentHelperEndChild.leavesTheHelperRunning", "DocumentHelperEndChild.leavesItsScratchFolderBeingRemoved" }) {
         SCOPED_TRACE(child);
-        QTemporaryDir home;
-        ASSERT_TRUE(home.isValid());
-        QProcess process;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kEndHomeVariable, home.path());
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QCoreApplication::applicationFilePath(), { QString("--gtest_filter=") + child });
-        ASSERT_TRUE(process.waitForFinished(kChildDeadlineMs));
-        const std::string output = process.readAll().toStdString();
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(process.exitCode(), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-        const std::string temporary = home.filePath("tmp").toStdString();
-        ASSERT_TRUE(FileSystem::isDirectory(temporary));
-        EXPECT_EQ(FileSystem::listDirectory(temporary), std::vector<std::string> {}) << "the scratch folder went before the program ended";
+        expectTemporaryFolderEmptyAfterChild(kEndHomeVariable, child, kChildDeadlineMs);
+    }
+}
+
+// The end of the program right after Back from an office document: the viewer that was left
+// lives on until its screen's animation ends, and so does its web view with the converter's
+// folder, past the end of a program ended meanwhile. Each case runs in a child process (this
+// test binary again), whose main ends the workers as every program does, with the web view
+// kept past that end.
+constexpr const char* kConversionEndHomeVariable = "QV_CONVERSION_END_HOME";
+
+std::shared_ptr<WebView>& viewKeptPastTheEnd()
+{
+    static auto* view = new std::shared_ptr<WebView>;
+    return *view;
+}
+
+// In the child: a web view loading a Word document of the home, kept past the end.
+WebView& loadWordDocumentInAKeptView()
+{
+    const std::string home = std::getenv(kConversionEndHomeVariable);
+    Paths::setHomeDirectory(home);
+    const std::string document = home + "/Minutes.docx";
+    EXPECT_TRUE(writeNumberedDocx(document, 2));
+    viewKeptPastTheEnd() = std::make_shared<WebView>(QRectF(0, 0, 320, 416));
+    viewKeptPastTheEnd()->loadRequest(QUrl::fromLocalFile(QString::fromStdString(document)));
+    return *viewKeptPastTheEnd();
+}
+
+TEST(ConvertedDocumentLibreOfficeEndChild, backFromAShownDocument)
+{
+    if (!std::getenv(kConversionEndHomeVariable))
+        GTEST_SKIP() << "runs only as the child of ConvertedDocumentLibreOfficeEnd";
+    WebView& view = loadWordDocumentInAKeptView();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return view.pdfContent() != nullptr || !view.isLoading(); }, 600));
+    ASSERT_TRUE(view.pdfContent()) << "converted and shown";
+    ASSERT_TRUE(FileSystem::exists(view.conversionFolder() + "/output/Minutes.pdf"));
+    view.stopLoading();
+}
+
+TEST(ConvertedDocumentLibreOfficeEndChild, backWhileTheDocumentIsPrepared)
+{
+    if (!std::getenv(kConversionEndHomeVariable))
+        GTEST_SKIP() << "runs only as the child of ConvertedDocumentLibreOfficeEnd";
+    WebView& view = loadWordDocumentInAKeptView();
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 60));
+    ASSERT_TRUE(FileSystem::isDirectory(view.conversionFolder() + "/output"));
+    view.stopLoading();
+}
+
+TEST(ConvertedDocumentLibreOfficeEndChild, endWhileTheDocumentIsPrepared)
+{
+    if (!std::getenv(kConversionEndHomeVariable))
+        GTEST_SKIP() << "runs only as the child of ConvertedDocumentLibreOfficeEnd";
+    WebView& view = loadWordDocumentInAKeptView();
+    ASSERT_TRUE(RunLoop::runUntil([] { return DocumentHelper::shared().processId() != 0; }, 60));
+    ASSERT_TRUE(FileSystem::isDirectory(view.conversionFolder() + "/output"));
+    EXPECT_TRUE(view.isLoading());
+}
+
+TEST(ConvertedDocumentLibreOfficeEnd, nothingOfAConvertedDocumentIsLeftOnceTheProgramHasEnded)
+{
+    if (std::getenv(kConversionEndHomeVariable))
+        GTEST_SKIP() << "the parent's test";
+    for (const char* child : { "ConvertedDocumentLibreOfficeEndChild.backFromAShownDocument",
+             "ConvertedDocumentLibreOfficeEndChild.backWhileTheDocumentIsPrepared",
+             "ConvertedDocumentLibreOfficeEndChild.endWhileTheDocumentIsPrepared" }) {
+        SCOPED_TRACE(child);
+        // The office suite's cold start under sanitizers on a busy machine.
+        expectTemporaryFolderEmptyAfterChild(kConversionEndHomeVariable, child, 600'000);
     }
 }
 
@@ -499,6 +575,38 @@ TEST_F(DocumentHelperLibreOfficeTest, noDocumentEndsTheHelper)
     ASSERT_TRUE(letter);
     EXPECT_TRUE(letter->succeeded()) << letter->error;
     EXPECT_EQ(DocumentHelper::shared().processId(), helper);
+}
+
+// The suite asks for the password of a document saved with one; the helper declines (it never
+// tries one) and says so, which a damaged document never makes it say.
+TEST_F(DocumentHelperLibreOfficeTest, aDocumentSavedWithAPasswordIsReportedAsProtectedAndADamagedOneIsNot)
+{
+    const auto fixture = [](const char* name) { return FileSystem::readTextFile(officeFixturePath({ name, "" })).value_or(""); };
+    const std::string sums = fixture("sums.xlsx");
+    struct Case {
+        const char* fileName;
+        std::string contents;
+        bool passwordProtected;
+    };
+    const Case cases[] = {
+        { "budget-protected.xls", fixture("budget-protected.xls"), true },
+        { "letter-protected.doc", fixture("letter-protected.doc"), true },
+        { "cut-off.xlsx", sums.substr(0, sums.size() / 2), false },
+    };
+    long long helper = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        ASSERT_TRUE(FileSystem::writeAtomically(path(c.fileName), c.contents));
+        OfficeDocumentConverter converter;
+        auto result = convert(converter, path(c.fileName));
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->succeeded());
+        EXPECT_EQ(result->passwordProtected, c.passwordProtected) << result->error;
+        EXPECT_EQ(result->error.find(c.fileName), std::string::npos);
+        if (!helper)
+            helper = DocumentHelper::shared().processId();
+        EXPECT_EQ(DocumentHelper::shared().processId(), helper) << "the helper lives on";
+    }
 }
 
 TEST_F(DocumentHelperLibreOfficeTest, theHelperEndsCleanlyWhenItsInputClosesAfterOfficeDocuments)

@@ -25,10 +25,10 @@ class RecordingDelegate : public WebViewDelegate {
 public:
     void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
     void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
-    void webViewDidFailLoadWithError(WebView&, const std::string& error) override
+    void webViewDidFailLoadWithError(WebView&, const WebViewError& error) override
     {
         events.push_back("fail");
-        lastError = error;
+        lastError = error.description();
     }
     bool ended() const { return !events.empty() && (events.back() == "finish" || events.back() == "fail"); }
 

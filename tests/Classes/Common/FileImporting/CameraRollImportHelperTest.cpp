@@ -21,6 +21,7 @@
 #include "platform/media/PhotoLibrary.h"
 
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <mutex>
 
@@ -199,6 +200,60 @@ TEST_F(CameraRollImportHelperTest, photosOf48And100MegapixelsImportByTapsAndADec
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), formatString(localizedString("NotImportedMsg"), 1));
     ASSERT_TRUE(driver().pressAlertButton(0));
+}
+
+// A picture of every kind the vault lists, TIFFs of 8 and 16 bits a channel among them, is
+// chosen by taps in the picker's grid, shows its tile there and arrives as an upright JPEG of
+// its colour with a thumbnail.
+TEST_F(CameraRollImportHelperTest, everyPictureKindOfTheFileTypeTableImportsByTapsWithItsThumbnail)
+{
+    const auto samples = everyPictureKindSample();
+    const QSize size(48, 32);
+    std::vector<int> picks;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const auto& sample = samples[i];
+        const std::string name = formatString("IMG_%04d.", int(i) + 1) + sample.extension;
+        ASSERT_TRUE(makeTestPicture(roll + "/" + name, sample.codec, sample.pixelFormat, size, sample.colour)) << name;
+        picks.push_back(int(i));
+    }
+    // And a TIFF held in portrait: stored landscape with its orientation tag a quarter turn.
+    QImage landscape(size, QImage::Format_RGB32);
+    landscape.fill(Qt::darkGreen);
+    QImageWriter turned(QString::fromStdString(roll + formatString("/IMG_%04d.TIF", int(samples.size()) + 1)), "tiff");
+    turned.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(turned.write(landscape));
+    picks.push_back(int(samples.size()));
+
+    auto trip = userFolder("Trip");
+    auto picker = start(trip);
+    ASSERT_TRUE(picker);
+    auto grid = tickByTaps(picker, picks);
+    ASSERT_TRUE(grid);
+    const auto& tiles = grid->zkpAssets();
+    ASSERT_EQ(tiles.size(), picks.size()) << "the camera roll lists every kind";
+    for (size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_FALSE(tiles[i]->asset()->thumbnail().isNull()) << "tile " << i << " shows its picture";
+    saveSnapshotForViewing(driver(), "camera-roll-picker-every-picture-kind");
+    driver().tap(*picker->navigationBar()->rightView());
+    ASSERT_TRUE(overlay()) << "Transfer started the import";
+    waitForImport();
+
+    EXPECT_FALSE(AlertView::visibleAlert()) << "everything arrived: " << (AlertView::visibleAlert() ? AlertView::visibleAlert()->message() : "");
+    ASSERT_EQ(namesOf(trip).size(), picks.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const std::string name = "IMG_" + std::to_string(i) + ".jpg";
+        SCOPED_TRACE(samples[i].extension);
+        EXPECT_EQ(namesOf(trip)[i], name);
+        QImageReader stored(QString::fromStdString(trip->path() + "/" + name));
+        EXPECT_EQ(stored.format(), "jpeg");
+        QImage picture = stored.read();
+        EXPECT_EQ(picture.size(), size);
+        EXPECT_TRUE(similarColours(centreColour(picture), samples[i].colour)) << centreColour(picture).name().toStdString();
+        EXPECT_TRUE(hasThumbnail(trip, name));
+    }
+    QImageReader upright(QString::fromStdString(trip->path() + "/" + namesOf(trip).back()));
+    EXPECT_EQ(upright.size(), size.transposed()) << "the portrait TIFF is stored upright";
+    EXPECT_EQ(upright.transformation(), QImageIOHandler::TransformationNone);
 }
 
 TEST_F(CameraRollImportHelperTest, intoTheRootPicturesAndVideosGoToTheirFolders)

@@ -5,6 +5,7 @@
 #include "WebFileManagerFixture.h"
 
 #include "Classes/Common/ThumbnailQueue.h"
+#include "Classes/Common/Utils.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -50,10 +51,11 @@ protected:
         return requestOnce(server->port(), text + "\r\n" + formBody, method != "HEAD");
     }
 
-    std::optional<ParsedHTTPResponse> upload(const std::string& fileName, const std::string& content)
+    std::optional<ParsedHTTPResponse> upload(const std::string& fileName, const std::string& content,
+        const std::string& path = "/files")
     {
         auto body = HTTPServerFixture::multipartBody("B0undary", fileName, content);
-        return requestOnce(server->port(), HTTPServerFixture::uploadRequest(server->port(), "B0undary", body, "/files"));
+        return requestOnce(server->port(), HTTPServerFixture::uploadRequest(server->port(), "B0undary", body, path));
     }
 
     std::shared_ptr<HTTPServer> server;
@@ -352,4 +354,163 @@ TEST_F(FileResourceTest, theLogNamesNoVaultedItemWhileABrowserBrowses)
 
     for (const char* name : { "Hidden Trip", "diary-secret", "beach-secret", "upload-secret", "Going up" })
         EXPECT_EQ(log.find(name), std::string::npos) << name << " in the log:\n" << log;
+}
+
+namespace {
+
+// Two browser windows on two folders that hold files of the same name: "Urlaub 🏖️ 2026" (a user
+// folder) and the fixed folder "Text", which the window that opened last, naming no folder,
+// made the process-wide current folder.
+class TwoPagesTest : public FileResourceTest {
+protected:
+    struct Page {
+        const char* label;
+        std::shared_ptr<Directory> folder;
+        std::string encodedFolder;
+        std::string content;
+        std::string query() const { return "?folder=" + encodedFolder; }
+    };
+
+    void SetUp() override
+    {
+        FileResourceTest::SetUp();
+        urlaub = userFolder("Urlaub 🏖️ 2026");
+        text = FileManager::getDefaultDirectoryForFileType(FileTypeText);
+        ASSERT_TRUE(text);
+        fileIn(urlaub, "emoji-crlf.txt", "Urlaub\r\n🏖️\r\n");
+        fileIn(text, "emoji-crlf.txt", "Text\r\n📄\r\n");
+        FileManagerController::setCurrentFileManagerDirectory(text);
+    }
+
+    Page pageA() const { return { "window A", urlaub, "Urlaub%20%F0%9F%8F%96%EF%B8%8F%202026", "Urlaub\r\n🏖️\r\n" }; }
+    Page pageB() const { return { "window B", text, "Text", "Text\r\n📄\r\n" }; }
+
+    std::shared_ptr<Directory> urlaub;
+    std::shared_ptr<Directory> text;
+};
+
+}
+
+TEST_F(TwoPagesTest, eachPageListsSavesDeletesAndUploadsInItsOwnFolder)
+{
+    for (const auto& page : { pageA(), pageB() }) {
+        auto listing = request("GET", "/files" + page.query());
+        ASSERT_TRUE(listing) << page.label;
+        EXPECT_EQ(listing->status, 200) << page.label;
+        EXPECT_EQ(listing->header("x-folder"), page.encodedFolder) << page.label;
+        EXPECT_NE(listing->body.find("Currently in folder: " + Utils::localizeName(page.folder->name()) + " ("),
+            std::string::npos) << page.label << ": " << listing->body;
+
+        auto shown = request("GET", "/files/emoji-crlf.txt" + page.query());
+        ASSERT_TRUE(shown) << page.label;
+        EXPECT_EQ(shown->body, page.content) << page.label;
+        auto saved = request("POST", "/files/emoji-crlf.txt" + page.query(), "_method=save");
+        ASSERT_TRUE(saved) << page.label;
+        EXPECT_EQ(saved->body, page.content) << page.label;
+        EXPECT_TRUE(saved->hasHeader("content-disposition")) << page.label;
+    }
+
+    // A deletes first: only its own file goes, and it stays on its folder.
+    auto deleted = request("POST", "/files/emoji-crlf.txt" + pageA().query(), "_method=delete");
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->status, 302);
+    EXPECT_EQ(deleted->header("location"), "/files" + pageA().query());
+    EXPECT_FALSE(lists(urlaub, "emoji-crlf.txt"));
+    EXPECT_FALSE(FileSystem::exists(FileSystem::join(urlaub->path(), "emoji-crlf.txt")));
+    EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(text->path(), "emoji-crlf.txt")), pageB().content);
+
+    for (const auto& page : { pageA(), pageB() }) {
+        auto uploaded = upload("notes.txt", std::string("from ") + page.label, "/files" + page.query());
+        ASSERT_TRUE(uploaded) << page.label;
+        EXPECT_EQ(uploaded->status, 302) << page.label;
+        EXPECT_EQ(uploaded->header("location"), "/files" + page.query()) << page.label;
+        EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(page.folder->path(), "notes.txt")),
+            std::string("from ") + page.label) << page.label;
+    }
+
+    RunLoop::processEvents();
+    EXPECT_EQ(posted, (std::vector<std::string> { "FileDeleted:emoji-crlf.txt", "UploadingFinished:notes.txt",
+                          "UploadingFinished:notes.txt" }));
+    // The window that named no folder still finds the one it opened.
+    EXPECT_EQ(current(), text);
+    auto unnamed = request("GET", "/files");
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->header("x-folder"), "Text");
+}
+
+TEST_F(TwoPagesTest, openingAndGoingUpMoveOnlyThePageThatAsked)
+{
+    auto holiday = FileManager::createSubdirectoryForDirectory(pictures(), "Holiday");
+    struct Case {
+        const char* label;
+        const char* target;
+        const char* location;
+    };
+    const Case cases[] = {
+        { "a fixed folder by its display name", "/files/Pictures?folder=", "/files?folder=Pictures" },
+        { "a subfolder", "/files/Holiday?folder=Pictures", "/files?folder=Pictures/Holiday" },
+        { "up one folder", "/files/Go%20Up%20A%20Directory?folder=Pictures/Holiday", "/files?folder=Pictures" },
+        { "up to the top", "/files/Go%20Up%20A%20Directory?folder=Urlaub%20%F0%9F%8F%96%EF%B8%8F%202026", "/files?folder=" },
+    };
+    for (const auto& c : cases) {
+        auto response = request("GET", c.target);
+        ASSERT_TRUE(response) << c.label;
+        EXPECT_EQ(response->status, 302) << c.label;
+        EXPECT_EQ(response->header("location"), c.location) << c.label;
+        EXPECT_EQ(current(), text) << c.label;
+    }
+    auto upFromTheTop = request("GET", "/files/Go%20Up%20A%20Directory?folder=");
+    ASSERT_TRUE(upFromTheTop);
+    EXPECT_EQ(upFromTheTop->status, 404);
+
+    // A window that names no folder goes on as before.
+    auto opened = request("GET", "/files/Go%20Up%20A%20Directory");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->header("location"), "/");
+    EXPECT_EQ(current(), root);
+}
+
+TEST_F(TwoPagesTest, aPageWhoseFolderIsGoneChangesNothingAndIsToldSo)
+{
+    auto trip = userFolder("Trip");
+    ASSERT_TRUE(FileManager::renameEntity(trip, "Reise"));
+    ASSERT_TRUE(FileManager::deleteEntity(urlaub));
+    auto textOnDisk = FileSystem::listDirectory(text->path());
+    const char* folders[] = { "Urlaub%20%F0%9F%8F%96%EF%B8%8F%202026", "Trip", "Text/..", "..", "Text//", "%E9" };
+    struct Action {
+        const char* label;
+        const char* method;
+        const char* path;
+        const char* form;
+    };
+    const Action actions[] = {
+        { "list", "GET", "/files", "" },
+        { "show", "GET", "/files/emoji-crlf.txt", "" },
+        { "save", "POST", "/files/emoji-crlf.txt", "_method=save" },
+        { "delete", "POST", "/files/emoji-crlf.txt", "_method=delete" },
+        { "delete a name that does not decode", "POST", "/files/%E9", "_method=delete" },
+        { "open a folder", "GET", "/files/Pictures", "" },
+        { "go up", "GET", "/files/Go%20Up%20A%20Directory", "" },
+    };
+    for (const char* folder : folders) {
+        std::string query = std::string("?folder=") + folder;
+        for (const auto& action : actions) {
+            auto response = request(action.method, action.path + query, action.form);
+            ASSERT_TRUE(response) << folder << ": " << action.label;
+            EXPECT_EQ(response->status, 410) << folder << ": " << action.label;
+            EXPECT_NE(response->body.find("no longer in the vault"), std::string::npos) << folder << ": " << action.label;
+        }
+        auto uploaded = upload("emoji-crlf.txt", "overwrites nothing", "/files" + query);
+        ASSERT_TRUE(uploaded) << folder;
+        EXPECT_EQ(uploaded->status, 410) << folder;
+    }
+
+    EXPECT_EQ(namesOf(text), std::vector<std::string> { "emoji-crlf.txt" });
+    EXPECT_EQ(FileSystem::listDirectory(text->path()), textOnDisk);
+    EXPECT_EQ(FileSystem::readTextFile(FileSystem::join(text->path(), "emoji-crlf.txt")), pageB().content);
+    EXPECT_EQ(FileSystem::listDirectory(HTTPServer::uploadDirectory()), std::vector<std::string> {});
+    EXPECT_EQ(current(), text);
+    RunLoop::processEvents();
+    // The screen's status line hears of each upload that was not stored, and of no deletion.
+    EXPECT_EQ(posted, std::vector<std::string>(std::size(folders), "UploadingFailed:emoji-crlf.txt"));
 }

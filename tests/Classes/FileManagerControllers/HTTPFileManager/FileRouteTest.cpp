@@ -88,3 +88,26 @@ TEST(FileRoute, pathOfTargetDropsQueryAndAuthority)
     EXPECT_EQ(FileRoute::pathOfTarget("http://host"), "/");
     EXPECT_EQ(FileRoute::pathOfTarget("/a://b"), "/a://b");
 }
+
+TEST(FileRoute, queryParameterIsTheFirstOfItsNameStillEncoded)
+{
+    struct Case {
+        const char* label;
+        const char* target;
+        std::optional<std::string_view> expected;
+    };
+    const Case cases[] = {
+        { "no query", "/files", std::nullopt },
+        { "the only parameter", "/files?folder=Pictures/Holiday", "Pictures/Holiday" },
+        { "escapes kept", "/files/a.txt?folder=Urlaub%20%F0%9F%8F%96", "Urlaub%20%F0%9F%8F%96" },
+        { "among others", "/files?_=1&folder=Text&x", "Text" },
+        { "the first of two", "/files?folder=A&folder=B", "A" },
+        { "the root", "/files?folder=", "" },
+        { "without a value", "/files?folder", "" },
+        { "not a longer name", "/files?folders=A&xfolder=B", std::nullopt },
+        { "not in the fragment", "/files?x=1#folder=A", std::nullopt },
+        { "not in the path", "/files/folder=A", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileRoute::queryParameter(c.target, FileRoute::kFolderParameter), c.expected) << c.label;
+}

@@ -39,7 +39,7 @@ private:
 
 TEST_F(WebFolderTest, listingOfTheRootAndOfAFolder)
 {
-    EXPECT_EQ(WebFolder::listing(),
+    EXPECT_EQ(WebFolder::listing().text.value(),
         "[{'name':'(You are in the top directory)', 'id':-1, 'class':'label'},"
         "{'name':'Pictures', 'id':0, 'class':'folder'},{'name':'Videos', 'id':1, 'class':'folder'},"
         "{'name':'Audio', 'id':2, 'class':'folder'},{'name':'Text', 'id':3, 'class':'folder'}]");
@@ -48,7 +48,7 @@ TEST_F(WebFolderTest, listingOfTheRootAndOfAFolder)
     FileManager::createSubdirectoryForDirectory(trip, "Day 1");
     fileIn(trip, "map.png");
     FileManagerController::setCurrentFileManagerDirectory(trip);
-    EXPECT_EQ(WebFolder::listing(),
+    EXPECT_EQ(WebFolder::listing().text.value(),
         "[{'name':'Currently in folder: Trip\\'s (<a href=\"/files/Go Up A Directory\" class=\"link\">Go Up A "
         "Directory</a>)', 'id':-1, 'class':'label'},"
         "{'name':'Day 1', 'id':0, 'class':'folder'},{'name':'map.png', 'id':1, 'class':'file'}]");
@@ -59,7 +59,7 @@ TEST_F(WebFolderTest, aCurrentFolderThatLeftTheTreeCountsAsTheRoot)
     auto trip = userFolder("Trip");
     FileManagerController::setCurrentFileManagerDirectory(trip);
     ASSERT_TRUE(FileManager::deleteEntity(trip));
-    EXPECT_EQ(WebFolder::listing().substr(0, 40), "[{'name':'(You are in the top directory)");
+    EXPECT_EQ(WebFolder::listing().text.value().substr(0, 40), "[{'name':'(You are in the top directory)");
     // The folder object may still be alive elsewhere; it is out of the tree all the same.
     auto kept = trip;
     EXPECT_EQ(WebFolder::show("Pictures").kind, WebFolder::ShowResult::Kind::OpenedFolder);
@@ -101,10 +101,10 @@ TEST_F(WebFolderTest, fixedFoldersAreShownAndOpenedByTheirDisplayNames)
     Paths::setResourcesDirectory(resources.path().toStdString());
     LocalizedStrings::reload();
 
-    EXPECT_NE(WebFolder::listing().find("{'name':'Bilder', 'id':0, 'class':'folder'}"), std::string::npos);
+    EXPECT_NE(WebFolder::listing().text.value().find("{'name':'Bilder', 'id':0, 'class':'folder'}"), std::string::npos);
     EXPECT_EQ(WebFolder::show("Bilder").kind, WebFolder::ShowResult::Kind::OpenedFolder);
     EXPECT_EQ(current(), pictures());
-    EXPECT_NE(WebFolder::listing().find("Currently in folder: Bilder ("), std::string::npos);
+    EXPECT_NE(WebFolder::listing().text.value().find("Currently in folder: Bilder ("), std::string::npos);
 
     Paths::setResourcesDirectory({});
     LocalizedStrings::reload();
@@ -116,13 +116,13 @@ TEST_F(WebFolderTest, deleteAnswersOnlyWhatLeftTheTree)
     auto notes = fileIn(trip, "Grüße.txt");
     FileManagerController::setCurrentFileManagerDirectory(trip);
 
-    EXPECT_EQ(WebFolder::deleteItem("nothing.txt"), std::nullopt);
-    EXPECT_EQ(WebFolder::deleteItem("Grüße.txt"), "Grüße.txt");
+    EXPECT_EQ(WebFolder::deleteItem("nothing.txt").deleted, std::nullopt);
+    EXPECT_EQ(WebFolder::deleteItem("Grüße.txt").deleted, "Grüße.txt");
     EXPECT_FALSE(FileSystem::exists(notes->path()));
     EXPECT_TRUE(trip->subelements().empty());
 
     FileManagerController::setCurrentFileManagerDirectory(root);
-    EXPECT_EQ(WebFolder::deleteItem("Pictures"), std::nullopt);
+    EXPECT_EQ(WebFolder::deleteItem("Pictures").deleted, std::nullopt);
     EXPECT_TRUE(lists(root, "Pictures"));
     EXPECT_TRUE(FileSystem::isDirectory(inVault("Pictures")));
 }

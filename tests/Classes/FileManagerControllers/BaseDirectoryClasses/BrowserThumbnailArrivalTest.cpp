@@ -85,6 +85,8 @@ TEST_F(BrowserThumbnailArrival, theVaultOpensBeforeItsPictureThumbnailsAndEachSh
             EXPECT_FALSE(thumbnailWasWritten(picture)) << "the load waited for " << picture->name();
 
         tapItem(*root, pictures);
+        // The push slides in over a third of a second on the test's clock.
+        driver().advance(1.0);
         auto browser = std::static_pointer_cast<DirectoryManagerController>(navigation->topViewController());
         ASSERT_NE(browser, root);
         ASSERT_EQ(shownImages(*browser).size(), size_t(kPictures));

@@ -13,8 +13,12 @@
 #include "platform/core/Paths.h"
 #include "platform/media/ImageDecoder.h"
 #include "platform/media/VideoFrameGrabber.h"
+#include "tests/support/MediaFixtures.h"
 
 #include <QGuiApplication>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -155,6 +159,44 @@ int oneFrame(const std::string& video, const std::string& output)
     return FileSystem::fileSize(output) == png.size() ? 0 : 1;
 }
 
+// A vault whose Pictures folder holds `count` copies of one picture and no thumbnails, as after
+// copying a vault from another device, for UnlockStallBench: "near-bound" a few hundred bytes
+// of progressive JPEG whose header claims 11585 x 11585 pixels (just under the single-decode
+// bound), "progressive" and "baseline" a 100-megapixel photo saved either way.
+int makePictures(const std::string& kind, int count)
+{
+    auto root = FileManager::getRootDirectory();
+    if (!root || count < 1)
+        return 1;
+    const std::string folder = FileSystem::join(root->path(), "Pictures");
+    const std::string first = FileSystem::join(folder, "IMG_0.jpg");
+    bool written = false;
+    if (kind == "near-bound") {
+        written = writeDecompressionBomb(first, "jpeg", QSize(11585, 11585), true);
+    } else if (kind == "progressive" || kind == "baseline") {
+        QImage photo(12240, 8160, QImage::Format_RGB32);
+        QPainter painter(&photo);
+        QLinearGradient sky(0, 0, photo.width(), photo.height());
+        sky.setColorAt(0, QColor(40, 90, 160));
+        sky.setColorAt(1, QColor(220, 180, 90));
+        painter.fillRect(photo.rect(), sky);
+        for (int i = 0; i < 400; ++i)
+            painter.fillRect((i * 7919) % photo.width(), (i * 104729) % photo.height(), 300, 200, QColor::fromHsv(i % 360, 160, 200));
+        painter.end();
+        QImageWriter writer(QString::fromStdString(first), "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(kind == "progressive");
+        written = writer.write(photo);
+    }
+    if (!written)
+        return 1;
+    for (int i = 1; i < count; ++i) {
+        if (!FileSystem::copyItem(first, FileSystem::join(folder, "IMG_" + std::to_string(i) + ".jpg")))
+            return 1;
+    }
+    return 0;
+}
+
 void LoadVault(benchmark::State& state)
 {
     std::shared_ptr<Directory> root;
@@ -231,6 +273,8 @@ int main(int argc, char** argv)
         return makeVault(std::atoi(argv[2]), std::atoi(argv[3]));
     if (mode == "thumbnails" && argc == 4)
         return thumbnailFolder(argv[2], argv[3]);
+    if (mode == "make-pictures" && argc == 4)
+        return makePictures(argv[2], std::atoi(argv[3]));
     if (mode == "load-once")
         return loadOnce();
     if (mode == "time-load")

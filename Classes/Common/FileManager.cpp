@@ -13,7 +13,6 @@
 #include "platform/core/KeyedArchive.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "platform/core/WorkQueue.h"
 #include "Classes/Common/ThumbnailQueue.h"
 #include "platform/media/ImageDecoder.h"
 
@@ -22,7 +21,6 @@
 #include <cstring>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -151,47 +149,19 @@ FileSystem::Protection currentProtection()
                                                                                      : FileSystem::Protection::None;
 }
 
-// A picture thumbnail to make, with the paths taken beforehand on the main thread: the work
-// touches neither the tree nor the main thread, so it can run on helper threads while the
-// main thread waits for it.
-struct PictureThumbnailJob {
-    std::string picturePath;
-    std::string thumbnailPath;
-};
-
-// False when the picture gives no thumbnail. Nothing is logged here: the tree's load makes
-// thumbnails at the unlock, and its log must read the same as after a wrong code.
-bool makePictureThumbnail(const PictureThumbnailJob& job, FileSystem::Protection protection)
+// False when the picture gives no thumbnail.
+bool makePictureThumbnail(const std::string& picturePath, const std::string& thumbnailPath,
+    FileSystem::Protection protection)
 {
-    QImage thumbnail = Utils::generateThumbnailForImageFile(job.picturePath, thumbnailLength, true);
+    QImage thumbnail = Utils::generateThumbnailForImageFile(picturePath, thumbnailLength, true);
     if (thumbnail.isNull())
         return false;
     auto png = ImageDecoder::pngData(thumbnail);
     // An encoder that produced nothing must not replace a good thumbnail with an empty file.
     if (png.empty())
         return false;
-    FileSystem::writeAtomically(job.thumbnailPath, png, protection);
+    FileSystem::writeAtomically(thumbnailPath, png, protection);
     return true;
-}
-
-// Decoding a photo takes tens of milliseconds, nearly all of it in one core; the pictures of
-// a vault that has never been loaded on this device (or was copied in) are decoded side by
-// side.
-void makePictureThumbnails(const std::vector<PictureThumbnailJob>& jobs)
-{
-    if (jobs.empty())
-        return;
-    FileSystem::Protection protection = currentProtection();
-    size_t threads = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1) {
-        for (const auto& job : jobs)
-            makePictureThumbnail(job, protection);
-        return;
-    }
-    WorkQueue queue { int(threads) };
-    for (const auto& job : jobs)
-        queue.enqueue([&job, protection] { makePictureThumbnail(job, protection); });
-    queue.waitUntilAllDone();
 }
 
 // The store's archives hold numbers at the top level, except a folder's manual order; those
@@ -353,8 +323,7 @@ bool isListedFile(const std::vector<ListedEntry>& entries, const std::string& na
     return entry && entry->type == ListedEntry::Type::Regular;
 }
 
-void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirectories, bool followLink,
-    std::vector<PictureThumbnailJob>& thumbnailJobs)
+void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirectories, bool followLink)
 {
     const std::string& path = directory->path();
     OpenFolder folder(path, followLink);
@@ -418,8 +387,11 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
                 ThumbnailQueue::enqueue(file);
         } else {
             file->setPath(std::move(childPath));
+            // So can decoding a large photo, and a vault copied from another device brings
+            // hundreds without a thumbnail for this one: they come later too, and the browser
+            // shows each as it lands.
             if (file->type() == FileTypePicture && !hasThumbnail(entry.name))
-                thumbnailJobs.push_back({ file->path(), FileManager::pathForThumbnailForEntity(file, true) });
+                ThumbnailQueue::enqueue(file);
         }
         if (file->type() == FileTypeDuration)
             continue;
@@ -433,29 +405,19 @@ void loadEntries(const std::shared_ptr<Directory>& directory, bool loadSubdirect
     // One descriptor at a time, however deep the vault goes.
     folder.close();
     for (const auto& subfolder : subfolders)
-        loadEntries(subfolder, true, false, thumbnailJobs);
+        loadEntries(subfolder, true, false);
     for (const auto& entity : doomed)
         FileManager::deleteEntity(entity);
     if (preferences)
         applyPreferences(*directory, *preferences);
 }
 
-std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories,
-    std::vector<PictureThumbnailJob>& thumbnailJobs)
+std::shared_ptr<Directory> loadFolder(const std::string& path, bool loadSubdirectories)
 {
     auto directory = std::make_shared<Directory>();
     directory->setName(FileSystem::lastPathComponent(path));
     directory->setPath(path);
-    loadEntries(directory, loadSubdirectories, true, thumbnailJobs);
-    return directory;
-}
-
-// Loads a folder and makes the thumbnails its pictures lack before answering.
-std::shared_ptr<Directory> loadFolderWithThumbnails(const std::string& path, bool loadSubdirectories)
-{
-    std::vector<PictureThumbnailJob> thumbnailJobs;
-    auto directory = loadFolder(path, loadSubdirectories, thumbnailJobs);
-    makePictureThumbnails(thumbnailJobs);
+    loadEntries(directory, loadSubdirectories, true);
     return directory;
 }
 
@@ -584,7 +546,7 @@ std::shared_ptr<Directory> FileManager::getDirectoryWithContentForPath(const std
 {
     if (path.empty() || !existsWithoutFollowing(path))
         return nullptr;
-    return onMainThread([&] { return loadFolderWithThumbnails(path, loadSubdirectories); });
+    return onMainThread([&] { return loadFolder(path, loadSubdirectories); });
 }
 
 std::shared_ptr<Directory> FileManager::getSubdirectoryForDirectory(const std::shared_ptr<Directory>& directory,
@@ -693,7 +655,7 @@ void FileManager::createThumbnailsForFile(const std::shared_ptr<File>& file)
         saveDurationPropertyForVideo(file);
         return;
     }
-    if (!makePictureThumbnail({ onMainThread([&] { return file->path(); }), thumbnailPath }, currentProtection()))
+    if (!makePictureThumbnail(onMainThread([&] { return file->path(); }), thumbnailPath, currentProtection()))
         logLine("Can't create a thumbnail for a picture");
 }
 
@@ -1074,7 +1036,7 @@ bool FileManager::copyEntity(const std::shared_ptr<BaseEntity>& entity, const st
         if (!copyItemFromPath(entity->path(), newPath))
             return false;
         if (std::dynamic_pointer_cast<Directory>(entity)) {
-            auto copy = loadFolderWithThumbnails(newPath, true);
+            auto copy = loadFolder(newPath, true);
             copy->setParentDirectory(toDirectory);
             toDirectory->subelements().push_back(copy);
             return true;

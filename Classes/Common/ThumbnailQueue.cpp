@@ -4,6 +4,7 @@
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
 #include "Classes/Common/Utils.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/WorkQueue.h"
 #include "platform/media/ImageDecoder.h"
@@ -59,7 +60,7 @@ bool isStillInVault(const std::shared_ptr<File>& file, const std::string& queued
 }
 
 struct Made {
-    QImage thumbnail;
+    Value::Data thumbnailPng; // empty when no thumbnail came
     std::optional<double> durationSeconds;
 };
 
@@ -70,15 +71,22 @@ void handBack(const std::weak_ptr<File>& weakFile, const std::string& queuedPath
         return;
     // A file that gives no thumbnail is not logged: the vault's load queues its videos at the
     // unlock, and the log must not tell an opened vault from a wrong code.
-    if (!made.thumbnail.isNull()) {
+    bool changed = false;
+    if (!made.thumbnailPng.empty()) {
         std::string thumbnailPath = FileManager::pathForThumbnailForEntity(file, true);
-        if (!thumbnailPath.empty())
-            FileManager::writeEncodedData(ImageDecoder::pngData(made.thumbnail), thumbnailPath);
+        if (!thumbnailPath.empty() && FileManager::writeEncodedData(made.thumbnailPng, thumbnailPath)) {
+            // A cell that showed the file before kept the icon it had then.
+            file->updateImage();
+            changed = true;
+        }
     }
     if (made.durationSeconds) {
         file->setDuration(*made.durationSeconds);
         FileManager::saveDurationPropertyForVideo(file);
+        changed = true;
     }
+    if (changed)
+        NotificationCenter::defaultCenter().post(ThumbnailQueue::thumbnailDidArriveNotificationName, file);
 }
 
 }
@@ -95,13 +103,18 @@ void ThumbnailQueue::enqueue(const std::shared_ptr<File>& file)
     ++g_pending;
     const bool queued = workQueue().enqueue([weakFile, path, type] {
         Made made;
+        QImage thumbnail;
         if (type == FileTypeVideo) {
             auto preview = makeVideoPreview(path);
-            made.thumbnail = std::move(preview.thumbnail);
+            thumbnail = std::move(preview.thumbnail);
             made.durationSeconds = preview.durationSeconds;
         } else {
-            made.thumbnail = Utils::generateThumbnailForImageFile(path, kThumbnailLength, true);
+            // Waits here, off the main thread, while other decodes fill the process's budget.
+            thumbnail = Utils::generateThumbnailForImageFile(path, kThumbnailLength, true);
         }
+        // Encoded here too: the main thread only writes the bytes.
+        if (!thumbnail.isNull())
+            made.thumbnailPng = ImageDecoder::pngData(thumbnail);
         dispatchAsyncMain([weakFile, path, made = std::move(made)] {
             handBack(weakFile, path, made);
             --g_pending;

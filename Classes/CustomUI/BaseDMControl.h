@@ -34,6 +34,9 @@ public:
 
     // Rebuilds the control's views from its data source.
     virtual void reloadData() { }
+    // Redraws whatever shows `item` (a thumbnail or a duration that came after it was shown),
+    // leaving everything else as it stands.
+    virtual void reloadItem(const std::shared_ptr<BaseEntity>& item) { (void)item; }
 
 private:
     EntityList m_selectedItems;

@@ -46,6 +46,20 @@ void DMListControl::reloadData()
     m_tblContent->reloadData();
 }
 
+void DMListControl::reloadItem(const std::shared_ptr<BaseEntity>& item)
+{
+    if (!item)
+        return;
+    // Rows out of view are made afresh when they scroll in; only those on screen are stale.
+    std::vector<IndexPath> showing;
+    for (const auto& indexPath : m_tblContent->indexPathsForVisibleRows()) {
+        if (itemAt(indexPath) == item)
+            showing.push_back(indexPath);
+    }
+    if (!showing.empty())
+        m_tblContent->reloadRowsAtIndexPaths(showing, TableViewRowAnimation::None);
+}
+
 std::shared_ptr<BaseEntity> DMListControl::itemAt(const IndexPath& indexPath) const
 {
     auto dataSource = m_dataSource.lock();

@@ -36,6 +36,7 @@ public:
 
     void setMode(int mode) override;
     void reloadData() override;
+    void reloadItem(const std::shared_ptr<BaseEntity>& item) override;
 
     // TableViewDataSource
     int numberOfRowsInSection(TableView& tableView, int section) override;

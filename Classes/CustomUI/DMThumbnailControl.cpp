@@ -43,6 +43,15 @@ void DMThumbnailControl::reloadData()
     updateContent();
 }
 
+void DMThumbnailControl::reloadItem(const std::shared_ptr<BaseEntity>& item)
+{
+    // Only the tile's own views change, so a drag in progress keeps its tile.
+    for (const auto& tile : m_thumbsArray) {
+        if (item && tile->entity() == item)
+            tile->refreshThumbnail();
+    }
+}
+
 void DMThumbnailControl::updateContent()
 {
     rebuildTiles();

@@ -49,6 +49,7 @@ public:
 
     void setMode(int mode) override;
     void reloadData() override;
+    void reloadItem(const std::shared_ptr<BaseEntity>& item) override;
     void updateContent();
     void layoutSubviews() override;
 

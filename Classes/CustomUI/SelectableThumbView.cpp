@@ -31,7 +31,8 @@ SelectableThumbView::SelectableThumbView(const QRectF& frame, std::shared_ptr<Ba
     auto file = std::dynamic_pointer_cast<File>(m_entity);
 
     if (file && file->type() == FileTypeVideo) {
-        addSubview(imageView(QRectF(0, 0, w, h), thumbnail));
+        m_thumbnailView = imageView(QRectF(0, 0, w, h), thumbnail);
+        addSubview(m_thumbnailView);
         auto band = std::make_shared<View>(QRectF(0, h - kBandHeight, w, kBandHeight));
         band->setBackgroundColor(kBandColor);
         addSubview(band);
@@ -44,9 +45,11 @@ SelectableThumbView::SelectableThumbView(const QRectF& frame, std::shared_ptr<Ba
         m_lblTime->setText(Utils::timeStringWithDuration(file->duration()));
         addSubview(m_lblTime);
     } else if (file && file->type() == FileTypePicture) {
-        addSubview(imageView(QRectF(0, 0, w, h), thumbnail));
+        m_thumbnailView = imageView(QRectF(0, 0, w, h), thumbnail);
+        addSubview(m_thumbnailView);
     } else {
-        addSubview(imageView(QRectF(10, 0, w - 20, h - kNameHeight), thumbnail));
+        m_thumbnailView = imageView(QRectF(10, 0, w - 20, h - kNameHeight), thumbnail);
+        addSubview(m_thumbnailView);
         auto name = std::make_shared<Label>(QRectF(0, h - kNameHeight, w, kNameHeight));
         Utils::setTextStyle(2, name);
         name->setText(Utils::localizeName(m_entity ? m_entity->name() : std::string()));
@@ -60,6 +63,13 @@ SelectableThumbView::SelectableThumbView(const QRectF& frame, std::shared_ptr<Ba
     m_coverView->addSubview(overlay);
     addSubview(m_coverView);
     setIsSelected(false);
+}
+
+void SelectableThumbView::refreshThumbnail()
+{
+    m_thumbnailView->setImage(m_entity ? m_entity->getThumbnail() : Image());
+    if (auto file = std::dynamic_pointer_cast<File>(m_entity); file && m_lblTime)
+        m_lblTime->setText(Utils::timeStringWithDuration(file->duration()));
 }
 
 void SelectableThumbView::setIsSelected(bool selected)

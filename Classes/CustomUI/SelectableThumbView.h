@@ -9,6 +9,7 @@
 #include <memory>
 
 class BaseEntity;
+class ImageView;
 class Label;
 
 class SelectableThumbView : public View {
@@ -20,13 +21,17 @@ public:
 
     bool isSelected() const { return m_isSelected; }
     void setIsSelected(bool selected);
+    // Shows the entity's thumbnail (and a video's duration) as they are now.
+    void refreshThumbnail();
     const std::shared_ptr<BaseEntity>& entity() const { return m_entity; }
 
     // Tests and the grid read these.
     const std::shared_ptr<View>& coverView() const { return m_coverView; }
+    const std::shared_ptr<ImageView>& thumbnailView() const { return m_thumbnailView; }
     const std::shared_ptr<Label>& lblTime() const { return m_lblTime; }
 
 private:
+    std::shared_ptr<ImageView> m_thumbnailView;
     std::shared_ptr<View> m_coverView;
     std::shared_ptr<Label> m_lblTime;
     bool m_isSelected { false };

@@ -1,5 +1,8 @@
 #include "platform/media/ImageDecoder.h"
 
+#include "platform/media/DecodeBudget.h"
+#include "platform/media/JpegFrameHeader.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -20,6 +24,33 @@ constexpr qint64 kWholeFileLimit = qint64(64) << 20;
     QImageReader::setAllocationLimit(int(ImageDecoder::maximumDecodedBytes >> 20));
     return true;
 }();
+
+// A picture is counted at no fewer than four bytes a pixel, whatever its file stores.
+qint64 decodedBytesPerPixel(QImage::Format format)
+{
+    qint64 bytesPerPixel = 4;
+    if (format != QImage::Format_Invalid)
+        bytesPerPixel = std::max<qint64>(bytesPerPixel, (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8);
+    return bytesPerPixel;
+}
+
+qint64 pixelCount(const QSize& size) { return size.isValid() ? qint64(size.width()) * size.height() : 0; }
+
+// The reduction the JPEG library decodes at for a scaled read: the largest of 1/2, 1/4 and 1/8
+// that still gives at least the asked size. Qt judges it from the sides' ratios; taking the
+// shorter stored side against the longer asked one never picks a larger reduction than Qt
+// does, so the estimate errs on the large side.
+int jpegReduction(const QSize& stored, const QSize& scaled)
+{
+    const int longerAsked = std::max(scaled.width(), scaled.height());
+    if (longerAsked <= 0)
+        return 1;
+    const int ratio = std::min(stored.width(), stored.height()) / longerAsked;
+    int reduction = 1;
+    while (reduction < 8 && ratio >= reduction * 2)
+        reduction *= 2;
+    return reduction;
+}
 
 // A reader over a picture file. libjpeg takes its fast Huffman path only while a few
 // kilobytes of the file lie ahead of it in memory; fed from a file, Qt's handler refills it
@@ -41,27 +72,75 @@ public:
             m_reader.setFileName(QString::fromStdString(path));
         }
         m_reader.setAutoTransform(upright);
+        m_upright = upright;
         m_storedSize = m_reader.size();
+        m_path = path;
     }
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;
 
     // The size the header claims, before the orientation is applied.
     QSize storedSize() const { return m_storedSize; }
-    void setScaledSize(const QSize& size) { m_reader.setScaledSize(size); }
-    // A null image, without decoding, for a picture the header shows to be over the bound.
+    void setScaledSize(const QSize& size)
+    {
+        m_reader.setScaledSize(size);
+        m_scaledSize = size;
+    }
+    // A null image, without decoding, for a picture the header shows to be over the bound or
+    // too large for the process's decode budget even alone; otherwise decoded once the budget
+    // has room for it beside the other decodes under way.
     QImage read()
     {
         if (!ImageDecoder::fitsDecodingBound(m_storedSize, m_reader.imageFormat()))
+            return {};
+        auto room = DecodeBudget::processWide().reserve(heldWhileDecoding());
+        if (!room)
             return {};
         return m_reader.read();
     }
 
 private:
+    std::optional<JpegFrameHeader> jpegFrameHeader()
+    {
+        if (m_reader.format() != "jpeg")
+            return std::nullopt;
+        if (!m_bytes.isEmpty()) {
+            QBuffer header(&m_bytes);
+            header.open(QIODevice::ReadOnly);
+            return JpegFrameHeader::read(header);
+        }
+        QFile file(QString::fromStdString(m_path));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return JpegFrameHeader::read(file);
+    }
+
+    // What the decode holds at its height: the picture at the size it is decoded at, the
+    // scaled result beside it, an upright copy when the picture is turned, and a progressive
+    // JPEG's coefficients for the whole picture.
+    qint64 heldWhileDecoding()
+    {
+        const auto jpeg = jpegFrameHeader();
+        const QSize output = m_scaledSize.isValid() ? m_scaledSize : m_storedSize;
+        qint64 pixels = pixelCount(output);
+        if (output != m_storedSize) {
+            // JPEG reduces while decoding; every other format is decoded whole, then scaled.
+            const int reduction = jpeg ? jpegReduction(m_storedSize, output) : 1;
+            pixels += pixelCount(QSize((m_storedSize.width() + reduction - 1) / reduction,
+                (m_storedSize.height() + reduction - 1) / reduction));
+        }
+        if (m_upright && m_reader.transformation() != QImageIOHandler::TransformationNone)
+            pixels += pixelCount(output);
+        return pixels * decodedBytesPerPixel(m_reader.imageFormat()) + (jpeg ? jpeg->wholePictureCoefficientBytes() : 0);
+    }
+
+    std::string m_path;
     QByteArray m_bytes;
     QBuffer m_buffer;
     QImageReader m_reader;
     QSize m_storedSize;
+    QSize m_scaledSize;
+    bool m_upright { true };
 };
 
 Value::Data encode(const QImage& image, const char* format, int quality)
@@ -82,9 +161,7 @@ bool ImageDecoder::fitsDecodingBound(const QSize& size, QImage::Format format)
 {
     if (!size.isValid() || size.isEmpty())
         return false;
-    qint64 bytesPerPixel = 4;
-    if (format != QImage::Format_Invalid)
-        bytesPerPixel = std::max<qint64>(bytesPerPixel, (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8);
+    const qint64 bytesPerPixel = decodedBytesPerPixel(format);
     // Both sides are below 2^31, so their product cannot overflow; times eight it could.
     return qint64(size.width()) * size.height() <= maximumDecodedBytes / bytesPerPixel;
 }

@@ -9,6 +9,11 @@
 // can claim 30000 x 30000 pixels, and a progressive JPEG that does makes the JPEG library
 // allocate and clear gigabytes even for a thumbnail. The same bound is Qt's allocation limit
 // for every image it reads in this process (the default, 128 MB, refuses a 40-megapixel photo).
+//
+// Decodes side by side are bounded together too: each one reserves what it will hold from the
+// process's DecodeBudget (pixels at the size decoded, a turned copy, a progressive JPEG's
+// coefficients) and waits for room; the calls below may therefore block while other threads
+// decode, and answer a null image for a picture that could never fit the budget alone.
 
 #include "platform/core/Value.h"
 

@@ -2,6 +2,7 @@
 
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/FileManager.h"
+#include "Classes/Common/ThumbnailQueue.h"
 #include "Classes/TouchSequence/EnterTouchSequenceHelper.h"
 #include "Classes/TouchSequence/EnterTouchSequenceView.h"
 #include "Classes/TouchSequence/TouchSequenceHelper.h"
@@ -104,7 +105,8 @@ TEST_F(QuelvarinAppDelegateTest, aMoveKilledBetweenAPictureAndItsThumbnailLeaves
     const std::string fromPath = from->path();
     const std::string toPath = to->path();
     FileManager::remove();
-    FileManager::getRootDirectory(); // the load makes the picture's thumbnail
+    FileManager::getRootDirectory(); // the load queues the picture's thumbnail
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 60));
     ASSERT_TRUE(FileSystem::exists(thumbnailIn(fromPath)));
     // The move took the picture and was killed before its thumbnail followed.
     ASSERT_TRUE(FileSystem::moveItem(fromPath + "/beach.jpg", toPath + "/beach.jpg"));
@@ -117,6 +119,7 @@ TEST_F(QuelvarinAppDelegateTest, aMoveKilledBetweenAPictureAndItsThumbnailLeaves
 
     // The vault, once open, makes the picture's thumbnail where it now lies.
     FileManager::getRootDirectory();
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 60));
     EXPECT_TRUE(FileSystem::exists(thumbnailIn(toPath)));
     EXPECT_FALSE(FileSystem::exists(thumbnailIn(fromPath)));
 }

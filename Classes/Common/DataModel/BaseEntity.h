@@ -40,6 +40,9 @@ public:
     // The cached thumbnail; on an empty cache it asks the store and keeps a non-null answer,
     // so every later call returns the same image until the cache is emptied.
     Image getThumbnail();
+    // Forgets the cached image so the next getThumbnail() reads the store again: a folder's
+    // new cover, or a file's thumbnail made after the file was first shown.
+    void updateImage() { clearThumbnail(); }
 
 protected:
     // Copies what a clone keeps of another entity: name, path, parent and the move and

@@ -40,9 +40,6 @@ public:
     std::shared_ptr<Directory> getSubdirectoryWithName(const std::string& name) const;
     std::shared_ptr<File> getSubfileWithName(const std::string& name) const;
 
-    // Forgets the cached image so the next getThumbnail() reads the folder's cover again.
-    void updateImage() { clearThumbnail(); }
-
     int currentViewMode() const { return m_currentViewMode; }
     void setCurrentViewMode(int mode) { m_currentViewMode = mode; }
     int sortOrder() const { return m_sortOrder; }

@@ -10,6 +10,7 @@
 #include "Classes/Common/FileImporting/MediaLibraryImportHelper.h"
 #include "Classes/Common/FileMailComposer.h"
 #include "Classes/Common/FileManager.h"
+#include "Classes/Common/ThumbnailQueue.h"
 #include "Classes/Common/Utils.h"
 #include "Classes/CustomUI/CustomSearchBar.h"
 #include "Classes/CustomUI/DMListControl.h"
@@ -123,6 +124,16 @@ void DirectoryManagerController::viewDidLoad()
     }
     m_smallThumbsControl->setTag(kSmallThumbsTag);
     m_largeThumbsControl->setTag(kLargeThumbsTag);
+
+    // Thumbnails of the vault's pictures and videos are made in the background, after the
+    // folder may already be on screen: each one that lands redraws the cells that show it.
+    std::weak_ptr<DirectoryManagerController> weakSelf = self;
+    m_thumbnailObserver = NotificationCenter::defaultCenter().addObserver(ThumbnailQueue::thumbnailDidArriveNotificationName,
+        [weakSelf](const Notification& notification) {
+            auto self = weakSelf.lock();
+            if (self && self->m_currentDMControl)
+                self->m_currentDMControl->reloadItem(std::static_pointer_cast<File>(notification.object));
+        });
 
     m_tipView = makeTip(QRectF(bounds.width(), 0, kTipWidth, kTipHeight), Image::named("QV_popup_cut.png"), "TouchMSGText",
         &DirectoryManagerController::btnTip_Presssed);

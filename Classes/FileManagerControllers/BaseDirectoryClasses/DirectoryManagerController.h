@@ -296,5 +296,7 @@ private:
     std::unique_ptr<AudioPlayer> m_audioPlayer;
     // While a song plays: deleting it, or a folder that holds it, stops it first.
     NotificationObserver m_deletionObserver;
+    // Redraws a file whose thumbnail arrives while this screen exists.
+    NotificationObserver m_thumbnailObserver;
     std::shared_ptr<MediaLibraryImportHelper> m_mediaLibraryImportHelper;
 };

@@ -181,6 +181,7 @@ TEST_F(StoreThumbnails, theLoadMakesNoThumbnailOfADecompressionBombAndGoesOnWith
     ASSERT_TRUE(pictures);
     auto bomb = pictures->getSubfileWithName("bomb.jpg");
     ASSERT_TRUE(bomb);
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 30));
     EXPECT_FALSE(FileManager::haveThubnailDirectory(bomb));
     EXPECT_EQ(FileManager::thumbnailForFile(bomb), Image::named("file-icon.png"));
     EXPECT_TRUE(FileManager::haveThubnailDirectory(pictures->getSubfileWithName("photo.jpg")));

@@ -1,6 +1,7 @@
 #include "tests/Classes/Common/VaultTestFixture.h"
 #include "tests/support/MediaFixtures.h"
 
+#include "Classes/Common/ThumbnailQueue.h"
 #include "Classes/Common/Utils.h"
 #include "platform/core/KeyedArchive.h"
 #include "platform/core/PropertyList.h"
@@ -115,7 +116,8 @@ TEST_F(VaultLoad, skipsForeignAndDerivedEntriesAndCleansStrayOnes)
     EXPECT_TRUE(FileSystem::isSymbolicLink(inVault("Trip/link.txt")));
     EXPECT_TRUE(FileSystem::exists(home() + "/outside/secret.txt"));
 
-    // The picture got its thumbnail during the load: a 100 x 100 PNG.
+    // The picture's thumbnail, made after the load on the thumbnail queue: a 100 x 100 PNG.
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 60));
     QImage thumbnail(QString::fromStdString(thumbnailIn(trip->path(), "photo.jpg")), "png");
     EXPECT_EQ(thumbnail.size(), QSize(100, 100));
     for (const auto& child : trip->subelements()) {
@@ -366,6 +368,8 @@ TEST_F(VaultLoad, theLogNamesNothingTheVaultHolds)
     testing::internal::CaptureStderr();
     auto trip = reload()->getSubdirectoryWithName("Hidden Trip");
     ASSERT_TRUE(trip);
+    // The thumbnails the load queued are made silently too.
+    ASSERT_TRUE(RunLoop::runUntil([] { return ThumbnailQueue::pendingCount() == 0; }, 60));
     auto picture = trip->getSubfileWithName("beach-secret.jpg");
     ASSERT_TRUE(picture);
     EXPECT_TRUE(FileManager::createThumbnailsForDirectory(trip, picture));

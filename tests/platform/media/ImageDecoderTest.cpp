@@ -1,8 +1,14 @@
 #include "platform/media/ImageDecoder.h"
+
+#include "platform/media/DecodeBudget.h"
 #include "tests/support/MediaFixtures.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -119,6 +125,60 @@ TEST_F(ImageDecoderTest, aPictureWhoseHeaderClaimsMoreThanTheBoundIsRefusedBefor
         EXPECT_TRUE(ImageDecoder::decodeScaled(path, 100, ImageDecoder::Side::Shorter).isNull());
         EXPECT_TRUE(ImageDecoder::decodeFitting(path, 4096).isNull());
         EXPECT_TRUE(ImageDecoder::decodeReduced(path, 960).isNull());
+    }
+}
+
+// Just under the single-decode bound, each of these progressive files makes the JPEG library
+// hold some 385 MiB of coefficients even for a thumbnail; twelve decoded side by side would
+// hold gigabytes. Under a budget with room for two, they take turns.
+TEST_F(ImageDecoderTest, nearBoundProgressivePicturesDecodedAtOnceStayWithinTheBudget)
+{
+    constexpr qint64 kCoefficientsOfOne = qint64(380) << 20;
+    constexpr qint64 kRoomForTwo = qint64(1000) << 20;
+    auto& budget = DecodeBudget::processWide();
+    budget.setCapacityForTesting(kRoomForTwo);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(pathFor(("near-bound-" + std::to_string(i) + ".jpg").c_str()));
+        ASSERT_TRUE(writeDecompressionBomb(paths.back(), "jpeg", QSize(11585, 11585), true));
+        ASSERT_TRUE(ImageDecoder::fitsDecodingBound(QSize(11585, 11585), QImage::Format_RGB32));
+    }
+    std::vector<std::thread> decodes;
+    for (const auto& path : paths)
+        decodes.emplace_back([&path] { ImageDecoder::decodeScaled(path, 100, ImageDecoder::Side::Shorter); });
+    for (auto& decode : decodes)
+        decode.join();
+    const qint64 peak = budget.peakBytesInUse();
+    budget.setCapacityForTesting(DecodeBudget::processBudgetBytes);
+    EXPECT_GE(peak, kCoefficientsOfOne) << "each decode counts the coefficients it holds";
+    EXPECT_LE(peak, kRoomForTwo);
+    EXPECT_EQ(budget.bytesInUse(), 0);
+}
+
+// What a decode counts, from the header alone: more than the pixels that come out.
+TEST_F(ImageDecoderTest, aDecodeReservesItsPixelsAndAProgressivePicturesCoefficients)
+{
+    auto& budget = DecodeBudget::processWide();
+    const struct {
+        const char* label;
+        bool progressive;
+        qint64 atLeast;
+        qint64 atMost;
+    } cases[] = {
+        // 4:2:0: 1450 x 1450 luma blocks and 725 x 725 of each chroma, 128 bytes a block.
+        { "progressive: the whole picture's coefficients", true, qint64(1450 * 1450 + 2 * 725 * 725) * 128,
+            qint64(400) << 20 },
+        // Reduced by 8 while decoding: 1449 x 1449 pixels, then the thumbnail.
+        { "sequential: the reduced picture only", false, qint64(1449) * 1449 * 4, qint64(16) << 20 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = pathFor("near-bound.jpg");
+        ASSERT_TRUE(writeDecompressionBomb(path, "jpeg", QSize(11585, 11585), c.progressive));
+        budget.setCapacityForTesting(DecodeBudget::processBudgetBytes);
+        ImageDecoder::decodeScaled(path, 100, ImageDecoder::Side::Shorter);
+        EXPECT_GE(budget.peakBytesInUse(), c.atLeast);
+        EXPECT_LE(budget.peakBytesInUse(), c.atMost);
     }
 }
 

@@ -6,6 +6,7 @@
 // prints "stall_ms=<longest> load_ms=<the load alone> total_ms=<until the last thumbnail>
 // peak_MB=<peak resident> thumbnails=<made>/<pictures>". bench/vault-bench runs it (figure "unlock").
 
+#include "Classes/Common/Constants.h"
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"

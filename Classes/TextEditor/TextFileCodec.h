@@ -35,7 +35,7 @@
 // QString's own UTF-8 conversion, which turns each into a replacement character.
 
 #include "platform/core/Value.h"
-#include "platform/ui/TextDocument.h"
+#include "platform/ui/LineBreak.h"
 
 #include <QByteArrayView>
 #include <QString>

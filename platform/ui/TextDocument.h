@@ -8,6 +8,7 @@
 
 #include "platform/ui/ChunkedTextLayout.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/LineBreak.h"
 #include "platform/ui/TextLayout.h"
 
 #include <QColor>
@@ -15,13 +16,6 @@
 #include <string>
 
 class QPainter;
-
-// The line break that text typed or pasted into a view gets.
-enum class LineBreak {
-    AsInserted, // as it comes
-    LineFeed, // "\n"
-    CarriageReturnLineFeed, // "\r\n"
-};
 
 struct TextRange {
     int location { 0 };

@@ -131,7 +131,7 @@ TEST_F(ImageDecoderTest, aPictureWhoseHeaderClaimsMoreThanTheBoundIsRefusedBefor
 // Just under the single-decode bound, each of these progressive files makes the JPEG library
 // hold some 385 MiB of coefficients even for a thumbnail; twelve decoded side by side would
 // hold gigabytes. Under a budget with room for two, they take turns.
-TEST_F(ImageDecoderTest, nearBoundProgressivePicturesDecodedAtOnceStayWithinTheBudget)
+TEST_F(ImageDecoderTest, twelveNearBoundProgressiveMegapixelPicturesDecodedAtOnceStayWithinTheBudget)
 {
     constexpr qint64 kCoefficientsOfOne = qint64(380) << 20;
     constexpr qint64 kRoomForTwo = qint64(1000) << 20;

@@ -10,6 +10,7 @@
 #include "Classes/Common/DataModel/Directory.h"
 #include "Classes/Common/DataModel/File.h"
 #include "Classes/Common/FileManager.h"
+#include "platform/core/DecoderMessageFilter.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 
@@ -45,6 +46,8 @@ double milliseconds(Clock::duration span) { return std::chrono::duration<double,
 
 int main(int argc, char** argv)
 {
+    // As in the program: what the decoders say about the pictures stays off the terminal.
+    DecoderMessageFilter::install();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const auto start = Clock::now();

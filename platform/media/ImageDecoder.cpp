@@ -72,20 +72,14 @@ public:
             m_reader.setFileName(QString::fromStdString(path));
         }
         m_reader.setAutoTransform(upright);
-        m_upright = upright;
         m_storedSize = m_reader.size();
-        m_path = path;
     }
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;
 
     // The size the header claims, before the orientation is applied.
     QSize storedSize() const { return m_storedSize; }
-    void setScaledSize(const QSize& size)
-    {
-        m_reader.setScaledSize(size);
-        m_scaledSize = size;
-    }
+    void setScaledSize(const QSize& size) { m_reader.setScaledSize(size); }
     // A null image, without decoding, for a picture the header shows to be over the bound or
     // too large for the process's decode budget even alone; otherwise decoded once the budget
     // has room for it beside the other decodes under way.
@@ -109,7 +103,7 @@ private:
             header.open(QIODevice::ReadOnly);
             return JpegFrameHeader::read(header);
         }
-        QFile file(QString::fromStdString(m_path));
+        QFile file(m_reader.fileName());
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         return JpegFrameHeader::read(file);
@@ -121,7 +115,7 @@ private:
     qint64 heldWhileDecoding()
     {
         const auto jpeg = jpegFrameHeader();
-        const QSize output = m_scaledSize.isValid() ? m_scaledSize : m_storedSize;
+        const QSize output = m_reader.scaledSize().isValid() ? m_reader.scaledSize() : m_storedSize;
         qint64 pixels = pixelCount(output);
         if (output != m_storedSize) {
             // JPEG reduces while decoding; every other format is decoded whole, then scaled.
@@ -129,18 +123,15 @@ private:
             pixels += pixelCount(QSize((m_storedSize.width() + reduction - 1) / reduction,
                 (m_storedSize.height() + reduction - 1) / reduction));
         }
-        if (m_upright && m_reader.transformation() != QImageIOHandler::TransformationNone)
+        if (m_reader.autoTransform() && m_reader.transformation() != QImageIOHandler::TransformationNone)
             pixels += pixelCount(output);
         return pixels * decodedBytesPerPixel(m_reader.imageFormat()) + (jpeg ? jpeg->wholePictureCoefficientBytes() : 0);
     }
 
-    std::string m_path;
     QByteArray m_bytes;
     QBuffer m_buffer;
     QImageReader m_reader;
     QSize m_storedSize;
-    QSize m_scaledSize;
-    bool m_upright { true };
 };
 
 Value::Data encode(const QImage& image, const char* format, int quality)

@@ -34,5 +34,3 @@ std::set<std::string>& listed()
 void ConvertedDocumentFolders::add(const std::string& folder) { listed().insert(folder); }
 
 void ConvertedDocumentFolders::forget(const std::string& folder) { listed().erase(folder); }
-
-size_t ConvertedDocumentFolders::count() { return listed().size(); }

@@ -16,5 +16,4 @@ public:
     static void add(const std::string& folder);
     // The folder's owner removes it itself.
     static void forget(const std::string& folder);
-    static size_t count();
 };

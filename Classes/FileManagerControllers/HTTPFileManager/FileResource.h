@@ -25,9 +25,9 @@
 // and its redirect leads to the listing of the folder the page is to show next
 // ("/files?folder=" and the opened folder, the parent, the one that received an upload, or its
 // own), whose kFolderHeader the page follows. (The page itself keeps its folder in its
-// address's fragment: static files are served by the target as written, query included.) When the named folder has left the tree the
-// request changes nothing and is answered 410 (an upload's file is removed and
-// "UploadingFailed" posted). A request that names no folder acts on the process-wide current
+// address's fragment: static files are served by the target as written, query included.)
+// When the named folder has left the tree the request changes nothing and is answered 410
+// (an upload's file is removed and "UploadingFailed" posted). A request that names no folder acts on the process-wide current
 // folder and redirects to "/". Every listing names the folder it lists in kFolderHeader.
 //
 // The resource holds its connection only while it works, so a client that goes meanwhile

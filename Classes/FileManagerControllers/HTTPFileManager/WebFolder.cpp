@@ -173,7 +173,7 @@ WebFolder::ShowResult WebFolder::show(const std::string& decodedName, const Name
         if (auto subfolder = std::dynamic_pointer_cast<Directory>(item))
             return opened(subfolder);
         if (item)
-            return { ShowResult::Kind::File, item->path(), item->name(), pathOf(folder).encoded() };
+            return { ShowResult::Kind::File, item->path(), item->name(), {} };
         return {};
     });
 }

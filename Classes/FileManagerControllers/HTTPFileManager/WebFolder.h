@@ -51,6 +51,7 @@ public:
         // For a file: its path and name.
         std::string path;
         std::string name;
+        // For an opened folder: its path.
         std::string folder;
     };
     // `decodedName` is the item name as the listing shows it (fixed folders by their display

@@ -2,9 +2,9 @@
 
 // A vault folder as a web page names it: its path from the vault root, each step a folder's
 // own name (fixed folders by their vault names, not their display names) percent-encoded as
-// UTF-8, the steps joined by "/", the root being the empty path. The page carries it in the
-// query of its own address and of every request (FileRoute::kFolderParameter), so a page acts
-// on the folder it shows whatever another window opened meanwhile.
+// UTF-8, the steps joined by "/", the root being the empty path. The page keeps it in its own
+// address's fragment and sends it in the query of every request (FileRoute::kFolderParameter),
+// so a page acts on the folder it shows whatever another window opened meanwhile.
 //
 // Only text here: which folder of the tree a path names now is WebFolder's to answer, on the
 // main thread.
